@@ -1,0 +1,86 @@
+# JUCE's module targets are INTERFACE libraries that compile into every
+# target linking them. We compile them once, into vesk_juce, and re-export
+# their include paths, definitions and link dependencies.
+
+set(VESK_JUCE_MODULES
+    juce_core juce_events juce_data_structures juce_graphics
+    juce_gui_basics juce_gui_extra juce_opengl)
+
+set(VESK_JUCE_DEFINITIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_USE_XRANDR=1
+    JUCE_USE_XINERAMA=1)
+
+function(vesk_add_juce_library)
+    add_library(vesk_juce STATIC)
+    set(mods)
+    foreach(m IN LISTS VESK_JUCE_MODULES)
+        list(APPEND mods juce::${m})
+    endforeach()
+    if(VESK_UNITS_ONLY)
+        set(mods juce::juce_core juce::juce_events juce::juce_data_structures)
+    endif()
+    target_link_libraries(vesk_juce PRIVATE ${mods})
+    target_compile_definitions(vesk_juce PUBLIC ${VESK_JUCE_DEFINITIONS})
+    foreach(m IN LISTS mods)
+        target_include_directories(vesk_juce PUBLIC
+            $<TARGET_PROPERTY:${m},INTERFACE_INCLUDE_DIRECTORIES>)
+        target_compile_definitions(vesk_juce PUBLIC
+            $<TARGET_PROPERTY:${m},INTERFACE_COMPILE_DEFINITIONS>)
+        # re-export the module's system libraries, never the modules
+        # themselves (that would compile their sources again)
+        get_target_property(deps ${m} INTERFACE_LINK_LIBRARIES)
+        foreach(dep IN LISTS deps)
+            if(NOT dep MATCHES "^(juce::)?juce_(core|events|data_structures|graphics|gui_basics|gui_extra|opengl)$")
+                target_link_libraries(vesk_juce PUBLIC ${dep})
+            endif()
+        endforeach()
+    endforeach()
+    if(NOT VESK_UNITS_ONLY)
+        target_link_libraries(vesk_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+    endif()
+    find_package(Threads REQUIRED)
+    target_link_libraries(vesk_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+    # JUCE's own headers warn a lot under our flags; keep them as system headers
+    set_target_properties(vesk_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# Our code is warned strictly; JUCE's is not.
+function(vesk_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+endfunction()
+
+# A library made of every .cpp in the given folders (globbed, so a new file
+# needs no CMake edit).
+function(vesk_add_library name)
+    cmake_parse_arguments(ARG "" "" "DIRS;LINK" ${ARGN})
+    set(srcs)
+    foreach(d IN LISTS ARG_DIRS)
+        file(GLOB s CONFIGURE_DEPENDS ${d}/*.cpp)
+        list(APPEND srcs ${s})
+    endforeach()
+    add_library(${name} STATIC ${srcs} ${CMAKE_CURRENT_SOURCE_DIR}/../cmake/Empty.cpp)
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_LINK})
+    vesk_warnings(${name})
+endfunction()
+
+# A GoogleTest executable made of every .cpp in a tests subfolder.
+function(vesk_add_test_suite name dir)
+    cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+        return()
+    endif()
+    add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    vesk_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES TIMEOUT 600)
+endfunction()
