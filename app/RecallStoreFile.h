@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+#include <vector>
+
+class Outboard;
+
+//==============================================================================
+/**
+    The recall-store files: the XML document the program writes and reads, and
+    the old comma-separated text store it still reads. Pure functions over
+    models, texts and streams; the main component does the choosing, waiting
+    and messages.
+*/
+namespace RecallStoreFile
+{
+    constexpr const char* rootTag      = "VeskRecallData";
+    constexpr const char* snapshotTag  = "VeskSnapshot";
+    constexpr const char* indexAttr    = "VeskSnapshotIndex";
+    constexpr const char* textHeader   = "Vesk Recall Data";
+
+    /** The name of a store file as the title bar shows it: the path after its
+        last separator (either slash), or the whole path when there is none. */
+    juce::String fileNameOf (const juce::String& path);
+
+    /** The path from its last "." on, when that "." lies in the file name;
+        otherwise empty. */
+    juce::String extensionOf (const juce::String& path);
+
+    /** A save target the user typed without any extension gets ".xml". */
+    juce::File withXmlExtension (const juce::File& chosen);
+
+    /** "Vesk6460", "Vesk6440", "Vesk6430", "Vesk6420" or "Vesk3190" by the
+        model's type; nullptr for anything else. */
+    const char* elementTagFor (const Outboard& model);
+
+    /** "6460 not responding to file save!" and its kin, by the model's type. */
+    juce::String notRespondingText (const Outboard& model);
+
+    /** One "VeskSnapshot" with the unit's index, its element and, for a 6440
+        or 6460, the channel wrapper with the 16 channel elements. */
+    std::unique_ptr<juce::XmlElement> makeSnapshot (int unitIndex, const Outboard& live);
+
+    /** The document text exactly as it goes into the file. */
+    juce::String toText (const juce::XmlElement& root);
+
+    /** Writes the document next to the target and moves it over the target
+        only once it is complete, so a failed write leaves the old file as it
+        was. */
+    juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& target);
+
+    /** Reads an XML store. Returns false when the text is not a recall store
+        at all (no XML, or another root); otherwise appends one model per
+        snapshot that some unit type could read, in document order. */
+    bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models);
+
+    /** What reading an old text store gave. */
+    struct TextStoreResult
+    {
+        bool headerOk = false;          // first line was "Vesk Recall Data"
+        bool lastRecordAccepted = false;
+        juce::Array<int> refusedLines;  // 1-based line numbers no model read
+    };
+
+    /** Reads an old text store, offering each record line to the 6460, 6420,
+        6440 and 6430 models in turn. Blank lines are not records. */
+    TextStoreResult readTextStore (juce::InputStream& in, std::vector<std::unique_ptr<Outboard>>& models);
+}
