@@ -1,0 +1,172 @@
+#include "sim/SimulatedRack.h"
+
+#include <map>
+
+//==============================================================================
+/** One open connection to a simulated unit. */
+class SimConnection final : public hid::Connection
+{
+public:
+    SimConnection (std::shared_ptr<SimulatedRack> r, SimulatedUnit& u, std::shared_ptr<SimulatedUnit::Inbox> i)
+        : rack (std::move (r)), unit (u), inbox (std::move (i))
+    {
+    }
+
+    ~SimConnection() override
+    {
+        unit.disconnect (inbox);
+    }
+
+    int read (juce::uint8* buffer, size_t maxLength, int timeoutMs) override
+    {
+        const auto n = unit.readReport (inbox, buffer, maxLength, timeoutMs);
+
+        if (n < 0)
+            setError ("The device has been disconnected");
+
+        return n;
+    }
+
+    int write (const juce::uint8* data, size_t length, int timeoutMs) override
+    {
+        if (data == nullptr || length == 0)
+        {
+            setError ("Nothing to write");
+            return -1;
+        }
+
+        const auto n = unit.writeReport (inbox, data, length, timeoutMs);
+
+        if (n == -2)
+            setError ("The write timed out");
+        else if (n < 0)
+            setError ("The device has been disconnected");
+
+        return n < 0 ? -1 : n;
+    }
+
+    size_t getOutputReportLength() const override   { return (size_t) SimulatedUnit::outputReportLength; }
+
+    juce::String getLastError() const override
+    {
+        const juce::ScopedLock sl (errorLock);
+        return lastError;
+    }
+
+private:
+    void setError (const juce::String& text)
+    {
+        const juce::ScopedLock sl (errorLock);
+        lastError = text;
+    }
+
+    std::shared_ptr<SimulatedRack> rack;    // keeps the unit alive
+    SimulatedUnit& unit;
+    std::shared_ptr<SimulatedUnit::Inbox> inbox;
+    juce::CriticalSection errorLock;
+    juce::String lastError;
+};
+
+//==============================================================================
+class SimBackend final : public hid::Backend
+{
+public:
+    explicit SimBackend (std::shared_ptr<SimulatedRack> r) : rack (std::move (r)) {}
+
+    bool initialise() override                      { return true; }
+    void shutdown() override                        {}
+    juce::Array<DeviceInfo> enumerate() override    { return rack->enumerate(); }
+
+    std::unique_ptr<hid::Connection> open (const juce::String& path) override
+    {
+        if (auto* unit = rack->findUnit (path))
+            if (auto inbox = unit->connect())
+                return std::make_unique<SimConnection> (rack, *unit, std::move (inbox));
+
+        return {};
+    }
+
+private:
+    std::shared_ptr<SimulatedRack> rack;
+};
+
+//==============================================================================
+SimulatedRack::SimulatedRack() = default;
+SimulatedRack::~SimulatedRack() = default;
+
+juce::String SimulatedRack::nextPath()
+{
+    return "sim:hidraw" + juce::String (pathCounter++);
+}
+
+SimulatedUnit& SimulatedRack::addUnit (std::unique_ptr<SimulatedUnit> unit)
+{
+    jassert (unit != nullptr);
+    const juce::ScopedLock sl (lock);
+    unit->setPath (nextPath());
+    units.push_back (std::move (unit));
+    return *units.back();
+}
+
+void SimulatedRack::addOtherDevice (DeviceInfo info)
+{
+    const juce::ScopedLock sl (lock);
+    const auto position = pathCounter;
+
+    if (info.path.isEmpty())
+        info.path = nextPath();
+    else
+        ++pathCounter;
+
+    otherDevices.emplace_back (position, std::move (info));
+}
+
+int SimulatedRack::getNumUnits() const
+{
+    const juce::ScopedLock sl (lock);
+    return (int) units.size();
+}
+
+SimulatedUnit* SimulatedRack::getUnit (int index) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (index, (int) units.size()) ? units[(size_t) index].get() : nullptr;
+}
+
+SimulatedUnit* SimulatedRack::findUnit (const juce::String& path) const
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& u : units)
+        if (u->getPath() == path && u->isPluggedIn())
+            return u.get();
+
+    return nullptr;
+}
+
+juce::Array<DeviceInfo> SimulatedRack::enumerate() const
+{
+    const juce::ScopedLock sl (lock);
+
+    // list in the order things were added, as the path numbers show
+    std::map<int, DeviceInfo> listing;
+
+    for (auto& u : units)
+        if (u->isPluggedIn())
+            listing.emplace (u->getPath().fromFirstOccurrenceOf ("sim:hidraw", false, false).getIntValue(), u->getDeviceInfo());
+
+    for (auto& [position, info] : otherDevices)
+        listing.emplace (position, info);
+
+    juce::Array<DeviceInfo> result;
+
+    for (auto& [position, info] : listing)
+        result.add (info);
+
+    return result;
+}
+
+std::unique_ptr<hid::Backend> SimulatedRack::createBackend()
+{
+    return std::make_unique<SimBackend> (shared_from_this());
+}

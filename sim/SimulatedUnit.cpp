@@ -1,0 +1,331 @@
+#include "sim/SimulatedUnit.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+    // Lets a std::condition_variable_any wait on a juce::CriticalSection.
+    struct LockAdapter
+    {
+        const juce::CriticalSection& section;
+        void lock()     { section.enter(); }
+        void unlock()   { section.exit(); }
+    };
+
+    using Clock = std::chrono::steady_clock;
+}
+
+SimulatedUnit::SimulatedUnit (juce::uint16 type, juce::String serial, int version)
+    : productId (type), serialNumber (std::move (serial)), firmwareVersion (version)
+{
+}
+
+SimulatedUnit::~SimulatedUnit() = default;
+
+//==============================================================================
+juce::String SimulatedUnit::getSerialNumber() const     { return serialNumber; }
+
+int SimulatedUnit::getFirmwareVersion() const            { const juce::ScopedLock sl (lock); return firmwareVersion; }
+void SimulatedUnit::setFirmwareVersion (int version)     { const juce::ScopedLock sl (lock); firmwareVersion = version; }
+
+bool SimulatedUnit::isPrimary() const                    { const juce::ScopedLock sl (lock); return primary; }
+void SimulatedUnit::setPrimary (bool shouldBePrimary)    { const juce::ScopedLock sl (lock); primary = shouldBePrimary; }
+
+juce::String SimulatedUnit::getName() const              { const juce::ScopedLock sl (lock); return name; }
+void SimulatedUnit::setName (const juce::String& n)      { const juce::ScopedLock sl (lock); name = n.substring (0, unitprotocol::unitNameLength); }
+
+juce::String SimulatedUnit::getPath() const              { const juce::ScopedLock sl (lock); return path; }
+void SimulatedUnit::setPath (const juce::String& p)      { const juce::ScopedLock sl (lock); path = p; }
+
+DeviceInfo SimulatedUnit::getDeviceInfo() const
+{
+    const juce::ScopedLock sl (lock);
+    DeviceInfo info;
+    info.path = path;
+    info.vendorId = unitprotocol::vendorId;
+    info.productId = productId;
+    info.serialNumber = serialNumber;
+    info.releaseNumber = (juce::uint16) firmwareVersion;
+    info.manufacturer = "VeskRecall";
+    info.product = "Simulated unit";
+    info.usagePage = 0xFF00;   // vendor-defined
+    info.usage = 1;
+    return info;
+}
+
+bool SimulatedUnit::isStreaming() const                  { const juce::ScopedLock sl (lock); return streaming; }
+int SimulatedUnit::getIdentifyCount() const              { const juce::ScopedLock sl (lock); return identifyCount; }
+int SimulatedUnit::getPrepareRequestCount() const        { const juce::ScopedLock sl (lock); return prepareCount; }
+
+std::vector<std::vector<juce::uint8>> SimulatedUnit::getReceivedPackets() const
+{
+    const juce::ScopedLock sl (lock);
+    return received;
+}
+
+void SimulatedUnit::clearReceivedPackets()
+{
+    const juce::ScopedLock sl (lock);
+    received.clear();
+}
+
+//==============================================================================
+void SimulatedUnit::setSilent (bool shouldBeSilent)
+{
+    const juce::ScopedLock sl (lock);
+    silent = shouldBeSilent;
+    changed.notify_all();
+}
+
+void SimulatedUnit::setStalled (bool shouldBeStalled)
+{
+    const juce::ScopedLock sl (lock);
+    stalled = shouldBeStalled;
+    changed.notify_all();
+}
+
+void SimulatedUnit::setPluggedIn (bool shouldBePluggedIn)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (pluggedIn && ! shouldBePluggedIn)
+    {
+        ++generation;       // every connection opened so far is dead
+        streaming = false;
+        for (auto& inbox : inboxes)
+            inbox->reports.clear();
+    }
+
+    pluggedIn = shouldBePluggedIn;
+    changed.notify_all();
+}
+
+bool SimulatedUnit::isPluggedIn() const                  { const juce::ScopedLock sl (lock); return pluggedIn; }
+void SimulatedUnit::setReportTruncation (int maxBytes)   { const juce::ScopedLock sl (lock); truncation = juce::jmax (0, maxBytes); }
+void SimulatedUnit::setIdentityReportLength (int length) { const juce::ScopedLock sl (lock); identityLength = juce::jlimit (1, 64, length); }
+
+void SimulatedUnit::injectReport (const juce::uint8* data, int length)
+{
+    const juce::ScopedLock sl (lock);
+    broadcast (std::vector<juce::uint8> (data, data + juce::jmax (0, length)));
+}
+
+bool SimulatedUnit::handleTypeCommand (const juce::uint8*, int)
+{
+    return false;
+}
+
+void SimulatedUnit::sendState()
+{
+    const juce::ScopedLock sl (lock);
+    for (int i = 0; i < getNumStateReports(); ++i)
+        queueStateReport (i);
+}
+
+//==============================================================================
+std::shared_ptr<SimulatedUnit::Inbox> SimulatedUnit::connect()
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! pluggedIn)
+        return {};
+
+    auto inbox = std::make_shared<Inbox>();
+    inbox->generation = generation;
+    inboxes.push_back (inbox);
+    return inbox;
+}
+
+void SimulatedUnit::disconnect (const std::shared_ptr<Inbox>& inbox)
+{
+    const juce::ScopedLock sl (lock);
+    inboxes.erase (std::remove (inboxes.begin(), inboxes.end(), inbox), inboxes.end());
+    changed.notify_all();
+}
+
+bool SimulatedUnit::isConnectionAlive (const Inbox& inbox) const
+{
+    return pluggedIn && inbox.generation == generation;
+}
+
+int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+    LockAdapter adapter { lock };
+    std::unique_lock<LockAdapter> guard (adapter);
+
+    for (;;)
+    {
+        if (! isConnectionAlive (*inbox))
+            return -1;
+
+        streamIfDue();
+
+        if (! inbox->reports.empty())
+        {
+            auto report = std::move (inbox->reports.front());
+            inbox->reports.pop_front();
+            const auto n = juce::jmin (maxLength, report.size());
+            std::copy_n (report.begin(), n, buffer);
+            return (int) n;
+        }
+
+        const auto now = Clock::now();
+
+        if (now >= deadline)
+            return 0;
+
+        auto wakeAt = deadline;
+
+        if (streaming && ! silent)
+            wakeAt = juce::jmin (wakeAt, now + std::chrono::milliseconds (juce::jmax (1, (int) (nextStreamTime - juce::Time::getMillisecondCounter()))));
+
+        changed.wait_until (guard, wakeAt);
+    }
+}
+
+int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+    LockAdapter adapter { lock };
+    std::unique_lock<LockAdapter> guard (adapter);
+
+    // A stalled unit doesn't take the report; when the time is up the write
+    // is withdrawn, so nothing of it arrives later.
+    while (isConnectionAlive (*inbox) && stalled)
+        if (changed.wait_until (guard, deadline) == std::cv_status::timeout && stalled)
+            return -2;
+
+    if (! isConnectionAlive (*inbox))
+        return -1;
+
+    std::vector<juce::uint8> packet (data, data + length);
+    received.push_back (packet);
+    handlePacket (packet);
+    return (int) length;
+}
+
+//==============================================================================
+void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
+{
+    const auto length = (int) packet.size();
+    auto byteAt = [&packet] (size_t i) -> juce::uint8 { return i < packet.size() ? packet[i] : 0; };
+
+    switch ((UnitCommand) byteAt (1))
+    {
+        case UnitCommand::setSwitches:       applySwitchPacket (packet.data(), length); return;
+        case UnitCommand::requestState:      queueStateReport (0); return;
+        case UnitCommand::requestStatePart2: if (getNumStateReports() > 1) queueStateReport (1); return;
+        case UnitCommand::requestIdentity:   queueIdentityReport(); return;
+
+        case UnitCommand::startStreaming:
+            if (! streaming)
+                nextStreamTime = juce::Time::getMillisecondCounter();
+            streaming = true;
+            changed.notify_all();
+            return;
+
+        case UnitCommand::stopStreaming:
+            streaming = false;
+            return;
+
+        case UnitCommand::unitSetup:
+            switch ((SetupCode) byteAt (3))
+            {
+                case SetupCode::prepareRequest: ++prepareCount; return;
+                case SetupCode::identify:       ++identifyCount; return;
+
+                case SetupCode::unitRename:
+                {
+                    juce::String newName;
+                    for (size_t i = 4; i < 4 + (size_t) unitprotocol::unitNameLength && byteAt (i) != 0; ++i)
+                        newName += (juce::juce_wchar) byteAt (i);
+                    name = newName;
+                    return;
+                }
+
+                case SetupCode::directOutputs:
+                default:
+                    break;
+            }
+            break;
+
+        case UnitCommand::dfuControl:
+        case UnitCommand::dfuWriteRecord:
+        case UnitCommand::dfuFinish:
+        default:
+            break;
+    }
+
+    handleTypeCommand (packet.data(), length);
+}
+
+void SimulatedUnit::queueStateReport (int reportIndex)
+{
+    std::vector<juce::uint8> report ((size_t) unitprotocol::inputReportSize, 0);
+    report[0] = (juce::uint8) (reportIndex == 0 ? ReportType::stateReport : ReportType::stateReportPart2);
+    buildStatePayload (reportIndex, report.data() + 2);
+    broadcast (std::move (report));
+}
+
+void SimulatedUnit::queueIdentityReport()
+{
+    std::vector<juce::uint8> report ((size_t) identityLength, 0);
+    report[0] = (juce::uint8) ReportType::identityReport;
+
+    auto put = [&report] (int index, int value)
+    {
+        if (index < (int) report.size())
+            report[(size_t) index] = (juce::uint8) value;
+    };
+
+    put (unitprotocol::identityFirmwareByte, firmwareVersion);
+
+    if (productId == unitprotocol::type6440 || productId == unitprotocol::type6460)
+        put (unitprotocol::identityRoleByte, primary ? 0 : 1);
+
+    const auto offset = unitprotocol::identityNameOffset (productId);
+
+    if (offset >= 0)
+        for (int i = 0; i < juce::jmin (name.length(), unitprotocol::unitNameLength); ++i)
+            put (offset + i, (int) name[i]);
+
+    broadcast (std::move (report));
+}
+
+void SimulatedUnit::broadcast (std::vector<juce::uint8> report)
+{
+    if (silent || ! pluggedIn)
+        return;
+
+    if (truncation > 0 && (int) report.size() > truncation)
+        report.resize ((size_t) truncation);
+
+    for (auto& inbox : inboxes)
+        if (isConnectionAlive (*inbox))
+            inbox->reports.push_back (report);
+
+    changed.notify_all();
+}
+
+void SimulatedUnit::streamIfDue()
+{
+    if (! streaming || silent)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if ((int) (now - nextStreamTime) < 0)
+        return;
+
+    nextStreamTime = now + (juce::uint32) streamIntervalMs;
+
+    // a streaming unit sends one full state each interval, but never piles up
+    // reports in a connection nobody reads
+    for (auto& inbox : inboxes)
+        if (inbox->reports.size() > 8)
+            return;
+
+    sendState();
+}

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "units/DeviceInfo.h"
+#include "units/UnitProtocol.h"
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <vector>
+
+class SimulatedRack;
+
+//==============================================================================
+/**
+    A simulated unit that stands in for a real one behind the HID layer.
+
+    The base speaks the whole command protocol: it answers identity and state
+    requests, streams state reports between startStreaming and stopStreaming,
+    keeps a new name from unitRename, counts identify requests, and lets tests
+    inject faults. A per-type subclass supplies only:
+
+      - its product ID (given to the constructor),
+      - the state payload(s) it reports from its pot and switch positions
+        (getNumStateReports, buildStatePayload),
+      - how it applies a setSwitches packet (applySwitchPacket) and any other
+        command of its own (handleTypeCommand, e.g. the 6440's direct outputs).
+
+    Thread safety: every member function may be called from any thread; the
+    reader threads read and write through the rack while tests or the GUI set
+    pots. A subclass keeps its pot and switch state under getLock(): the base
+    holds that lock whenever it calls the virtual functions below, and a
+    subclass's own setters take it with a juce::ScopedLock.
+*/
+class SimulatedUnit
+{
+public:
+    SimulatedUnit (juce::uint16 productId, juce::String serialNumber, int firmwareVersion);
+    virtual ~SimulatedUnit();
+
+    //==============================================================================
+    juce::uint16 getProductId() const noexcept          { return productId; }
+    juce::String getSerialNumber() const;
+
+    int getFirmwareVersion() const;
+    void setFirmwareVersion (int version);
+
+    /** Role of a 6440 or 6460: reported in identity byte 4 (0 primary, 1 secondary). */
+    bool isPrimary() const;
+    void setPrimary (bool shouldBePrimary);
+
+    /** The name the unit keeps and reports (at most 8 characters). */
+    juce::String getName() const;
+    void setName (const juce::String& newName);
+
+    /** The HID path this unit is listed under (given by the rack). */
+    juce::String getPath() const;
+
+    /** The device as enumeration lists it. */
+    DeviceInfo getDeviceInfo() const;
+
+    //==============================================================================
+    /** What the unit has been told. */
+    bool isStreaming() const;
+    int getIdentifyCount() const;
+    int getPrepareRequestCount() const;
+
+    /** Every output report the unit has taken, in order, as it arrived on the
+        wire (byte 0 the report number, padded to the output report length). */
+    std::vector<std::vector<juce::uint8>> getReceivedPackets() const;
+    void clearReceivedPackets();
+
+    /** The output report length the unit declares (report number included). */
+    static constexpr int outputReportLength = 65;
+
+    /** How often a streaming unit sends its state. */
+    static constexpr int streamIntervalMs = 15;
+
+    //==============================================================================
+    // Fault injection
+
+    /** A silent unit takes commands but sends no report at all. */
+    void setSilent (bool shouldBeSilent);
+
+    /** A stalled unit takes no output report: writes wait and then time out,
+        and a write that timed out is never delivered. */
+    void setStalled (bool shouldBeStalled);
+
+    /** An unplugged unit is not enumerated, can't be opened, and every read and
+        write on a connection opened before fails at once. Plugging it back in
+        does not revive old connections (as with a real device). */
+    void setPluggedIn (bool shouldBePluggedIn);
+    bool isPluggedIn() const;
+
+    /** Cuts every report the unit sends to at most this many bytes (0: off). */
+    void setReportTruncation (int maxBytes);
+
+    /** The length of the identity report (23 by default). */
+    void setIdentityReportLength (int length);
+
+    /** Sends these exact bytes as an input report to every open connection. */
+    void injectReport (const juce::uint8* data, int length);
+
+protected:
+    //==============================================================================
+    /** The number of state reports the type sends per state: 1, or 2 for the
+        6460 (types 3 and 4). Called with getLock() held. */
+    virtual int getNumStateReports() const { return 1; }
+
+    /** Fills the payload of state report reportIndex (0: type 3, 1: type 4)
+        from the unit's pot and switch positions. payload holds
+        unitprotocol::statePayloadSize bytes, zeroed; payload byte k goes out
+        as report byte k + 2. Called with getLock() held. */
+    virtual void buildStatePayload (int reportIndex, juce::uint8* payload) const = 0;
+
+    /** Applies a setSwitches packet: packet is the whole output report as it
+        arrived (byte 0 the report number, byte 1 the command, byte 2 the
+        sequence number, arguments from byte 3), length bytes long.
+        Called with getLock() held. */
+    virtual void applySwitchPacket (const juce::uint8* packet, int length) = 0;
+
+    /** Any command the base does not handle itself (a unitSetup sub-code
+        other than prepare, rename and identify, or another command code).
+        Return true when the type handled it. Called with getLock() held. */
+    virtual bool handleTypeCommand (const juce::uint8* packet, int length);
+
+    /** The lock that guards the unit's state, the subclass's included. */
+    juce::CriticalSection& getLock() const noexcept     { return lock; }
+
+    /** Sends the unit's current state at once to every open connection, as if
+        a request had come (for a subclass whose state changed, if it wants). */
+    void sendState();
+
+private:
+    //==============================================================================
+    friend class SimulatedRack;
+    friend class SimConnection;
+    friend class SimBackend;
+
+    struct Inbox
+    {
+        std::deque<std::vector<juce::uint8>> reports;
+        int generation = 0;
+    };
+
+    // Rack and connection side
+    void setPath (const juce::String& newPath);
+    std::shared_ptr<Inbox> connect();
+    void disconnect (const std::shared_ptr<Inbox>& inbox);
+    int readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
+    int writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
+    bool isConnectionAlive (const Inbox& inbox) const;
+
+    void handlePacket (const std::vector<juce::uint8>& packet);
+    void queueStateReport (int reportIndex);
+    void queueIdentityReport();
+    void broadcast (std::vector<juce::uint8> report);
+    void streamIfDue();
+
+    const juce::uint16 productId;
+    const juce::String serialNumber;
+    juce::String path;
+    int firmwareVersion;
+    bool primary = true;
+    juce::String name;
+
+    bool streaming = false;
+    juce::uint32 nextStreamTime = 0;
+    int identifyCount = 0;
+    int prepareCount = 0;
+    std::vector<std::vector<juce::uint8>> received;
+
+    bool silent = false, stalled = false, pluggedIn = true;
+    int generation = 0;
+    int truncation = 0;
+    int identityLength = 23;
+
+    std::vector<std::shared_ptr<Inbox>> inboxes;
+
+    mutable juce::CriticalSection lock;
+    std::condition_variable_any changed;    // wakes waiting readers and writers to re-check
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
+};

@@ -1,0 +1,179 @@
+#include "units/BoundedWriter.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace hid
+{
+
+struct BoundedWriter::Shared
+{
+    enum class JobState { pending, running, done, withdrawn };
+
+    struct Job
+    {
+        std::vector<juce::uint8> data;
+        JobState state = JobState::pending;
+        int result = -1;
+    };
+
+    explicit Shared (Transfer t) : transfer (std::move (t)) {}
+
+    void workerLoop()
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+
+        for (;;)
+        {
+            wake.wait (lock, [this] { return quit || (job != nullptr && job->state == JobState::pending); });
+
+            if (job == nullptr || job->state != JobState::pending)
+                return;   // quit with nothing left to do
+
+            auto current = job;
+            current->state = JobState::running;
+            lock.unlock();
+
+            const auto result = transfer (current->data.data(), current->data.size());
+
+            lock.lock();
+            current->result = result;
+            current->state = JobState::done;
+
+            if (job == current)
+                job.reset();
+
+            wake.notify_all();
+
+            if (quit)
+                return;
+        }
+    }
+
+    Transfer transfer;
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::shared_ptr<Job> job;   // the one job posted and not yet finished
+    bool quit = false;
+};
+
+BoundedWriter::BoundedWriter (Transfer transfer)
+    : shared (std::make_shared<Shared> (std::move (transfer)))
+{
+    // The worker holds the shared state, so a transfer that outlives this
+    // object still has its data and function.
+    std::thread ([s = shared] { s->workerLoop(); }).detach();
+}
+
+BoundedWriter::~BoundedWriter()
+{
+    const std::lock_guard<std::mutex> lock (shared->mutex);
+    shared->quit = true;
+    shared->wake.notify_all();
+}
+
+int BoundedWriter::write (const juce::uint8* data, size_t length, int timeoutMs, bool& timedOut)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+    std::unique_lock<std::mutex> lock (shared->mutex);
+    timedOut = false;
+
+    // wait for a hanging earlier transfer to end
+    if (! shared->wake.wait_until (lock, deadline, [this] { return shared->job == nullptr; }))
+    {
+        timedOut = true;
+        return -1;
+    }
+
+    auto job = std::make_shared<Shared::Job>();
+    job->data.assign (data, data + length);
+    shared->job = job;
+    shared->wake.notify_all();
+
+    if (shared->wake.wait_until (lock, deadline, [&job] { return job->state == Shared::JobState::done; }))
+        return job->result;
+
+    timedOut = true;
+
+    if (job->state == Shared::JobState::pending)
+    {
+        // not begun: withdraw it, so it is never sent
+        job->state = Shared::JobState::withdrawn;
+        shared->job.reset();
+    }
+
+    return -1;
+}
+
+//==============================================================================
+size_t outputReportLengthFromDescriptor (const juce::uint8* descriptor, size_t size)
+{
+    if (descriptor == nullptr)
+        return 0;
+
+    struct Globals { juce::uint32 reportSize = 0, reportCount = 0, reportId = 0; };
+    Globals globals;
+    std::vector<Globals> stack;
+    std::map<juce::uint32, juce::uint64> outputBits;   // per report ID
+
+    size_t i = 0;
+
+    while (i < size)
+    {
+        const auto prefix = descriptor[i];
+
+        if (prefix == 0xFE)   // long item: data size in the next byte
+        {
+            if (i + 1 >= size)
+                return 0;
+
+            i += 3 + (size_t) descriptor[i + 1];
+            continue;
+        }
+
+        const size_t dataSize = (prefix & 3) == 3 ? 4 : (size_t) (prefix & 3);
+
+        if (i + 1 + dataSize > size)
+            return 0;
+
+        juce::uint32 value = 0;
+
+        for (size_t b = 0; b < dataSize; ++b)
+            value |= (juce::uint32) descriptor[i + 1 + b] << (8 * b);
+
+        const auto type = (prefix >> 2) & 3;
+        const auto tag = prefix >> 4;
+
+        if (type == 0 && tag == 0x9)   // Main: Output
+        {
+            outputBits[globals.reportId] += (juce::uint64) globals.reportSize * globals.reportCount;
+        }
+        else if (type == 1)            // Global
+        {
+            switch (tag)
+            {
+                case 0x7: globals.reportSize = value; break;
+                case 0x8: globals.reportId = value; break;
+                case 0x9: globals.reportCount = value; break;
+                case 0xA: stack.push_back (globals); break;
+                case 0xB: if (! stack.empty()) { globals = stack.back(); stack.pop_back(); } break;
+                default: break;
+            }
+        }
+
+        i += 1 + dataSize;
+    }
+
+    juce::uint64 longest = 0;
+
+    for (auto& [id, bits] : outputBits)
+        longest = juce::jmax (longest, (bits + 7) / 8);
+
+    return longest == 0 ? 0 : (size_t) longest + 1;
+}
+
+} // namespace hid

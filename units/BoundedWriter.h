@@ -1,0 +1,53 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace hid
+{
+
+//==============================================================================
+/**
+    Gives a blocking write a time bound: the transfer runs on a worker thread
+    of the writer's own while the caller waits at most its time-out.
+
+    A transfer the worker has not begun when the time is up is withdrawn and
+    never runs, so nothing of a failed write reaches the device later. Only
+    one transfer is in flight: while one hangs, later writes wait behind it
+    and are withdrawn in turn. A transfer already inside the operating system
+    can't be recalled; it ends on its own, holding its own copy of the data.
+
+    Used by one thread at a time (the owner of the device).
+*/
+class BoundedWriter
+{
+public:
+    /** The blocking transfer: returns the byte count or -1. */
+    using Transfer = std::function<int (const juce::uint8* data, size_t length)>;
+
+    explicit BoundedWriter (Transfer transfer);
+
+    /** Returns at once; a transfer still hanging finishes on its own. */
+    ~BoundedWriter();
+
+    /** The transfer's result, or -1 with timedOut set when the time ran out. */
+    int write (const juce::uint8* data, size_t length, int timeoutMs, bool& timedOut);
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared;
+
+    JUCE_DECLARE_NON_COPYABLE (BoundedWriter)
+};
+
+//==============================================================================
+/** The output report length a HID report descriptor declares, in the
+    convention of the HID library: the longest output report's bytes plus one
+    for the report number. 0 when the descriptor declares no output report or
+    can't be read. */
+size_t outputReportLengthFromDescriptor (const juce::uint8* descriptor, size_t size);
+
+} // namespace hid

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "units/DeviceInfo.h"
+
+#include <memory>
+
+namespace hid
+{
+
+//==============================================================================
+/**
+    One open HID device, as a back-end provides it. Destroying the connection
+    closes the device.
+
+    A connection is used by one thread at a time (the reader or the firmware
+    thread that owns its slot); the back-ends still make each call safe to
+    return while an earlier write of that connection is stuck.
+*/
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    /** Reads one input report into buffer (at most maxLength bytes; the
+        report number is not included). Waits at most timeoutMs.
+        Returns the byte count, 0 when nothing arrived in time, -1 on an error. */
+    virtual int read (juce::uint8* buffer, size_t maxLength, int timeoutMs) = 0;
+
+    /** Writes one output report; byte 0 of data is the report number.
+        Waits at most timeoutMs for the device to take it. Returns the byte
+        count, or -1 on an error or when the time ran out; a write that timed
+        out is withdrawn before this returns, so nothing of it is sent later
+        (see the back-end for what its platform allows). */
+    virtual int write (const juce::uint8* data, size_t length, int timeoutMs) = 0;
+
+    /** The device's output report length in bytes, report number included;
+        0 when it is not known. */
+    virtual size_t getOutputReportLength() const = 0;
+
+    /** The text of the last failed read or write. */
+    virtual juce::String getLastError() const = 0;
+};
+
+//==============================================================================
+/**
+    Where HID devices come from: the hidapi back-end for real units, or the
+    simulated rack. Nothing above the HID layer knows which one runs.
+*/
+class Backend
+{
+public:
+    virtual ~Backend() = default;
+
+    /** Starts the back-end's library; false when it could not be started. */
+    virtual bool initialise() = 0;
+
+    /** Ends the back-end's library. */
+    virtual void shutdown() = 0;
+
+    /** Every attached HID device, of every vendor, in the back-end's order. */
+    virtual juce::Array<DeviceInfo> enumerate() = 0;
+
+    /** Opens the device at path; null when it can't be opened. */
+    virtual std::unique_ptr<Connection> open (const juce::String& path) = 0;
+};
+
+/** Installs the back-end every later enumeration and open goes through.
+    Call it at start, before the HID library is started and any slot is
+    opened (the program's --simulate option, the tests). Without a call the
+    hidapi back-end is used. */
+void setBackend (std::unique_ptr<Backend> newBackend);
+
+/** The installed back-end (the hidapi one unless another was set). */
+Backend& getBackend();
+
+/** Creates the hidapi back-end (real units). */
+std::unique_ptr<Backend> createHidApiBackend();
+
+} // namespace hid

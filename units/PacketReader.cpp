@@ -1,0 +1,203 @@
+#include "units/PacketReader.h"
+
+PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<DeviceInfo> devices, juce::String threadName)
+    : juce::Thread (std::move (threadName)),
+      deviceList (std::move (devices)),
+      slot (traits.slot),
+      bytesPerPacket (traits.bytesPerPacket),
+      twoStateReports (traits.twoStateReports)
+{
+    DeviceInfo info;
+
+    for (auto& d : deviceList)
+    {
+        if (d.path == devicePath)
+        {
+            info = d;
+            break;
+        }
+    }
+
+    hid::openDeviceSlot (slot, info);
+
+    if (! hid::isDeviceSlotOpen (slot))
+        hid::openDeviceSlot (slot, info);
+}
+
+PacketReader::~PacketReader()
+{
+    // A reader is often deleted right after a stopStreaming was queued: give
+    // the thread a bounded moment to write what is still queued.
+    if (isThreadRunning())
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) drainTimeoutMs;
+
+        while (getQueuedPacketCount() > 0 && isThreadRunning()
+                && (int) (deadline - juce::Time::getMillisecondCounter()) > 0)
+            juce::Thread::sleep (2);
+    }
+
+    stopThread (stopTimeoutMs);
+
+    if (hid::isDeviceSlotOpen (slot))
+        hid::closeDeviceSlot (slot);
+}
+
+//==============================================================================
+void PacketReader::queuePacket (int length, const juce::uint8* data)
+{
+    const std::lock_guard<std::mutex> guard (queueLock);
+
+    if (length > 0 && data != nullptr)
+        std::copy_n (data, juce::jmin (length, packetSize), stagingPacket.begin());
+
+    sendQueue.push_back (stagingPacket);
+    queuedCount.fetch_add (1, std::memory_order_release);
+}
+
+bool PacketReader::popPacket (juce::uint8* packet)
+{
+    const std::lock_guard<std::mutex> guard (queueLock);
+
+    if (sendQueue.empty())
+        return false;
+
+    std::copy (sendQueue.front().begin(), sendQueue.front().end(), packet);
+    sendQueue.pop_front();
+    return true;
+}
+
+void PacketReader::startCommand (UnitCommand command) noexcept
+{
+    commandBuffer[1] = (juce::uint8) command;
+    commandBuffer[2] = (juce::uint8) (commandBuffer[2] + 1);
+}
+
+void PacketReader::queueCommand (UnitCommand command, int length)
+{
+    startCommand (command);
+    queuePacket (length, commandBuffer);
+}
+
+void PacketReader::queueStateRequest()
+{
+    startCommand (UnitCommand::requestState);
+    commandBuffer[3] = 1;
+    commandBuffer[4] = 0;
+    queuePacket (unitprotocol::commandPacketLength, commandBuffer);
+}
+
+void PacketReader::queuePrepareRequest()
+{
+    startCommand (UnitCommand::unitSetup);
+    commandBuffer[3] = (juce::uint8) SetupCode::prepareRequest;
+    commandBuffer[4] = 1;
+    queuePacket (unitprotocol::commandPacketLength, commandBuffer);
+}
+
+PacketReader::ReplyData PacketReader::getReplyData() const
+{
+    const std::lock_guard<std::mutex> guard (replyLock);
+    return replyData;
+}
+
+PacketReader::IdentityReply PacketReader::getIdentityReply() const
+{
+    const std::lock_guard<std::mutex> guard (replyLock);
+    return identityReply;
+}
+
+//==============================================================================
+void PacketReader::run()
+{
+    if (! hid::isDeviceSlotOpen (slot))
+        return;
+
+    hid::currentDeviceSlot (slot).setBlocking();
+
+    while (! threadShouldExit())
+    {
+        if (getQueuedPacketCount() > 0)
+        {
+            juce::uint8 packet[packetSize];
+
+            if (popPacket (packet))
+            {
+                // a failed write loses the packet; the units give no acknowledgement to retry on
+                hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket);
+                queuedCount.fetch_sub (1, std::memory_order_release);
+            }
+        }
+
+        juce::uint8 report[64] = {};
+        juce::int64 n = 0;
+
+        if (hid::currentDeviceSlot (slot).readReport (report, &n).failed() || n <= 0)
+        {
+            juce::Thread::sleep (1);
+            continue;
+        }
+
+        handleReport (report, (int) n);
+    }
+}
+
+void PacketReader::handleReport (const juce::uint8* report, int length)
+{
+    constexpr int payloadOffset = 2;
+    constexpr int halfSize = unitprotocol::statePayloadSize;    // 60 bytes, report bytes 2 to 61
+
+    switch ((ReportType) report[0])
+    {
+        case ReportType::stateReport:
+        {
+            {
+                const std::lock_guard<std::mutex> guard (replyLock);
+
+                if (twoStateReports)
+                {
+                    // always the whole first half (bytes past the report are the cleared buffer's zeros)
+                    std::copy_n (report + payloadOffset, halfSize, replyData.begin());
+                }
+                else
+                {
+                    // a report shorter than its two header bytes carries no payload
+                    const auto payloadLength = juce::jlimit (0, halfSize, length - payloadOffset);
+                    std::copy_n (report + payloadOffset, payloadLength, replyData.begin());
+                }
+            }
+
+            if (! twoStateReports)
+                replyCounter.fetch_add (1, std::memory_order_release);
+            break;
+        }
+
+        case ReportType::stateReportPart2:
+            if (twoStateReports)
+            {
+                {
+                    const std::lock_guard<std::mutex> guard (replyLock);
+                    std::copy_n (report + payloadOffset, halfSize, replyData.begin() + halfSize);
+                }
+
+                replyCounter.fetch_add (1, std::memory_order_release);
+            }
+            break;
+
+        case ReportType::identityReport:
+        {
+            const auto n = juce::jlimit (0, identityReplySize, length);
+
+            {
+                const std::lock_guard<std::mutex> guard (replyLock);
+                std::copy_n (report, n, identityReply.begin());
+            }
+
+            identityReplyLength.store (n, std::memory_order_release);
+            break;
+        }
+
+        default:
+            break;
+    }
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "units/HidDevice.h"
+#include "units/UnitProtocol.h"
+
+#include <array>
+#include <atomic>
+#include <deque>
+#include <mutex>
+
+//==============================================================================
+/**
+    The thread that talks to one open unit: it writes the packets queued for
+    the unit, one per cycle, and keeps the unit's latest replies where the
+    message thread can poll them. Nothing is pushed: callers poll.
+
+    Sending a command (message thread):
+
+        reader.startCommand (UnitCommand::requestIdentity);   // byte 1, and byte 2 + 1
+        // write arguments into reader.commandBuffer from byte 3, if any
+        reader.queuePacket (unitprotocol::commandPacketLength, reader.commandBuffer);
+
+    or reader.queueCommand (UnitCommand::stopStreaming) for a command without
+    arguments. Learning the answer:
+
+        - a state reply: getReplyCounter() changes (or leaves 0), then decode
+          getReplyData().data() with the unit's model;
+        - the identity report: getIdentityReplyLength() leaves 0, then read
+          getIdentityReply();
+        - every queued packet written: getQueuedPacketCount() is 0.
+
+    The nine concrete readers (Reader3190 ... Reader6460D) fix the device
+    slot, the bytes written per packet and whether a state comes in one
+    report or two. Their constructors open the slot; the creator then calls
+    startThread(). Deleting a reader writes what is still queued (waiting at
+    most drainTimeoutMs), stops the thread (500 ms) and closes the slot.
+*/
+class PacketReader : public juce::Thread
+{
+public:
+    static constexpr int commandBufferSize = 32;
+    static constexpr int packetSize = 24;
+    static constexpr int replyDataSize = 120;
+    static constexpr int identityReplySize = 64;
+    static constexpr int drainTimeoutMs = 300;
+    static constexpr int stopTimeoutMs = 500;
+
+    using ReplyData = std::array<juce::uint8, replyDataSize>;
+    using IdentityReply = std::array<juce::uint8, identityReplySize>;
+
+    ~PacketReader() override;
+
+    //==============================================================================
+    /** The outgoing packet callers fill: byte 0 the report number 0, byte 1 the
+        command, byte 2 the sequence number, arguments from byte 3. It is never
+        cleared: bytes a command does not write keep what earlier commands
+        left. Message thread only. */
+    juce::uint8 commandBuffer[commandBufferSize] = {};
+
+    /** The reader's unit in the main component's unit list (-1: none).
+        Message thread only. */
+    int unitIndex = -1;
+
+    //==============================================================================
+    /** Copies the first min (length, 24) bytes of data over the staging packet
+        (bytes past them keep what the previous packet left) and queues the
+        whole 24-byte packet. Any thread. */
+    virtual void queuePacket (int length, const juce::uint8* data);
+
+    /** Writes command into byte 1 of commandBuffer and adds 1 to the
+        sequence number in byte 2 (255 wraps to 0). */
+    void startCommand (UnitCommand command) noexcept;
+
+    /** startCommand, then queues length bytes of commandBuffer. */
+    void queueCommand (UnitCommand command, int length = unitprotocol::commandPacketLength);
+
+    /** requestState with arguments 1, 0; 19 bytes. */
+    void queueStateRequest();
+
+    /** unitSetup / prepareRequest (arguments 1, 1); 19 bytes. */
+    void queuePrepareRequest();
+
+    /** Packets queued and not yet written (one being written still counts). */
+    int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
+
+    //==============================================================================
+    /** Counts complete state replies. */
+    int getReplyCounter() const noexcept            { return replyCounter.load (std::memory_order_acquire); }
+
+    /** A tear-free copy of the state payload: report bytes 2 onward of the
+        last state report (two-report readers: the type-3 payload in bytes 0
+        to 59, the type-4 payload in bytes 60 to 119). */
+    ReplyData getReplyData() const;
+
+    /** Byte count of the last identity report; 0 until one arrives. */
+    int getIdentityReplyLength() const noexcept     { return identityReplyLength.load (std::memory_order_acquire); }
+
+    /** A tear-free copy of the last identity report, byte 0 (the type) included. */
+    IdentityReply getIdentityReply() const;
+
+    //==============================================================================
+    hid::DeviceSlotId getSlot() const noexcept      { return slot; }
+    int getBytesPerPacket() const noexcept          { return bytesPerPacket; }
+    bool hasTwoStateReports() const noexcept        { return twoStateReports; }
+
+protected:
+    /** The class parameters of the nine readers. */
+    struct Traits
+    {
+        hid::DeviceSlotId slot;
+        int bytesPerPacket;         // 15, or 19 to a 6460
+        bool twoStateReports;       // a 6460's state comes as types 3 and 4
+    };
+
+    /** Creates the thread (not started) and opens the slot with the entry of
+        devices whose path equals devicePath (one retry). */
+    PacketReader (Traits traits, juce::String devicePath, juce::Array<DeviceInfo> devices, juce::String threadName);
+
+    /** The device list given to the constructor. */
+    juce::Array<DeviceInfo> deviceList;
+
+private:
+    void run() override;
+    bool popPacket (juce::uint8* packet);
+    void handleReport (const juce::uint8* report, int length);
+
+    const hid::DeviceSlotId slot;
+    const int bytesPerPacket;
+    const bool twoStateReports;
+
+    std::mutex queueLock;
+    std::deque<std::array<juce::uint8, packetSize>> sendQueue;
+    std::array<juce::uint8, packetSize> stagingPacket {};
+    std::atomic<int> queuedCount { 0 };
+
+    mutable std::mutex replyLock;       // held only for the copy in or out
+    ReplyData replyData {};
+    IdentityReply identityReply {};
+    std::atomic<int> replyCounter { 0 };
+    std::atomic<int> identityReplyLength { 0 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PacketReader)
+};

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "units/PacketReader.h"
+
+/** The 6420 channel strip: probe, shown unit, save, popup.
+    On hid::sharedSlot; writes 15 bytes of each packet; a state comes as one type-3 report. */
+class Reader6420 final : public PacketReader
+{
+public:
+    Reader6420 (juce::String devicePath, juce::Array<DeviceInfo> devices, juce::String threadName)
+        : PacketReader ({ hid::sharedSlot, unitprotocol::bytesWrittenPerPacket, false },
+                        std::move (devicePath), std::move (devices), std::move (threadName))
+    {
+    }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader6420)
+};

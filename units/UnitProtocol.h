@@ -1,0 +1,110 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+//==============================================================================
+/*
+    The USB HID protocol between the program and the units.
+
+    Output report (command packet), as built in a reader's commandBuffer:
+        byte 0      report number 0
+        byte 1      command (UnitCommand)
+        byte 2      sequence number, incremented by the sender before each
+                    command (wrapping from 255 to 0)
+        byte 3 on   the command's arguments
+
+    Input report (the report number already removed by the HID layer):
+        byte 0      report type (ReportType)
+        byte 1      not used
+        byte 2 on   payload
+
+    The units give no acknowledgements: a command either has a visible effect
+    (a report arrives, later reports change) or none.
+*/
+
+/** Command codes, byte 1 of a command packet. */
+enum class UnitCommand : juce::uint8
+{
+    setSwitches       = 1,   // the model's switch settings in the unit's layout
+    requestState      = 3,   // args 1, 0: send one state report (type 3)
+    requestStatePart2 = 4,   // args 1, 0: a 6460 sends its second state report (type 4)
+    requestIdentity   = 5,   // send the identity report (type 5)
+    startStreaming    = 7,   // keep sending state reports until stopStreaming
+    stopStreaming     = 8,
+    dfuControl        = 11,  // firmware-upgrade reports, written directly on the shared slot
+    dfuWriteRecord    = 12,
+    dfuFinish         = 14,
+    unitSetup         = 15   // byte 3 a SetupCode, then its arguments
+};
+
+/** Sub-codes of UnitCommand::unitSetup, byte 3 of the packet. */
+enum class SetupCode : juce::uint8
+{
+    prepareRequest = 1,   // byte 4 = 1; queued right before each requestState
+    directOutputs  = 3,   // 6440 only: bytes 4..7 routing masks, 8..13 0xCD
+    unitRename     = 4,   // bytes 4..11 the new name, 0 past its end
+    identify       = 5    // byte 4 = 0: the unit makes itself known
+};
+
+/** Input report types, byte 0 of an input report. */
+enum class ReportType : juce::uint8
+{
+    stateReport      = 3,
+    stateReportPart2 = 4,   // the 6460's second state report
+    identityReport   = 5
+};
+
+namespace unitprotocol
+{
+    /** Every unit enumerates under this USB vendor ID. */
+    constexpr juce::uint16 vendorId = 0x04D8;
+
+    /** Unit type codes: the unit's USB product ID. */
+    constexpr juce::uint16 typeFirmwareUpgrade = 0;
+    constexpr juce::uint16 type6460 = 1;
+    constexpr juce::uint16 type3190 = 2;
+    constexpr juce::uint16 type6440 = 3;
+    constexpr juce::uint16 type6420 = 4;
+    constexpr juce::uint16 type6430 = 5;
+
+    /** Queued packet lengths. */
+    constexpr int commandPacketLength  = 19;   // most commands
+    constexpr int settingsPacketLength = 18;   // settings of the 3190, 6420, 6440 and the 6440 direct outputs
+    constexpr int renamePacketLength   = 16;
+
+    /** Bytes a reader writes of each packet. */
+    constexpr int bytesWrittenPerPacket     = 15;
+    constexpr int bytesWrittenPerPacket6460 = 19;
+
+    /** Input reports: at most this many bytes after the report number. */
+    constexpr int inputReportSize = 62;
+    /** Payload bytes of one state report (report bytes 2 to 61). */
+    constexpr int statePayloadSize = 60;
+
+    /** A unit name in the identity report and the rename packet. */
+    constexpr int unitNameLength = 8;
+
+    /** The identity report lengths discovery accepts. */
+    inline bool isAcceptedIdentityLength (int length) noexcept
+    {
+        return length == 23 || length == 50 || length == 59 || length == 62;
+    }
+
+    /** Where a type's identity report holds the unit name (first of 8 bytes),
+        or -1 for a type code that is not a unit. */
+    inline int identityNameOffset (juce::uint16 productId) noexcept
+    {
+        switch (productId)
+        {
+            case type6460: case type6440: case type6420: return 5;
+            case type3190: return 6;
+            case type6430: return 9;
+            default: return -1;
+        }
+    }
+
+    /** Byte 2 of the identity report: firmware version; byte 4: role of a
+        6440 or 6460 (0 primary, any other value secondary). */
+    constexpr int identityFirmwareByte = 2;
+    constexpr int identityRoleByte     = 4;
+}
