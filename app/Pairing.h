@@ -2,6 +2,7 @@
 
 #include "StoreEntry.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct UnitEntry;
 */
 namespace Pairing
 {
+    using StoreList = std::vector<std::unique_ptr<Outboard>>;
+
     /** The dialog lists at most this many rows per column. */
     constexpr int maxDialogRows = 16;
 
@@ -35,30 +38,32 @@ namespace Pairing
 
     /** True when, for a 3190, 6430 or 6420, two or more included units meet at
         least one stored model of the type, or one or more meet two or more. */
-    bool needsDialog (const std::vector<UnitEntry>& units, const std::vector<Outboard*>& stores);
+    bool needsDialog (const std::vector<UnitEntry>& units, const StoreList& stores);
 
     /** The stored models the automatic path offers one included unit, in store
         order: same model text, and for a 6460 or 6440 the same role. */
-    std::vector<int> automaticCandidates (const UnitEntry& unit, const std::vector<Outboard*>& stores);
+    std::vector<int> automaticCandidates (const UnitEntry& unit, const StoreList& stores);
 
     /** The condition for pairing a unit with a stored model, by the stored
         model's type. A live 3190 or 6430 model without model text takes the
         unit's label first. */
     bool canPair (UnitEntry& unit, const Outboard& stored);
 
-    /** The dialog's proposed rows. Store rows past maxDialogRows are left out. */
+    /** The dialog's proposed rows. Stored units that would need a row past
+        maxDialogRows are left out and counted. */
     struct Proposal
     {
         std::vector<StoreEntry> unitRows, storeRows;
+        int unlistedStores = 0;
     };
 
-    Proposal propose (const std::vector<UnitEntry>& units, const std::vector<Outboard*>& stores);
+    Proposal propose (const std::vector<UnitEntry>& units, const StoreList& stores);
 
     /** The pairs the user accepted in the dialog, as (unit index, store index),
         in unit-list order. Rows are joined by their match index and resolved to
         units and stores through their source index. */
     std::vector<std::pair<int, int>> acceptedPairs (const std::vector<UnitEntry>& units,
-                                                    const std::vector<Outboard*>& stores,
+                                                    const StoreList& stores,
                                                     const std::vector<StoreEntry>& unitRows,
                                                     const std::vector<StoreEntry>& storeRows);
 

@@ -54,6 +54,9 @@ public:
     static bool canMoveEntryUp (const std::vector<StoreEntry>& column, int row);
     static bool canMoveEntryDown (const std::vector<StoreEntry>& column, int row);
 
+    /** Stored units the proposal had no row left for. */
+    int getNumUnlistedStores() const noexcept                     { return unlistedStores; }
+
     const std::vector<StoreEntry>& getUnitRows() const noexcept   { return unitRows; }
     const std::vector<StoreEntry>& getStoreRows() const noexcept  { return storeRows; }
 
@@ -78,6 +81,7 @@ private:
 
     VeskRecall* owner = nullptr;
     std::vector<StoreEntry> unitRows, storeRows;
+    int unlistedStores = 0;
 
     std::array<juce::Label*, numRows> unitLabels {}, storeLabels {};
     std::array<juce::TextButton*, numRows> unitUpButtons {}, unitDownButtons {},

@@ -1,0 +1,207 @@
+#include "RecallStoreFile.h"
+
+#include "units/C3190.h"
+#include "units/C6420.h"
+#include "units/C6430.h"
+#include "units/C6440.h"
+#include "units/C6460.h"
+
+namespace RecallStoreFile
+{
+namespace
+{
+    int lastSeparator (const juce::String& path)
+    {
+        return juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
+    }
+
+    template <typename Model>
+    bool is (const Outboard& o)  { return dynamic_cast<const Model*> (&o) != nullptr; }
+
+    template <typename Model, typename Channels>
+    void addChannels (juce::XmlElement& wrapper, const Model& model, const Channels& channels)
+    {
+        for (auto& channel : channels)
+            if (auto* element = model.makeChannelXml (channel))
+                wrapper.addChildElement (element);
+    }
+
+    // Unit types in the order a snapshot is tried: the first whose element is
+    // present and whose model reads it wins.
+    struct StoreType
+    {
+        const char* tag;
+        std::unique_ptr<Outboard> (*create)();
+    };
+
+    template <typename Model>
+    std::unique_ptr<Outboard> make()  { return std::make_unique<Model>(); }
+
+    const StoreType snapshotTypes[] =
+    {
+        { "Vesk6460", make<C6460> },
+        { "Vesk6420", make<C6420> },
+        { "Vesk6430", make<C6430> },
+        { "Vesk6440", make<C6440> },
+        { "Vesk3190", make<C3190> },
+    };
+
+    bool hasChildTagged (const juce::XmlElement& snapshot, const char* tag)
+    {
+        for (auto* child : snapshot.getChildIterator())
+            if (child->getTagName().equalsIgnoreCase (tag))
+                return true;
+
+        return false;
+    }
+
+    std::unique_ptr<Outboard> readSnapshot (const juce::XmlElement& snapshot)
+    {
+        for (auto& type : snapshotTypes)
+        {
+            if (! hasChildTagged (snapshot, type.tag))
+                continue;
+
+            auto model = type.create();
+
+            if (model->loadFromXml (snapshot))
+                return model;
+        }
+
+        return {};
+    }
+
+    std::unique_ptr<Outboard> readRecord (const juce::String& line)
+    {
+        std::unique_ptr<Outboard> candidates[] = { std::make_unique<C6460>(), std::make_unique<C6420>(),
+                                                   std::make_unique<C6440>(), std::make_unique<C6430>() };
+
+        for (auto& model : candidates)
+            if (model->parseTextLine (line))
+                return std::move (model);
+
+        return {};
+    }
+}
+
+//==============================================================================
+juce::String fileNameOf (const juce::String& path)
+{
+    return path.substring (lastSeparator (path) + 1);
+}
+
+juce::String extensionOf (const juce::String& path)
+{
+    const auto dot = path.lastIndexOfChar ('.');
+    return dot > lastSeparator (path) ? path.substring (dot) : juce::String();
+}
+
+juce::File withXmlExtension (const juce::File& chosen)
+{
+    return chosen.getFileExtension().isEmpty() ? chosen.withFileExtension (".xml") : chosen;
+}
+
+const char* elementTagFor (const Outboard& model)
+{
+    if (is<C6460> (model))  return "Vesk6460";
+    if (is<C6440> (model))  return "Vesk6440";
+    if (is<C3190> (model))  return "Vesk3190";
+    if (is<C6420> (model))  return "Vesk6420";
+    if (is<C6430> (model))  return "Vesk6430";
+    return nullptr;
+}
+
+juce::String notRespondingText (const Outboard& model)
+{
+    const juce::String tag (elementTagFor (model));
+    return tag.fromFirstOccurrenceOf ("Vesk", false, false) + " not responding to file save!";
+}
+
+std::unique_ptr<juce::XmlElement> makeSnapshot (int unitIndex, const Outboard& live)
+{
+    auto snapshot = std::make_unique<juce::XmlElement> (snapshotTag);
+    snapshot->setAttribute (indexAttr, unitIndex);
+
+    const auto* tag = elementTagFor (live);
+
+    if (tag == nullptr)
+        return snapshot;
+
+    auto* element = snapshot->createNewChildElement (tag);
+    live.saveToXml (*element);
+
+    if (auto* fader = dynamic_cast<const C6440*> (&live))
+        addChannels (*snapshot->createNewChildElement ("Channel6440"), *fader, fader->channels);
+    else if (auto* mixer = dynamic_cast<const C6460*> (&live))
+        addChannels (*snapshot->createNewChildElement ("Channels"), *mixer, mixer->channels);
+
+    return snapshot;
+}
+
+juce::String toText (const juce::XmlElement& root)
+{
+    return root.toString (juce::XmlElement::TextFormat());
+}
+
+juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& target)
+{
+    if (target.isDirectory())
+        return juce::Result::fail ("\"" + target.getFullPathName() + "\" is a folder");
+
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    if (! root.writeTo (temp.getFile(), juce::XmlElement::TextFormat()))
+        return juce::Result::fail ("could not write \"" + target.getFullPathName() + "\"");
+
+    if (! temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("could not replace \"" + target.getFullPathName() + "\"");
+
+    return juce::Result::ok();
+}
+
+bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models)
+{
+    auto root = juce::XmlDocument::parse (text);
+
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
+        return false;
+
+    for (auto* snapshot : root->getChildIterator())
+        if (auto model = readSnapshot (*snapshot))
+            models.push_back (std::move (model));
+
+    return true;
+}
+
+TextStoreResult readTextStore (juce::InputStream& in, std::vector<std::unique_ptr<Outboard>>& models)
+{
+    TextStoreResult result;
+
+    if (in.isExhausted() || in.readNextLine() != textHeader)
+        return result;
+
+    result.headerOk = true;
+
+    for (int lineNumber = 2; ! in.isExhausted(); ++lineNumber)
+    {
+        const auto line = in.readNextLine();
+
+        // A blank line (often one left at the end by an editor) is no record.
+        if (line.trim().isEmpty())
+            continue;
+
+        if (auto model = readRecord (line))
+        {
+            models.push_back (std::move (model));
+            result.lastRecordAccepted = true;
+        }
+        else
+        {
+            result.refusedLines.add (lineNumber);
+            result.lastRecordAccepted = false;
+        }
+    }
+
+    return result;
+}
+}
