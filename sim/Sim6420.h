@@ -1,0 +1,58 @@
+#pragma once
+
+#include "sim/SimulatedUnit.h"
+
+#include <array>
+
+//==============================================================================
+/**
+    A simulated 6420 channel strip. It keeps its state in the unit's own
+    layout: the three switch bytes A, B and C (bit layout of the state report),
+    the input-to-meter switch, the input code (0 line, 1 microphone, 2 DI,
+    3 digital), the processing order codes (3 dynamics, 4 equaliser, 5 insert)
+    and 22 pots in packet order.
+
+    A settings packet sets all of it but the pots; the digital input can only be
+    chosen on the unit itself (the packet's input code 0 selects the line input).
+*/
+class Sim6420 : public SimulatedUnit
+{
+public:
+    explicit Sim6420 (juce::String serialNumber = "SIM6420", int firmwareVersion = 3);
+
+    static constexpr int numPots = 22;
+
+    /** Out-of-range indices or codes are ignored (setters) or give 0 (getters). */
+    void setPot (int index, juce::uint8 value);
+    juce::uint8 getPot (int index) const;
+
+    /** Switch byte 0 (A), 1 (B) or 2 (C); bits that carry no switch are dropped. */
+    void setSwitchByte (int which, juce::uint8 bits);
+    juce::uint8 getSwitchByte (int which) const;
+
+    void setInputToMeter (bool on);
+    bool getInputToMeter() const;
+
+    void setInput (int code);
+    int getInput() const;
+
+    /** Takes the order only when the three codes name each block once. */
+    void setProcessingOrder (juce::uint8 first, juce::uint8 second, juce::uint8 third);
+    std::array<juce::uint8, 3> getProcessingOrder() const;
+
+protected:
+    void buildStatePayload (int reportIndex, juce::uint8* payload) const override;
+    void applySwitchPacket (const juce::uint8* packet, int length) override;
+
+private:
+    void takeSwitchByte (int which, juce::uint8 bits);
+    void takeOrder (juce::uint8 first, juce::uint8 second, juce::uint8 third);
+
+    juce::uint8 pots[numPots];
+    juce::uint8 switchBytes[3] = {};
+    bool inputToMeter = false;
+    int input = 0;
+    std::array<juce::uint8, 3> order { 4, 3, 5 };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Sim6420)
+};
