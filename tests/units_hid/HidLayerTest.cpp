@@ -1,0 +1,360 @@
+#include "units_sim/TestUnit.h"
+#include "units/BoundedWriter.h"
+#include "units/HidPlatform.h"
+
+#include <condition_variable>
+#include <mutex>
+
+//==============================================================================
+TEST (HidPlatform, UnitDevicesAreFoundByVendorAndByVendorNamingPaths)
+{
+    struct Case { juce::uint16 vendor; const char* path; bool isUnit; };
+
+    const Case cases[] =
+    {
+        { 0x04D8, "/dev/hidraw3",                                          true  },  // Linux: the vendor ID decides
+        { 0x04D8, "\\\\?\\hid#vid_04d8&pid_0001#7&1a2b&0&0000#{4d1e55b2}", true  },
+        { 0x04D8, "\\\\?\\HID#VID_04D8&PID_0001#7&1a2b&0&0000#{4d1e55b2}", false },  // other letter case
+        { 0x04D8, "\\\\?\\hid#vid_046d&pid_c52b#7&1a2b&0&0000",            false },  // path names another vendor
+        { 0x046D, "/dev/hidraw1",                                          false },
+        { 0x046D, "\\\\?\\hid#vid_04d8&pid_0001",                          false },
+        { 0x04D8, "sim:hidraw0",                                           true  },
+        { 0x04D8, "",                                                      true  },
+    };
+
+    for (auto& c : cases)
+    {
+        DeviceInfo d;
+        d.vendorId = c.vendor;
+        d.path = c.path;
+        EXPECT_EQ (hid::platform::isUnitDevice (d), c.isUnit) << c.path << " vendor " << c.vendor;
+    }
+}
+
+//==============================================================================
+TEST (HidReportDescriptor, OutputReportLengthIncludesTheReportNumber)
+{
+    using Bytes = std::vector<juce::uint8>;
+
+    struct Case { const char* what; Bytes descriptor; size_t expected; };
+
+    const Case cases[] =
+    {
+        { "vendor page, 64 in / 64 out, no report IDs",
+          { 0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01,
+            0x15, 0x00, 0x26, 0xFF, 0x00, 0x75, 0x08, 0x95, 0x40, 0x09, 0x01, 0x81, 0x02,
+            0x95, 0x40, 0x09, 0x01, 0x91, 0x02, 0xC0 }, 65 },
+        { "two output reports by ID: the longer counts",
+          { 0x85, 0x01, 0x75, 0x08, 0x95, 0x08, 0x91, 0x02,
+            0x85, 0x02, 0x95, 0x20, 0x91, 0x02 }, 33 },
+        { "bits round up to whole bytes",
+          { 0x75, 0x01, 0x95, 0x05, 0x91, 0x02, 0x75, 0x03, 0x95, 0x01, 0x91, 0x01 }, 2 },
+        { "push and pop restore the report size",
+          { 0x75, 0x08, 0xA4, 0x75, 0x10, 0xB4, 0x95, 0x04, 0x91, 0x02 }, 5 },
+        { "four-byte item data",
+          { 0x77, 0x08, 0x00, 0x00, 0x00, 0x97, 0x10, 0x00, 0x00, 0x00, 0x91, 0x02 }, 17 },
+        { "input only", { 0x75, 0x08, 0x95, 0x40, 0x81, 0x02 }, 0 },
+        { "long item skipped", { 0xFE, 0x02, 0x10, 0xAA, 0xBB, 0x75, 0x08, 0x95, 0x02, 0x91, 0x02 }, 3 },
+        { "item cut off", { 0x75, 0x08, 0x96, 0x40 }, 0 },
+        { "empty", {}, 0 },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (hid::outputReportLengthFromDescriptor (c.descriptor.data(), c.descriptor.size()), c.expected) << c.what;
+}
+
+//==============================================================================
+/** A transfer that blocks like a kernel write to a device that takes nothing. */
+class BlockingTransfer
+{
+public:
+    int operator() (const juce::uint8* data, size_t length)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        started.push_back (std::vector<juce::uint8> (data, data + length));
+        changed.notify_all();
+        changed.wait (lock, [this] { return ! blocked; });
+        delivered.push_back (started.back());
+        return (int) length;
+    }
+
+    void setBlocked (bool b)
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        blocked = b;
+        changed.notify_all();
+    }
+
+    size_t numStarted()    { const std::lock_guard<std::mutex> lock (mutex); return started.size(); }
+    size_t numDelivered()  { const std::lock_guard<std::mutex> lock (mutex); return delivered.size(); }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool blocked = false;
+    std::vector<std::vector<juce::uint8>> started, delivered;
+};
+
+TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSent)
+{
+    auto transfer = std::make_shared<BlockingTransfer>();
+    hid::BoundedWriter writer ([transfer] (const juce::uint8* d, size_t n) { return (*transfer) (d, n); });
+    const juce::uint8 first[] = { 0, 1 }, second[] = { 0, 2 }, third[] = { 0, 3 };
+    bool timedOut = true;
+
+    EXPECT_EQ (writer.write (first, 2, 100, timedOut), 2);
+    EXPECT_FALSE (timedOut);
+
+    // the device stops taking reports: the write in flight hangs, the next one
+    // waits behind it; both calls give up at about 100 ms
+    transfer->setBlocked (true);
+
+    for (auto* packet : { second, third })
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (writer.write (packet, 2, 100, timedOut), -1);
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+        EXPECT_TRUE (timedOut);
+        EXPECT_GE (elapsed, 90.0);
+        EXPECT_LT (elapsed, 400.0);
+    }
+
+    transfer->setBlocked (false);
+    ASSERT_TRUE (testutil::waitFor ([&] { return transfer->numDelivered() == 2; }));
+    juce::Thread::sleep (50);
+
+    // the second was already with the "operating system"; the third never began
+    EXPECT_EQ (transfer->numStarted(), 2u);
+    EXPECT_EQ (transfer->delivered.back()[1], 2);
+
+    EXPECT_EQ (writer.write (first, 2, 100, timedOut), 2);
+}
+
+TEST (BoundedWriter, DestroyingItWhileATransferHangsReturnsAtOnce)
+{
+    auto transfer = std::make_shared<BlockingTransfer>();
+    transfer->setBlocked (true);
+    const juce::uint8 packet[] = { 0, 7 };
+
+    auto writer = std::make_unique<hid::BoundedWriter> ([transfer] (const juce::uint8* d, size_t n) { return (*transfer) (d, n); });
+    bool timedOut = false;
+    EXPECT_EQ (writer->write (packet, 2, 50, timedOut), -1);
+    EXPECT_LT (testutil::timeMs ([&] { writer.reset(); }), 50.0);
+
+    transfer->setBlocked (false);
+    ASSERT_TRUE (testutil::waitFor ([&] { return transfer->numDelivered() == 1; }));
+}
+
+//==============================================================================
+using HidLayer = SimRackTest;
+
+TEST_F (HidLayer, EnumerationListsEveryDeviceOfEveryVendor)
+{
+    EXPECT_TRUE (devices().isEmpty());
+
+    DeviceInfo keyboard;
+    keyboard.vendorId = 0x046D;
+    keyboard.productId = 0xC52B;
+    keyboard.product = "Keyboard";
+
+    addUnit (unitprotocol::type6460);
+    rack->addOtherDevice (keyboard);
+    auto& compressor = addUnit (unitprotocol::type3190);
+
+    const auto list = devices();
+    ASSERT_EQ (list.size(), 3);
+    EXPECT_EQ (list[0].productId, unitprotocol::type6460);
+    EXPECT_EQ (list[1].vendorId, 0x046D);
+    EXPECT_EQ (list[1].product, "Keyboard");
+    EXPECT_EQ (list[2].path, compressor.getPath());
+    EXPECT_EQ (list[2].serialNumber, compressor.getSerialNumber());
+
+    compressor.setPluggedIn (false);
+    EXPECT_EQ (devices().size(), 2);
+}
+
+TEST_F (HidLayer, SlotsOpenCloseAndKeepTheirLastInfo)
+{
+    auto& unit = addUnit();
+
+    const auto failed = hid::openDeviceSlot (hid::sharedSlot, DeviceInfo());
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+    EXPECT_EQ (failed.handle, nullptr);
+    EXPECT_EQ (hid::currentDeviceSlot (hid::sharedSlot).handle, nullptr);
+
+    hid::closeDeviceSlot (hid::sharedSlot);   // closing a closed slot changes nothing
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+
+    const auto opened = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    EXPECT_TRUE (hid::isDeviceSlotOpen (hid::sharedSlot));
+    EXPECT_NE (opened.handle, nullptr);
+    EXPECT_EQ (opened.info.path, unit.getPath());
+
+    // a failed open leaves the slot closed but keeps the info of the last good one
+    DeviceInfo missing;
+    missing.path = "sim:hidraw99";
+    hid::openDeviceSlot (hid::sharedSlot, missing);
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+    EXPECT_EQ (hid::currentDeviceSlot (hid::sharedSlot).info.path, unit.getPath());
+
+    hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    hid::closeDeviceSlot (hid::sharedSlot);
+    const auto closed = hid::currentDeviceSlot (hid::sharedSlot);
+    EXPECT_EQ (closed.handle, nullptr);
+    EXPECT_EQ (closed.info.path, unit.getPath());
+
+    // the slots are independent
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::primary6460Slot));
+}
+
+TEST_F (HidLayer, AReadFromASilentUnitGivesNoBytesAfterAbout100ms)
+{
+    auto& unit = addUnit();
+    unit.setSilent (true);
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+
+    juce::uint8 buffer[64];
+    std::fill_n (buffer, 64, 0xAA);
+    juce::int64 n = 99;
+    juce::Result result = juce::Result::ok();
+
+    const auto elapsed = testutil::timeMs ([&] { result = device.readReport (buffer, &n); });
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "no bytes read");
+    EXPECT_EQ (n, 0);
+    EXPECT_GE (elapsed, 90.0);
+    EXPECT_LT (elapsed, 300.0);
+    EXPECT_EQ (buffer[0], 0xAA);   // untouched
+}
+
+TEST_F (HidLayer, AReadKeepsOnlyTheFirst62BytesAndLeavesTheRestOfTheBuffer)
+{
+    auto& unit = addUnit();
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+
+    std::vector<juce::uint8> report (64, 0x33);
+    report[0] = 3;
+    unit.injectReport (report.data(), (int) report.size());
+
+    juce::uint8 buffer[64];
+    std::fill_n (buffer, 64, 0xEE);
+    juce::int64 n = 0;
+    EXPECT_TRUE (device.readReport (buffer, &n).wasOk());
+    EXPECT_EQ (n, 62);
+    EXPECT_EQ (buffer[0], 3);
+    EXPECT_EQ (buffer[61], 0x33);
+    EXPECT_EQ (buffer[62], 0xEE);
+}
+
+TEST_F (HidLayer, AShortWriteIsPaddedWithZerosToTheOutputReportLength)
+{
+    auto& unit = addUnit();
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+
+    juce::uint8 packet[15];
+    for (int i = 0; i < 15; ++i)
+        packet[i] = (juce::uint8) (i == 0 ? 0 : 0xA0 + i);
+
+    juce::int64 written = 0;
+    EXPECT_TRUE (device.writeReport (packet, 15, &written).wasOk());
+    EXPECT_EQ (written, 65);
+
+    const auto received = unit.getReceivedPackets();
+    ASSERT_EQ (received.size(), 1u);
+    ASSERT_EQ (received[0].size(), 65u);
+    EXPECT_TRUE (std::equal (packet, packet + 15, received[0].begin()));
+    EXPECT_TRUE (std::all_of (received[0].begin() + 15, received[0].end(), [] (juce::uint8 b) { return b == 0; }));
+}
+
+TEST_F (HidLayer, AWriteToAStalledUnitFailsInAbout100msAndIsNeverDeliveredLater)
+{
+    auto& unit = addUnit();
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    unit.setStalled (true);
+
+    const juce::uint8 packet[15] = { 0, (juce::uint8) UnitCommand::requestIdentity, 1 };
+    juce::int64 written = 0;
+    juce::Result result = juce::Result::ok();
+
+    const auto elapsed = testutil::timeMs ([&] { result = device.writeReport (packet, 15, &written); });
+
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
+    EXPECT_EQ (written, -1);
+    EXPECT_GE (elapsed, 90.0);
+    EXPECT_LT (elapsed, 300.0);
+
+    unit.setStalled (false);
+    juce::Thread::sleep (150);
+    EXPECT_TRUE (unit.getReceivedPackets().empty());
+
+    // the unit takes the next one, and answers only that
+    juce::uint8 reply[64];
+    EXPECT_TRUE (device.writeReport (packet, 15).wasOk());
+    EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
+    EXPECT_TRUE (device.readReport (reply).wasOk());
+    EXPECT_EQ (reply[0], (juce::uint8) ReportType::identityReport);
+    EXPECT_TRUE (device.readReport (reply).failed());
+}
+
+TEST_F (HidLayer, AnUnpluggedUnitFailsReadsAndWritesAtOnce)
+{
+    auto& unit = addUnit();
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    unit.setPluggedIn (false);
+
+    juce::uint8 buffer[64] = {};
+    juce::int64 n = 0;
+    juce::Result read = juce::Result::ok(), write = juce::Result::ok();
+
+    EXPECT_LT (testutil::timeMs ([&] { read = device.readReport (buffer, &n); }), 20.0);
+    EXPECT_TRUE (read.failed());
+    EXPECT_EQ (n, -1);
+    EXPECT_NE (read.getErrorMessage(), "no bytes read");
+
+    EXPECT_LT (testutil::timeMs ([&] { write = device.writeReport (buffer, 15); }), 20.0);
+    EXPECT_TRUE (write.failed());
+
+    // plugged in again, the old connection stays dead and a new open works
+    unit.setPluggedIn (true);
+    EXPECT_TRUE (device.readReport (buffer).failed());
+    hid::closeDeviceSlot (hid::sharedSlot);
+    EXPECT_NE (hid::openDeviceSlot (hid::sharedSlot, infoOf (unit)).handle, nullptr);
+}
+
+TEST_F (HidLayer, ShortRepliesWaitBoundedAndKeepAtMostFiveBytes)
+{
+    auto& unit = addUnit();
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    EXPECT_TRUE (device.setBlocking().wasOk());
+
+    const juce::uint8 reply[8] = { 1, 2, 3, 4, 5, 6, 7, 8 };
+    unit.injectReport (reply, 8);
+
+    juce::uint8 buffer[8] = {};
+    juce::int64 n = 0;
+    EXPECT_TRUE (device.readShortReply (buffer, &n).wasOk());
+    EXPECT_EQ (n, 5);
+    EXPECT_EQ (buffer[4], 5);
+    EXPECT_EQ (buffer[5], 0);
+
+    unit.setSilent (true);
+    juce::Result result = juce::Result::ok();
+    const auto elapsed = testutil::timeMs ([&] { result = device.readShortReply (buffer, &n); });
+    EXPECT_TRUE (result.failed());
+    EXPECT_GE (elapsed, hid::shortReplyTimeoutMs - 10.0);
+    EXPECT_LT (elapsed, hid::shortReplyTimeoutMs + 300.0);
+}
+
+TEST_F (HidLayer, OperationsOnADeviceWithoutHandleFailWithoutReachingTheBackend)
+{
+    const hid::Device none;
+    juce::uint8 buffer[64] = {};
+    juce::int64 n = 0;
+
+    EXPECT_TRUE (none.readReport (buffer, &n).failed());
+    EXPECT_EQ (n, -1);
+    EXPECT_TRUE (none.readShortReply (buffer).failed());
+    EXPECT_TRUE (none.writeReport (buffer, 15, &n).failed());
+    EXPECT_EQ (n, -1);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "sim/SimulatedRack.h"
+#include "units/HidDevice.h"
+
+#include <gtest/gtest.h>
+
+//==============================================================================
+/** A test-only simulated unit: its payload is a fill byte per report (so a
+    torn copy shows), and it keeps the last settings packet it was sent. */
+class TestUnit final : public SimulatedUnit
+{
+public:
+    TestUnit (juce::uint16 type, juce::String serial, int firmware, int reports = 1)
+        : SimulatedUnit (type, std::move (serial), firmware), numReports (reports)
+    {
+    }
+
+    /** Every payload byte of report r reads fill + r. */
+    void setFill (juce::uint8 newFill)
+    {
+        const juce::ScopedLock sl (getLock());
+        fill = newFill;
+    }
+
+    std::vector<juce::uint8> getLastSwitchPacket() const
+    {
+        const juce::ScopedLock sl (getLock());
+        return lastSwitchPacket;
+    }
+
+    std::vector<juce::uint8> getLastTypeCommand() const
+    {
+        const juce::ScopedLock sl (getLock());
+        return lastTypeCommand;
+    }
+
+protected:
+    int getNumStateReports() const override     { return numReports; }
+
+    void buildStatePayload (int reportIndex, juce::uint8* payload) const override
+    {
+        std::fill_n (payload, unitprotocol::statePayloadSize, (juce::uint8) (fill + reportIndex));
+    }
+
+    void applySwitchPacket (const juce::uint8* packet, int length) override
+    {
+        lastSwitchPacket.assign (packet, packet + length);
+    }
+
+    bool handleTypeCommand (const juce::uint8* packet, int length) override
+    {
+        lastTypeCommand.assign (packet, packet + length);
+        return true;
+    }
+
+private:
+    const int numReports;
+    juce::uint8 fill = 0x10;
+    std::vector<juce::uint8> lastSwitchPacket, lastTypeCommand;
+};
+
+//==============================================================================
+namespace testutil
+{
+
+/** Milliseconds a call takes. */
+template <typename Fn>
+double timeMs (Fn&& fn)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    fn();
+    return juce::Time::getMillisecondCounterHiRes() - start;
+}
+
+/** Waits (bounded) until the condition holds. */
+template <typename Condition>
+bool waitFor (Condition&& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! condition())
+    {
+        if ((int) (end - juce::Time::getMillisecondCounter()) < 0)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+} // namespace testutil
+
+//==============================================================================
+/** Installs a fresh simulated rack behind the HID layer for each test. */
+class SimRackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rack = std::make_shared<SimulatedRack>();
+        hid::setBackend (rack->createBackend());
+        ASSERT_TRUE (hid::initHidApi().wasOk());
+    }
+
+    void TearDown() override
+    {
+        hid::closeAllDeviceSlots();
+        hid::exitHidApi();
+        hid::setBackend (nullptr);
+        rack.reset();
+    }
+
+    TestUnit& addUnit (juce::uint16 type = unitprotocol::type3190, int firmware = 5, int reports = 1)
+    {
+        auto& unit = rack->addUnit (std::make_unique<TestUnit> (type, "SN" + juce::String (rack->getNumUnits()), firmware, reports));
+        return static_cast<TestUnit&> (unit);
+    }
+
+    static juce::Array<DeviceInfo> devices()    { return hid::enumerateHidDevices(); }
+
+    static DeviceInfo infoOf (const SimulatedUnit& unit)    { return unit.getDeviceInfo(); }
+
+    std::shared_ptr<SimulatedRack> rack;
+};
