@@ -1,0 +1,163 @@
+// The cut/solo link: every 100 ms (timer 10404) the 6460 and the 6440 of one
+// role are polled, and whichever changed its cut and solo switches since the
+// last tick has them copied into the other unit. When both changed, the 6460
+// wins.
+
+#include "app/VeskRecall.h"
+#include "app/UnitTypeTable.h"
+
+#include "units/C6440.h"
+#include "units/C6460.h"
+#include "units/PacketReader.h"
+
+namespace
+{
+    using LinkedSwitches = std::array<int, 5>;   // cut 1-8, cut 9-16, solo 1-8, solo 9-16, mode
+
+    LinkedSwitches packSwitches (const C6460& m)
+    {
+        return { m.packCutLow(), m.packCutHigh(), m.packSoloLow(), m.packSoloHigh(), m.SwCutSolo_On };
+    }
+
+    LinkedSwitches packSwitches (const C6440& m)
+    {
+        return { m.packCutLow(), m.packCutHigh(), m.packSoloLow(), m.packSoloHigh(), m.CutSoloIn };
+    }
+
+    // Channel c's flag from a packed pair (the group's first channel in bit 7).
+    juce::uint8 flagOf (int low, int high, int c)
+    {
+        const int packed = c < 8 ? low : high;
+        return (juce::uint8) ((packed >> (7 - (c % 8))) & 1);
+    }
+
+    template <typename Model>
+    void unpackSwitches (Model& m, const LinkedSwitches& s)
+    {
+        for (int c = 0; c < (int) m.channels.size(); ++c)
+        {
+            m.channels[(size_t) c].Cut  = flagOf (s[0], s[1], c);
+            m.channels[(size_t) c].Solo = flagOf (s[2], s[3], c);
+        }
+    }
+
+    bool differs (const LinkedSwitches& s, const int (&remembered)[5])
+    {
+        for (size_t i = 0; i < s.size(); ++i)
+            if (s[i] != remembered[i])
+                return true;
+
+        return false;
+    }
+
+    void remember (const LinkedSwitches& s, int (&remembered)[5])
+    {
+        for (size_t i = 0; i < s.size(); ++i)
+            remembered[i] = s[i];
+    }
+
+    // Decodes a new reply, or asks the unit again when none came. The renewed
+    // request waits while earlier packets are still queued, so a unit that
+    // stays silent does not make the queue grow without end.
+    void poll (PacketReader& reader, Outboard& model, int& lastCounter, bool is6460)
+    {
+        const int counter = reader.getReplyCounter();
+
+        if (counter != lastCounter)
+        {
+            lastCounter = counter;
+            model.decodeReply (reader.getReplyData().data());
+            return;
+        }
+
+        if (reader.getQueuedPacketCount() > 0)
+            return;
+
+        if (is6460)
+        {
+            unittypes::queueCommand (reader, UnitCommand::startStreaming);
+            reader.queuePrepareRequest();
+            reader.queueStateRequest();
+        }
+        else
+        {
+            reader.queuePrepareRequest();
+            reader.queueStateRequest();
+            unittypes::queueCommand (reader, UnitCommand::startStreaming);
+        }
+    }
+
+    template <typename Model>
+    Model* findModel (std::vector<UnitEntry>& unitList, int slot, int productId)
+    {
+        for (auto& e : unitList)
+            if (e.buttonSlot == slot && e.productId == productId)
+                return dynamic_cast<Model*> (e.unitModel.get());
+
+        return nullptr;
+    }
+}
+
+//==============================================================================
+void VeskRecall::linkCutSoloSwitches()
+{
+    if (scanInProgress || scanCount == 0)
+        return;
+
+    const bool holdingOff = isTimerRunning (holdOffTimerId);
+
+    for (int role = 0; role < 2; ++role)
+    {
+        auto* reader6460 = roleReaders[(size_t) role].get();
+        auto* reader6440 = roleReaders[(size_t) (2 + role)].get();
+
+        if (reader6440 == nullptr)
+            continue;   // a 6460 alone is not polled
+
+        auto* model6440 = findModel<C6440> (unitList, reader6440->unitIndex, unitprotocol::type6440);
+
+        if (model6440 == nullptr)
+            continue;
+
+        auto* model6460 = reader6460 != nullptr ? findModel<C6460> (unitList, reader6460->unitIndex, unitprotocol::type6460)
+                                                : nullptr;
+
+        if (model6460 == nullptr)
+        {
+            poll (*reader6440, *model6440, linkReplyCounters[(size_t) (role * 3 + 2)], false);
+            continue;
+        }
+
+        poll (*reader6460, *model6460, linkReplyCounters[(size_t) (role * 3)], true);
+        poll (*reader6440, *model6440, linkReplyCounters[(size_t) (role * 3 + 1)], false);
+
+        auto& remembered = lastLinkedSwitches[role];
+        const auto from6460 = packSwitches (*model6460);
+
+        if (differs (from6460, remembered))
+        {
+            remember (from6460, remembered);
+            unpackSwitches (*model6440, from6460);
+            model6440->CutSoloIn = (juce::uint8) from6460[4];
+            model6440->encodeSwitchPacket (reader6440->commandBuffer);
+
+            if (! holdingOff)
+                reader6440->queuePacket (unitprotocol::settingsPacketLength, reader6440->commandBuffer);
+
+            continue;
+        }
+
+        const auto from6440 = packSwitches (*model6440);
+
+        if (differs (from6440, remembered))
+        {
+            remember (from6440, remembered);
+            unpackSwitches (*model6460, from6440);
+            model6460->SwCutSolo_On = (juce::uint8) from6440[4];
+            model6460->encodeSwitchPacket (reader6460->commandBuffer);
+
+            if (! holdingOff)
+                reader6460->queuePacket (unitprotocol::commandPacketLength, reader6460->commandBuffer);
+        }
+    }
+}
