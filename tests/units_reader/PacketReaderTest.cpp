@@ -1,0 +1,427 @@
+#include "units_sim/TestUnit.h"
+#include "units/Reader3190.h"
+#include "units/Reader6420.h"
+#include "units/Reader6430.h"
+#include "units/Reader6440.h"
+#include "units/Reader6440D.h"
+#include "units/Reader6440S.h"
+#include "units/Reader6460.h"
+#include "units/Reader6460D.h"
+#include "units/Reader6460S.h"
+
+namespace
+{
+    using ReaderFactory = std::function<std::unique_ptr<PacketReader> (juce::String, juce::Array<DeviceInfo>)>;
+
+    template <typename ReaderClass>
+    ReaderFactory factory()
+    {
+        return [] (juce::String path, juce::Array<DeviceInfo> devices)
+        {
+            return std::make_unique<ReaderClass> (std::move (path), std::move (devices), "TestReader");
+        };
+    }
+
+    struct ReaderKind
+    {
+        const char* name;
+        ReaderFactory make;
+        hid::DeviceSlotId slot;
+        int bytesWritten;
+        bool twoReports;
+    };
+
+    const ReaderKind readerKinds[] =
+    {
+        { "Reader3190",  factory<Reader3190>(),  hid::sharedSlot,        15, false },
+        { "Reader6420",  factory<Reader6420>(),  hid::sharedSlot,        15, false },
+        { "Reader6430",  factory<Reader6430>(),  hid::sharedSlot,        15, false },
+        { "Reader6440",  factory<Reader6440>(),  hid::primary6440Slot,   15, false },
+        { "Reader6440S", factory<Reader6440S>(), hid::secondary6440Slot, 15, false },
+        { "Reader6440D", factory<Reader6440D>(), hid::sharedSlot,        15, false },
+        { "Reader6460",  factory<Reader6460>(),  hid::primary6460Slot,   19, true  },
+        { "Reader6460S", factory<Reader6460S>(), hid::secondary6460Slot, 19, true  },
+        { "Reader6460D", factory<Reader6460D>(), hid::sharedSlot,        19, true  },
+    };
+}
+
+//==============================================================================
+class PacketReaderTest : public SimRackTest
+{
+protected:
+    std::unique_ptr<PacketReader> startReader (const ReaderKind& kind, SimulatedUnit& unit)
+    {
+        auto reader = kind.make (unit.getPath(), devices());
+        reader->startThread();
+        return reader;
+    }
+
+    std::unique_ptr<PacketReader> startReader3190 (SimulatedUnit& unit)    { return startReader (readerKinds[0], unit); }
+    std::unique_ptr<PacketReader> startReader6460 (SimulatedUnit& unit)    { return startReader (readerKinds[6], unit); }
+
+    static bool drained (PacketReader& reader)
+    {
+        return testutil::waitFor ([&] { return reader.getQueuedPacketCount() == 0; });
+    }
+};
+
+TEST_F (PacketReaderTest, EachClassUsesItsSlotAndWritesItsByteCountInQueueOrder)
+{
+    for (auto& kind : readerKinds)
+    {
+        SCOPED_TRACE (kind.name);
+        auto& unit = addUnit (kind.twoReports ? unitprotocol::type6460 : unitprotocol::type3190);
+        unit.setSilent (true);
+        auto reader = startReader (kind, unit);
+
+        EXPECT_EQ (reader->getSlot(), kind.slot);
+        EXPECT_TRUE (hid::isDeviceSlotOpen (kind.slot));
+
+        // queued at once after the start, as every creator does
+        juce::uint8 packet[24];
+        for (int p = 0; p < 3; ++p)
+        {
+            for (int i = 0; i < 24; ++i)
+                packet[i] = (juce::uint8) (i == 0 ? 0 : 10 * (p + 1) + i);
+            reader->queuePacket (19, packet);
+        }
+
+        ASSERT_TRUE (drained (*reader));
+        const auto received = unit.getReceivedPackets();
+        ASSERT_EQ (received.size(), 3u);
+
+        for (int p = 0; p < 3; ++p)
+        {
+            ASSERT_EQ (received[(size_t) p].size(), (size_t) SimulatedUnit::outputReportLength);
+
+            for (int i = 1; i < SimulatedUnit::outputReportLength; ++i)
+                EXPECT_EQ (received[(size_t) p][(size_t) i], i < kind.bytesWritten ? 10 * (p + 1) + i : 0) << "packet " << p << " byte " << i;
+        }
+
+        reader.reset();
+        EXPECT_FALSE (hid::isDeviceSlotOpen (kind.slot));
+    }
+}
+
+TEST_F (PacketReaderTest, AShortPacketToA19ByteReaderCarriesThePreviousPacketsTail)
+{
+    auto& unit = addUnit (unitprotocol::type6460, 7, 2);
+    auto reader = startReader6460 (unit);
+
+    // nothing queued before: bytes 16 to 18 are 0
+    juce::uint8 rename[16] = { 0, 15, 1, 4, 'A', 'B' };
+    reader->queuePacket (16, rename);
+
+    juce::uint8 full[19] = {};
+    for (int i = 1; i < 19; ++i)
+        full[i] = (juce::uint8) (0x40 + i);
+    reader->queuePacket (19, full);
+    reader->queuePacket (16, rename);
+
+    ASSERT_TRUE (drained (*reader));
+    const auto received = unit.getReceivedPackets();
+    ASSERT_EQ (received.size(), 3u);
+
+    for (int i = 16; i < 19; ++i)
+    {
+        EXPECT_EQ (received[0][(size_t) i], 0);
+        EXPECT_EQ (received[1][(size_t) i], 0x40 + i);
+        EXPECT_EQ (received[2][(size_t) i], 0x40 + i);   // left in the staging packet
+    }
+
+    EXPECT_EQ (received[2][4], 'A');
+    EXPECT_EQ (received[2][15], 0);                      // byte 15 is the rename's own
+}
+
+TEST_F (PacketReaderTest, ATwoReportReaderCountsAStateOnlyWhenItsSecondHalfArrives)
+{
+    auto& unit = addUnit (unitprotocol::type6460, 7, 2);
+    unit.setFill (0x20);
+    auto reader = startReader6460 (unit);
+
+    reader->queueStateRequest();
+    ASSERT_TRUE (drained (*reader));
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyData()[0] == 0x20; }));
+    juce::Thread::sleep (50);
+    EXPECT_EQ (reader->getReplyCounter(), 0);
+
+    auto data = reader->getReplyData();
+    EXPECT_EQ (data[59], 0x20);
+    EXPECT_EQ (data[60], 0);
+
+    reader->startCommand (UnitCommand::requestStatePart2);
+    reader->queuePacket (19, reader->commandBuffer);
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyCounter() == 1; }));
+
+    data = reader->getReplyData();
+    EXPECT_EQ (data[0], 0x20);
+    EXPECT_EQ (data[60], 0x21);
+    EXPECT_EQ (data[119], 0x21);
+}
+
+//==============================================================================
+TEST_F (PacketReaderTest, ReportsAreKeptByTypeAndClass)
+{
+    struct Case
+    {
+        const char* what;
+        bool twoReports;
+        std::vector<juce::uint8> report;
+        int counter, identityLength;
+        int replyByte, replyIndex;      // expected replyData[replyIndex]
+    };
+
+    auto report = [] (juce::uint8 type, int length, juce::uint8 fill)
+    {
+        std::vector<juce::uint8> r ((size_t) length, fill);
+        r[0] = type;
+        return r;
+    };
+
+    const Case cases[] =
+    {
+        { "62-byte state, one-report reader",        false, report (3, 62, 0x55), 1, 0, 0x55, 59 },
+        { "state of 10 bytes copies its 8 payload bytes", false, report (3, 10, 0x56), 1, 0, 0x56, 7 },
+        { "state of 1 byte copies nothing",          false, report (3, 1, 0x57),  1, 0, 0, 0 },
+        { "type 4 to a one-report reader",           false, report (4, 62, 0x58), 0, 0, 0, 0 },
+        { "unknown type",                            false, report (9, 62, 0x59), 0, 0, 0, 0 },
+        { "type 4 to a two-report reader",           true,  report (4, 62, 0x5A), 1, 0, 0x5A, 60 },
+        { "short type 4 takes the cleared buffer",   true,  report (4, 6, 0x5B),  1, 0, 0, 64 },
+        { "23-byte identity",                        false, report (5, 23, 0x5C), 0, 23, 0, 0 },
+        { "identity to a two-report reader",         true,  report (5, 50, 0x5D), 0, 50, 0, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& unit = addUnit (c.twoReports ? unitprotocol::type6460 : unitprotocol::type3190);
+        unit.setSilent (false);
+        auto reader = c.twoReports ? startReader6460 (unit) : startReader3190 (unit);
+
+        unit.injectReport (c.report.data(), (int) c.report.size());
+
+        if (c.identityLength > 0)
+        {
+            ASSERT_TRUE (testutil::waitFor ([&] { return reader->getIdentityReplyLength() == c.identityLength; }));
+            const auto identity = reader->getIdentityReply();
+            EXPECT_TRUE (std::equal (c.report.begin(), c.report.end(), identity.begin()));
+            EXPECT_EQ (identity[(size_t) c.identityLength], 0);
+        }
+        else
+        {
+            // a marker report behind it shows the reader has handled the first
+            const juce::uint8 marker[23] = { 5, 0, 0x77 };
+            unit.injectReport (marker, 23);
+            ASSERT_TRUE (testutil::waitFor ([&] { return reader->getIdentityReply()[2] == 0x77; }));
+        }
+
+        EXPECT_EQ (reader->getReplyCounter(), c.counter);
+        EXPECT_EQ (reader->getReplyData()[(size_t) c.replyIndex], c.replyByte);
+
+        reader.reset();
+        hid::closeAllDeviceSlots();
+    }
+}
+
+TEST_F (PacketReaderTest, AnIdentityReportIsKeptWholeWithItsLength)
+{
+    auto& unit = addUnit (unitprotocol::type6430, 9);
+    unit.setName ("EQ1");
+    unit.setIdentityReportLength (23);
+    auto reader = startReader (readerKinds[2], unit);
+    EXPECT_EQ (reader->getIdentityReplyLength(), 0);
+
+    reader->queueCommand (UnitCommand::requestIdentity);
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getIdentityReplyLength() != 0; }));
+
+    EXPECT_EQ (reader->getIdentityReplyLength(), 23);
+    const auto identity = reader->getIdentityReply();
+    EXPECT_EQ (identity[0], 5);
+    EXPECT_EQ (identity[2], 9);
+    EXPECT_EQ (identity[9], 'E');
+    EXPECT_EQ (identity[11], '1');
+    EXPECT_EQ (identity[23], 0);
+    EXPECT_TRUE (unitprotocol::isAcceptedIdentityLength (reader->getIdentityReplyLength()));
+}
+
+TEST (UnitProtocol, OnlyTheFourIdentityLengthsAreAccepted)
+{
+    for (int length = 0; length <= 64; ++length)
+        EXPECT_EQ (unitprotocol::isAcceptedIdentityLength (length), length == 23 || length == 50 || length == 59 || length == 62) << length;
+}
+
+//==============================================================================
+TEST_F (PacketReaderTest, CommandsCarryRunningSequenceNumbersAndKeepEarlierBytes)
+{
+    auto& unit = addUnit();
+    unit.setSilent (true);
+    auto reader = startReader3190 (unit);
+    auto& buffer = reader->commandBuffer;
+
+    reader->queuePrepareRequest();
+    EXPECT_EQ (buffer[2], 1);   // the first command is number 1
+
+    // requestState right after prepareRequest, arguments not written: 1, 1
+    reader->startCommand (UnitCommand::requestState);
+    reader->queuePacket (19, buffer);
+    reader->queueStateRequest();
+
+    // a two-character rename leaves bytes 12 to 14 as earlier commands left them
+    buffer[12] = 0xC1; buffer[13] = 0xC2; buffer[14] = 0xC3;
+    reader->startCommand (UnitCommand::unitSetup);
+    buffer[3] = (juce::uint8) SetupCode::unitRename;
+    const juce::String name ("AB");
+    for (int i = 0; i < unitprotocol::unitNameLength; ++i)
+        buffer[4 + i] = (juce::uint8) (i < name.length() ? name[i] & 0xFF : 0);
+    reader->queuePacket (unitprotocol::renamePacketLength, buffer);
+
+    reader->queueCommand (UnitCommand::stopStreaming);
+
+    ASSERT_TRUE (drained (*reader));
+    const auto sent = unit.getReceivedPackets();
+    ASSERT_EQ (sent.size(), 5u);
+
+    using Bytes = std::vector<juce::uint8>;
+    auto head = [&sent] (size_t p, size_t from, size_t count) { return Bytes (sent[p].begin() + (long) from, sent[p].begin() + (long) (from + count)); };
+
+    EXPECT_EQ (head (0, 0, 5), (Bytes { 0, 15, 1, 1, 1 }));
+    EXPECT_EQ (head (1, 0, 5), (Bytes { 0, 3, 2, 1, 1 }));
+    EXPECT_EQ (head (2, 0, 5), (Bytes { 0, 3, 3, 1, 0 }));
+    EXPECT_EQ (head (3, 0, 15), (Bytes { 0, 15, 4, 4, 'A', 'B', 0, 0, 0, 0, 0, 0, 0xC1, 0xC2, 0xC3 }));
+    EXPECT_EQ (head (4, 0, 15), (Bytes { 0, 8, 5, 4, 'A', 'B', 0, 0, 0, 0, 0, 0, 0xC1, 0xC2, 0xC3 }));   // stop carries what was left
+}
+
+TEST_F (PacketReaderTest, TheSequenceNumberWrapsFrom255To0)
+{
+    auto& unit = addUnit();
+    auto reader = std::make_unique<Reader3190> (unit.getPath(), devices(), "Reader3190");   // not started: nothing is sent
+
+    for (int i = 0; i < 255; ++i)
+        reader->startCommand (UnitCommand::requestState);
+
+    EXPECT_EQ (reader->commandBuffer[2], 255);
+    reader->startCommand (UnitCommand::requestState);
+    EXPECT_EQ (reader->commandBuffer[2], 0);
+    reader->startCommand (UnitCommand::requestState);
+    EXPECT_EQ (reader->commandBuffer[2], 1);
+}
+
+//==============================================================================
+TEST_F (PacketReaderTest, AStopQueuedRightBeforeDeletionIsStillSent)
+{
+    auto& unit = addUnit();
+    unit.setSilent (true);   // every cycle waits the whole read time-out
+    auto reader = startReader3190 (unit);
+    juce::Thread::sleep (20);
+
+    reader->queueCommand (UnitCommand::startStreaming);
+    reader->queueCommand (UnitCommand::stopStreaming);
+    juce::Thread::sleep (50);   // what the program waits before it deletes a reader
+    reader.reset();
+
+    const auto sent = unit.getReceivedPackets();
+    ASSERT_EQ (sent.size(), 2u);
+    EXPECT_EQ (sent[1][1], (juce::uint8) UnitCommand::stopStreaming);
+}
+
+TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
+{
+    struct Case { const char* what; bool silent, stalled, unplugged; };
+
+    const Case cases[] =
+    {
+        { "silent",    true,  false, false },
+        { "stalled",   true,  true,  false },
+        { "unplugged", false, false, true  },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto& unit = addUnit();
+        auto reader = startReader3190 (unit);
+        juce::Thread::sleep (20);
+
+        unit.setSilent (c.silent);
+        unit.setStalled (c.stalled);
+        unit.setPluggedIn (! c.unplugged);
+
+        for (int i = 0; i < 5; ++i)
+            reader->queueCommand (UnitCommand::requestState);
+
+        juce::Thread::sleep (50);
+        const auto elapsed = testutil::timeMs ([&] { reader.reset(); });
+
+        // the drain wait, then the thread ends well inside its 500 ms stop time
+        EXPECT_LT (elapsed, PacketReader::drainTimeoutMs + 300.0);
+        EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+
+        if (c.stalled)
+        {
+            unit.setStalled (false);
+            juce::Thread::sleep (50);
+            EXPECT_TRUE (unit.getReceivedPackets().empty());
+        }
+    }
+}
+
+TEST_F (PacketReaderTest, AReaderWhoseSlotDidNotOpenEndsAtOnce)
+{
+    auto& unit = addUnit();
+    auto listed = devices();
+    unit.setPluggedIn (false);   // listed, but gone by the time the reader opens it
+
+    for (auto path : { juce::String ("sim:hidraw42"), unit.getPath() })
+    {
+        SCOPED_TRACE (path);
+        auto reader = std::make_unique<Reader3190> (path, listed, "Reader3190");
+        EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+
+        reader->startThread();
+        reader->queueCommand (UnitCommand::requestIdentity);
+        EXPECT_TRUE (testutil::waitFor ([&] { return ! reader->isThreadRunning(); }));
+        EXPECT_EQ (reader->getQueuedPacketCount(), 1);   // stays unsent
+
+        EXPECT_LT (testutil::timeMs ([&] { reader.reset(); }), 50.0);
+    }
+}
+
+TEST_F (PacketReaderTest, TheReplyCopyIsNeverTornWhileReportsPourIn)
+{
+    auto& unit = addUnit();
+    auto reader = startReader3190 (unit);
+    std::atomic<bool> stop { false };
+
+    // one full state report after another, each filled with its own number
+    std::thread unitSide ([&]
+    {
+        std::vector<juce::uint8> report (62);
+        report[0] = (juce::uint8) ReportType::stateReport;
+
+        for (int k = 1; ! stop; ++k)
+        {
+            std::fill (report.begin() + 2, report.end(), (juce::uint8) k);
+            const auto before = reader->getReplyCounter();
+            unit.injectReport (report.data(), (int) report.size());
+
+            while (! stop && reader->getReplyCounter() == before)
+                std::this_thread::yield();
+        }
+    });
+
+    int torn = 0, copies = 0;
+    const auto firstCounter = reader->getReplyCounter();
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        const auto data = reader->getReplyData();
+        torn += std::all_of (data.begin(), data.begin() + 60, [&data] (juce::uint8 b) { return b == data[0]; }) ? 0 : 1;
+        ++copies;
+    }
+
+    stop = true;
+    unitSide.join();
+    EXPECT_EQ (torn, 0) << "of " << copies << " copies";
+    EXPECT_GT (reader->getReplyCounter() - firstCounter, 100);
+}
