@@ -1,0 +1,572 @@
+#include "app/SimulatedRackWindow.h"
+
+#include "sim/Sim3190.h"
+#include "sim/Sim6420.h"
+#include "sim/Sim6430.h"
+#include "sim/Sim6440.h"
+#include "sim/Sim6460.h"
+#include "sim/SimUnitFactory.h"
+#include "sim/SimulatedRack.h"
+
+#include <functional>
+
+namespace
+{
+    using namespace unitprotocol;
+
+    //==============================================================================
+    /** One control of a simulated unit's front panel, reached through the unit's
+        own thread-safe setters. */
+    struct PanelControl
+    {
+        enum class Kind { pot, toggle, choice };
+
+        Kind kind;
+        juce::String name;
+        std::function<int()> get;
+        std::function<void (int)> set;
+        int minimum = 0, maximum = 255;
+        juce::StringArray choices;      // Kind::choice: item i has the value i
+    };
+
+    using Controls = std::vector<PanelControl>;
+
+    PanelControl pot (juce::String name, std::function<int()> get, std::function<void (int)> set, int lo = 0, int hi = 255)
+    {
+        return { PanelControl::Kind::pot, std::move (name), std::move (get), std::move (set), lo, hi, {} };
+    }
+
+    PanelControl toggle (juce::String name, std::function<int()> get, std::function<void (int)> set)
+    {
+        return { PanelControl::Kind::toggle, std::move (name), std::move (get), std::move (set), 0, 1, {} };
+    }
+
+    PanelControl choice (juce::String name, juce::StringArray items, std::function<int()> get, std::function<void (int)> set)
+    {
+        return { PanelControl::Kind::choice, std::move (name), std::move (get), std::move (set), 0, items.size() - 1, items };
+    }
+
+    // The panels of the 6440 and 6460 are read and written whole.
+    template <typename Unit, typename Field>
+    PanelControl panelPot (Unit& u, juce::String name, Field field, int lo = 0, int hi = 255)
+    {
+        return pot (std::move (name),
+                    [&u, field] { auto p = u.getPanel(); return (int) field (p); },
+                    [&u, field] (int v) { auto p = u.getPanel(); field (p) = (juce::uint8) v; u.setPanel (p); },
+                    lo, hi);
+    }
+
+    template <typename Unit, typename Field>
+    PanelControl panelToggle (Unit& u, juce::String name, Field field)
+    {
+        return toggle (std::move (name),
+                       [&u, field] { auto p = u.getPanel(); return field (p) ? 1 : 0; },
+                       [&u, field] (int v) { auto p = u.getPanel(); field (p) = v != 0; u.setPanel (p); });
+    }
+
+    //==============================================================================
+    Controls controlsFor (Sim3190& u)
+    {
+        static const char* const potNames[] = { "Limit Level", "Limit Recovery", "Fast Attack", "Comp Ratio",
+                                                "Comp Threshold", "Gain Makeup", "Comp Recovery", "Meter" };
+        static const char* const switchNames[] = { "Lim Fast Attack", "Limiter In", "Compressor In",
+                                                   "Meter In", "Meter Link" };
+        Controls c;
+
+        for (int i = 0; i < Sim3190::numPots; ++i)
+            c.push_back (pot (potNames[i], [&u, i] { return (int) u.getPotReading (i); },
+                              [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
+
+        for (int i = 0; i < Sim3190::numSwitches; ++i)
+            c.push_back (toggle (switchNames[i], [&u, i] { return u.getSwitch (i) ? 1 : 0; },
+                                 [&u, i] (int v) { u.setSwitch (i, v != 0); }));
+        return c;
+    }
+
+    Controls controlsFor (Sim6420& u)
+    {
+        Controls c;
+
+        for (int i = 0; i < Sim6420::numPots; ++i)
+            c.push_back (pot ("Pot " + juce::String (i + 1), [&u, i] { return (int) u.getPot (i); },
+                              [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
+
+        for (int which = 0; which < 3; ++which)
+        {
+            for (int bit = 0; bit < 8; ++bit)
+            {
+                if (bit == 2 && which != 1)
+                    continue;   // carries no switch
+
+                const auto mask = (juce::uint8) (1 << bit);
+                c.push_back (toggle ("Switch " + juce::String::charToString ((juce::juce_wchar) ('A' + which)) + juce::String (bit),
+                                     [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
+                                     [&u, which, mask] (int v)
+                                     {
+                                         auto bits = u.getSwitchByte (which);
+                                         u.setSwitchByte (which, (juce::uint8) (v != 0 ? (bits | mask) : (bits & ~mask)));
+                                     }));
+            }
+        }
+
+        c.push_back (toggle ("Input to Meter", [&u] { return u.getInputToMeter() ? 1 : 0; },
+                             [&u] (int v) { u.setInputToMeter (v != 0); }));
+        c.push_back (choice ("Input", { "Line", "Mic", "DI", "Digital" }, [&u] { return u.getInput(); },
+                             [&u] (int v) { u.setInput (v); }));
+
+        // The six orders of dynamics (3), equaliser (4) and insert (5).
+        static const juce::uint8 orders[6][3] = { { 3, 4, 5 }, { 3, 5, 4 }, { 4, 3, 5 }, { 4, 5, 3 }, { 5, 3, 4 }, { 5, 4, 3 } };
+        c.push_back (choice ("Order", { "Dyn EQ Ins", "Dyn Ins EQ", "EQ Dyn Ins", "EQ Ins Dyn", "Ins Dyn EQ", "Ins EQ Dyn" },
+                             [&u]
+                             {
+                                 auto o = u.getProcessingOrder();
+
+                                 for (int i = 0; i < 6; ++i)
+                                     if (o[0] == orders[i][0] && o[1] == orders[i][1] && o[2] == orders[i][2])
+                                         return i;
+
+                                 return -1;
+                             },
+                             [&u] (int v)
+                             {
+                                 if (juce::isPositiveAndBelow (v, 6))
+                                     u.setProcessingOrder (orders[v][0], orders[v][1], orders[v][2]);
+                             }));
+        return c;
+    }
+
+    Controls controlsFor (Sim6430& u)
+    {
+        Controls c;
+
+        for (int i = 0; i < Sim6430::numPots; ++i)
+            c.push_back (pot ("Ch" + juce::String (i / 13 + 1) + " Pot " + juce::String (i % 13 + 1),
+                              [&u, i] { return (int) u.getPot (i); },
+                              [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
+
+        for (int i = 0; i < Sim6430::numSwitches; ++i)
+            c.push_back (toggle ("Ch" + juce::String (i / 7 + 1) + " Switch " + juce::String (i % 7 + 1),
+                                 [&u, i] { return u.getSwitch (i) ? 1 : 0; },
+                                 [&u, i] (int v) { u.setSwitch (i, v != 0); }));
+        return c;
+    }
+
+    Controls controlsFor (Sim6440& u)
+    {
+        using P = Sim6440::Panel;
+        Controls c;
+
+        for (size_t ch = 0; ch < (size_t) Sim6440::numChannels; ++ch)
+            c.push_back (panelPot (u, "Fader " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].fader; }, 22, 236));
+
+        c.push_back (panelPot (u, "Main Mix L", [] (auto& p) -> auto& { return p.mainMixL; }, 22, 236));
+        c.push_back (panelPot (u, "Main Mix R", [] (auto& p) -> auto& { return p.mainMixR; }, 22, 236));
+
+        for (size_t ch = 0; ch < (size_t) Sim6440::numChannels; ++ch)
+        {
+            c.push_back (panelToggle (u, "Cut " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
+            c.push_back (panelToggle (u, "Solo " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
+        }
+
+        c.push_back (panelToggle (u, "Cut/Solo In", [] (P& p) -> bool& { return p.cutSoloIn; }));
+        return c;
+    }
+
+    Controls controlsFor (Sim6460& u)
+    {
+        using P = Sim6460::Panel;
+        Controls c;
+
+        for (size_t ch = 0; ch < (size_t) Sim6460::numChannels; ++ch)
+        {
+            c.push_back (panelPot (u, "Level " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].level; }));
+            c.push_back (panelPot (u, "Pan " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].pan; }));
+        }
+
+        static const char* const masterNames[] = { "Cue 1-14", "HP", "2TR", "IMR", "Mix", "Width", "Mon" };
+
+        for (size_t i = 0; i < (size_t) Sim6460::numMasterPots; ++i)
+            c.push_back (panelPot (u, masterNames[i], [i] (auto& p) -> auto& { return p.masterPots[i]; }));
+
+        for (size_t ch = 0; ch < (size_t) Sim6460::numChannels; ++ch)
+        {
+            const auto n = juce::String ((int) ch + 1);
+            c.push_back (panelToggle (u, "Cue " + n, [ch] (P& p) -> bool& { return p.channels[ch].cue; }));
+            c.push_back (panelToggle (u, "Cut " + n, [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
+            c.push_back (panelToggle (u, "Solo " + n, [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
+        }
+
+        c.push_back (panelToggle (u, "Alt Spk",        [] (P& p) -> bool& { return p.altSpeaker; }));
+        c.push_back (panelToggle (u, "2TR Mix",        [] (P& p) -> bool& { return p.twoTrackMix; }));
+        c.push_back (panelToggle (u, "Cut/Solo",       [] (P& p) -> bool& { return p.cutSolo; }));
+        c.push_back (panelToggle (u, "HP Mon",         [] (P& p) -> bool& { return p.headphoneMonitor; }));
+        c.push_back (panelToggle (u, "Ins Mix",        [] (P& p) -> bool& { return p.insertMix; }));
+        c.push_back (panelToggle (u, "Width",          [] (P& p) -> bool& { return p.width; }));
+        c.push_back (panelToggle (u, "2TR to Cue",     [] (P& p) -> bool& { return p.twoTrackToCue; }));
+        c.push_back (panelToggle (u, "Summing",        [] (P& p) -> bool& { return p.summing; }));
+        c.push_back (panelToggle (u, "Ins",            [] (P& p) -> bool& { return p.insert; }));
+        c.push_back (panelToggle (u, "Ins Sum & Diff", [] (P& p) -> bool& { return p.insertSumAndDifference; }));
+
+        c.push_back (choice ("Monitor", { "Main Mix", "2TR", "1-2", "iMon" },
+                             [&u] { return (int) u.getPanel().monitor; },
+                             [&u] (int v) { auto p = u.getPanel(); p.monitor = (Sim6460::MonitorSource) v; u.setPanel (p); }));
+        return c;
+    }
+
+    Controls controlsFor (SimulatedUnit& unit)
+    {
+        if (auto* u = dynamic_cast<Sim3190*> (&unit)) return controlsFor (*u);
+        if (auto* u = dynamic_cast<Sim6420*> (&unit)) return controlsFor (*u);
+        if (auto* u = dynamic_cast<Sim6430*> (&unit)) return controlsFor (*u);
+        if (auto* u = dynamic_cast<Sim6440*> (&unit)) return controlsFor (*u);
+        if (auto* u = dynamic_cast<Sim6460*> (&unit)) return controlsFor (*u);
+        return {};
+    }
+
+    juce::String typeNumber (juce::uint16 productId)
+    {
+        switch (productId)
+        {
+            case type6460: return "6460";
+            case type3190: return "3190";
+            case type6440: return "6440";
+            case type6420: return "6420";
+            case type6430: return "6430";
+            default:       return "?";
+        }
+    }
+
+    juce::String tabName (const SimulatedUnit& unit)
+    {
+        auto text = typeNumber (unit.getProductId());
+
+        if (unit.getProductId() == type6460 || unit.getProductId() == type6440)
+            text << (unit.isPrimary() ? " P" : " S");
+
+        if (unit.getName().isNotEmpty())
+            text << " " << unit.getName();
+
+        return text;
+    }
+
+    //==============================================================================
+    /** The controls of one unit, laid out in a flow: pots, then switches, then choices. */
+    class UnitPanel  : public juce::Component,
+                       private juce::Timer
+    {
+    public:
+        explicit UnitPanel (SimulatedUnit& unitToShow)
+            : unit (unitToShow), controls (controlsFor (unitToShow))
+        {
+            for (size_t i = 0; i < controls.size(); ++i)
+            {
+                auto& control = controls[i];
+                std::unique_ptr<juce::Component> widget;
+
+                switch (control.kind)
+                {
+                    case PanelControl::Kind::pot:
+                    {
+                        auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag,
+                                                                      juce::Slider::TextBoxBelow);
+                        slider->setRange (control.minimum, control.maximum, 1.0);
+                        slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
+                        slider->onValueChange = [this, i, s = slider.get()] { controls[i].set ((int) s->getValue()); };
+                        widget = std::move (slider);
+                        break;
+                    }
+
+                    case PanelControl::Kind::toggle:
+                    {
+                        auto button = std::make_unique<juce::ToggleButton> (control.name);
+                        button->onClick = [this, i, b = button.get()] { controls[i].set (b->getToggleState() ? 1 : 0); };
+                        widget = std::move (button);
+                        break;
+                    }
+
+                    case PanelControl::Kind::choice:
+                    {
+                        auto box = std::make_unique<juce::ComboBox> (control.name);
+
+                        for (int item = 0; item < control.choices.size(); ++item)
+                            box->addItem (control.choices[item], item + 1);
+
+                        box->onChange = [this, i, b = box.get()]
+                        {
+                            if (b->getSelectedId() > 0)
+                                controls[i].set (b->getSelectedId() - 1);
+                        };
+                        widget = std::move (box);
+                        break;
+                    }
+                }
+
+                widget->setName (control.name);
+                addAndMakeVisible (*widget);
+                widgets.push_back (std::move (widget));
+
+                auto label = std::make_unique<juce::Label> (juce::String(), control.name);
+                label->setFont (juce::Font (12.0f));
+                label->setJustificationType (juce::Justification::centred);
+                label->setVisible (control.kind != PanelControl::Kind::toggle);
+                addChildComponent (*label);
+                labels.push_back (std::move (label));
+            }
+
+            refresh();
+            setSize (panelWidth, layOut (false));
+            startTimer (150);
+        }
+
+        ~UnitPanel() override
+        {
+            stopTimer();
+        }
+
+        void resized() override
+        {
+            layOut (true);
+        }
+
+        static constexpr int panelWidth = 440;
+
+    private:
+        // The unit changes on its own too (settings packets set its switches).
+        void timerCallback() override
+        {
+            refresh();
+        }
+
+        void refresh()
+        {
+            for (size_t i = 0; i < controls.size(); ++i)
+            {
+                const int value = controls[i].get();
+
+                if (auto* slider = dynamic_cast<juce::Slider*> (widgets[i].get()))
+                {
+                    if (! slider->isMouseButtonDown())
+                        slider->setValue (value, juce::dontSendNotification);
+                }
+                else if (auto* button = dynamic_cast<juce::ToggleButton*> (widgets[i].get()))
+                {
+                    button->setToggleState (value != 0, juce::dontSendNotification);
+                }
+                else if (auto* box = dynamic_cast<juce::ComboBox*> (widgets[i].get()))
+                {
+                    box->setSelectedId (value + 1, juce::dontSendNotification);
+                }
+            }
+        }
+
+        // Places the widgets and returns the height they need.
+        int layOut (bool apply)
+        {
+            constexpr int margin = 6, potWidth = 105, potHeight = 92, toggleWidth = 142, rowHeight = 26;
+            int y = margin;
+
+            auto flow = [&] (PanelControl::Kind kind, int cellWidth, int cellHeight)
+            {
+                const int perRow = juce::jmax (1, (panelWidth - 2 * margin) / cellWidth);
+                int column = 0;
+                bool any = false;
+
+                for (size_t i = 0; i < controls.size(); ++i)
+                {
+                    if (controls[i].kind != kind)
+                        continue;
+
+                    any = true;
+                    juce::Rectangle<int> cell (margin + column * cellWidth, y, cellWidth, cellHeight);
+
+                    if (apply)
+                    {
+                        if (kind == PanelControl::Kind::pot)
+                        {
+                            labels[i]->setBounds (cell.removeFromTop (16));
+                            widgets[i]->setBounds (cell.reduced (8, 0));
+                        }
+                        else if (kind == PanelControl::Kind::choice)
+                        {
+                            labels[i]->setBounds (cell.removeFromLeft (90));
+                            widgets[i]->setBounds (cell.withWidth (180).reduced (0, 2));
+                        }
+                        else
+                        {
+                            widgets[i]->setBounds (cell);
+                        }
+                    }
+
+                    if (++column == perRow)
+                    {
+                        column = 0;
+                        y += cellHeight;
+                    }
+                }
+
+                if (any && column != 0)
+                    y += cellHeight;
+
+                if (any)
+                    y += margin;
+            };
+
+            flow (PanelControl::Kind::pot, potWidth, potHeight);
+            flow (PanelControl::Kind::toggle, toggleWidth, rowHeight);
+            flow (PanelControl::Kind::choice, panelWidth - 2 * margin, rowHeight + 4);
+            return y + margin;
+        }
+
+        SimulatedUnit& unit;
+        Controls controls;
+        std::vector<std::unique_ptr<juce::Component>> widgets;
+        std::vector<std::unique_ptr<juce::Label>> labels;
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UnitPanel)
+    };
+
+    /** A unit panel that scrolls. */
+    class UnitPage  : public juce::Viewport
+    {
+    public:
+        explicit UnitPage (SimulatedUnit& unit)
+        {
+            setViewedComponent (new UnitPanel (unit), true);
+            setScrollBarsShown (true, false);
+        }
+    };
+
+    class RackContent  : public juce::Component
+    {
+    public:
+        explicit RackContent (SimulatedRack& rack)
+        {
+            for (int i = 0; i < rack.getNumUnits(); ++i)
+                if (auto* unit = rack.getUnit (i))
+                    tabs.addTab (tabName (*unit), juce::Colours::darkgrey, new UnitPage (*unit), true);
+
+            addAndMakeVisible (tabs);
+            setSize (UnitPanel::panelWidth + 24, 620);
+        }
+
+        void resized() override
+        {
+            tabs.setBounds (getLocalBounds());
+        }
+
+    private:
+        juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    };
+}
+
+//==============================================================================
+SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToShow)
+    : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::closeButton),
+      rack (std::move (rackToShow))
+{
+    setUsingNativeTitleBar (true);
+    setContentOwned (new RackContent (*rack), true);
+    setResizable (true, false);
+    setVisible (true);
+}
+
+SimulatedRackWindow::~SimulatedRackWindow() = default;
+
+void SimulatedRackWindow::closeButtonPressed()
+{
+    setVisible (false);
+}
+
+void SimulatedRackWindow::placeBeside (const juce::Component& other)
+{
+    auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (other.getScreenBounds());
+    auto area = screen != nullptr ? screen->userArea : other.getScreenBounds();
+    auto bounds = getBounds();
+    const int gap = 8;
+
+    if (other.getScreenBounds().getRight() + gap + bounds.getWidth() <= area.getRight())
+        bounds.setPosition (other.getScreenBounds().getRight() + gap, other.getScreenY());
+    else
+        bounds.setPosition (juce::jmax (area.getX(), other.getScreenX() - gap - bounds.getWidth()), other.getScreenY());
+
+    setBounds (bounds.constrainedWithin (area));
+}
+
+//==============================================================================
+std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::String& units, juce::String& error)
+{
+    auto rack = std::make_shared<SimulatedRack>();
+    int serial = 1;
+
+    for (auto item : juce::StringArray::fromTokens (units, ",", {}))
+    {
+        item = item.trim();
+
+        if (item.isEmpty())
+            continue;
+
+        int firmware = -1;
+
+        if (item.containsChar ('@'))
+        {
+            auto version = item.fromLastOccurrenceOf ("@", false, false);
+            item = item.upToLastOccurrenceOf ("@", false, false);
+
+            if (version.isEmpty() || ! version.containsOnly ("0123456789") || version.length() > 3 || version.getIntValue() > 255)
+            {
+                error = "bad firmware version in \"" + item + "@" + version + "\"";
+                return {};
+            }
+
+            firmware = version.getIntValue();
+        }
+
+        auto typeText = item.upToFirstOccurrenceOf (":", false, false).trim();
+        auto name = item.containsChar (':') ? item.fromFirstOccurrenceOf (":", false, false) : juce::String();
+
+        bool primary = true;
+
+        if (typeText.endsWithIgnoreCase ("P") || typeText.endsWithIgnoreCase ("S"))
+        {
+            primary = typeText.endsWithIgnoreCase ("P");
+            typeText = typeText.dropLastCharacters (1);
+        }
+
+        static const std::pair<const char*, juce::uint16> types[] =
+            { { "6460", type6460 }, { "3190", type3190 }, { "6440", type6440 }, { "6420", type6420 }, { "6430", type6430 } };
+
+        juce::uint16 productId = 0;
+
+        for (auto& [number, code] : types)
+            if (typeText == number)
+                productId = code;
+
+        if (productId == 0)
+        {
+            error = "unknown unit type \"" + typeText + "\" (use 6460, 6440, 6430, 6420 or 3190)";
+            return {};
+        }
+
+        if (name.length() > unitNameLength || ! name.containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 "))
+        {
+            error = "bad unit name \"" + name + "\" (at most 8 letters, digits or spaces)";
+            return {};
+        }
+
+        if (firmware < 0)
+            firmware = createSimulatedUnit (productId)->getFirmwareVersion();
+
+        auto unit = createSimulatedUnit (productId, "SIM" + typeText + "-" + juce::String (serial++), firmware);
+        unit->setPrimary (primary);
+        unit->setName (name);
+        rack->addUnit (std::move (unit));
+    }
+
+    if (rack->getNumUnits() == 0)
+    {
+        error = "no units given";
+        return {};
+    }
+
+    return rack;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class SimulatedRack;
+
+//==============================================================================
+/**
+    The "Simulated rack" window: one tab per simulated unit, in which its pots
+    can be turned and its switches set, so that a whole recall can be carried
+    out without hardware. It shows what the units report: a settings packet the
+    program sends shows up here as the switches it set.
+
+    Its close button only hides it; the program's quit takes it down.
+*/
+class SimulatedRackWindow  : public juce::DocumentWindow
+{
+public:
+    explicit SimulatedRackWindow (std::shared_ptr<SimulatedRack> rack);
+    ~SimulatedRackWindow() override;
+
+    void closeButtonPressed() override;
+
+    /** Places the window beside another (to its right, or to its left when
+        the screen has no room there). */
+    void placeBeside (const juce::Component& other);
+
+    //==============================================================================
+    /** The rack the --simulate option builds when it names no units: one of
+        each type, with a primary and a secondary 6460 and 6440, all named. */
+    static constexpr const char* defaultUnits = "6460P:MixA,6460S:MixB,6440P:FaderA,6440S:FaderB,"
+                                                "6430:EQ1,6420:Strip1,3190:Comp1";
+
+    /** Builds a rack from a comma-separated list of units, each
+        TYPE[P|S][:NAME][@FIRMWARE], e.g. "6460P:Mix,6440S,3190:Comp@4". TYPE
+        is 6460, 6440, 6430, 6420 or 3190; P and S give the role of a 6460 or
+        6440 (primary when left out); NAME is at most 8 letters, digits or
+        spaces. Returns null and sets error for a list it cannot read. */
+    static std::shared_ptr<SimulatedRack> buildRack (const juce::String& units, juce::String& error);
+
+private:
+    std::shared_ptr<SimulatedRack> rack;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedRackWindow)
+};
