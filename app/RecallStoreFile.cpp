@@ -148,13 +148,10 @@ juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& tar
     if (target.isDirectory())
         return juce::Result::fail ("\"" + target.getFullPathName() + "\" is a folder");
 
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-    if (! root.writeTo (temp.getFile(), juce::XmlElement::TextFormat()))
+    // The framework writes a temporary file beside the target and moves it
+    // over the target only once it is complete and flushed.
+    if (! root.writeTo (target, juce::XmlElement::TextFormat()))
         return juce::Result::fail ("could not write \"" + target.getFullPathName() + "\"");
-
-    if (! temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("could not replace \"" + target.getFullPathName() + "\"");
 
     return juce::Result::ok();
 }
