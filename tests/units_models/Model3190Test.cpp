@@ -314,7 +314,6 @@ TEST_F (Sim3190Loop, PacketsOfAnotherCommandLeaveTheSwitchesAlone)
 
     allOn.encodeSwitchPacket (reader->commandBuffer);
     reader->commandBuffer[1] = 2;      // no command of the units
-    readState();
     sendThenReadState (unitprotocol::settingsPacketLength);
 
     for (int i = 0; i < C3190::numSwitches; ++i)
