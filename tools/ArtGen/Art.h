@@ -36,6 +36,7 @@ namespace artgen
     {
         juce::String name;
         juce::Image image;
+        bool previewOnly = false;   // shown on the contact sheet, never written as a resource
     };
 
     using Pictures = std::vector<Picture>;
@@ -65,6 +66,12 @@ namespace artgen
     void addIcons (Pictures&);
     void addUnits (Pictures&);
     void addPanels (Pictures&);
+
+    /** Editor pages put together from the panels and the control pictures, to look them over. */
+    void addPanelPreviews (Pictures&, const Pictures& drawn);
+
+    /** The OpenGL view's two modes replayed in software from the atlas, to look them over. */
+    void addAtlasPreviews (Pictures&, const juce::Image& atlas);
 
     // Drawing pieces shared between modules (unit pictures reuse the knobs).
     enum class SweepColour { blue, red, grey };

@@ -291,6 +291,113 @@ namespace artgen
         }
     }
 
+    namespace
+    {
+        // Replays the view's quads: texture (u, v) with v from the bottom,
+        // positions in normalised device coordinates with y upwards.
+        struct QuadPlayer
+        {
+            juce::Graphics& g;
+            const juce::Image& atlas;
+            float width, height;
+
+            juce::Point<float> screen (float x, float y) const { return { (x + 1.0f) * 0.5f * width, (1.0f - y) * 0.5f * height }; }
+            static juce::Point<float> texel (float u, float v) { return { u * atlasSize, (1.0f - v) * atlasSize }; }
+
+            void quad (juce::Point<float> p0, juce::Point<float> p1, juce::Point<float> p3,
+                       juce::Point<float> t0, juce::Point<float> t1, juce::Point<float> t3) const
+            {
+                // p0 top-left, p1 top-right, p3 bottom-left of the texture rectangle
+                auto source = juce::Rectangle<float> (t0, t1.withY (t3.y));
+                auto clip = source.getSmallestIntegerContainer();
+                auto sub = atlas.getClippedImage (clip);
+                auto a = t0 - clip.getPosition().toFloat(), b = t1 - clip.getPosition().toFloat(), c = t3 - clip.getPosition().toFloat();
+                auto transform = juce::AffineTransform::fromTargetPoints (a.x, a.y, p0.x, p0.y, b.x, b.y, p1.x, p1.y, c.x, c.y, p3.x, p3.y);
+                g.drawImageTransformed (sub, transform);
+            }
+
+            void rect (float left, float right, float top, float bottom, float u0, float u1, float vTop, float vBottom) const
+            {
+                quad (screen (left, top), screen (right, top), screen (left, bottom), texel (u0, vTop), texel (u1, vTop), texel (u0, vBottom));
+            }
+
+            void knobLayer (int column, int row, float degrees, float du = 0.0f, float cx = 0.0f, float cy = 0.0f) const
+            {
+                auto theta = juce::degreesToRadians (degrees + 45.0f);
+                auto c = std::cos (theta), s = std::sin (theta);
+                auto sx = 1.4f, sy = 1.4f * width / height;
+                auto centre = juce::Point<float> (sx * cx, sy * cy);
+                auto u0 = (float) column * 0.125f + du, v0 = 0.875f - (float) row * 0.125f;
+                quad (screen (centre.x - c * sx, centre.y + s * sy), screen (centre.x + s * sx, centre.y + c * sy), screen (centre.x - s * sx, centre.y - c * sy),
+                      texel (u0, v0 + 0.125f), texel (u0 + 0.125f, v0 + 0.125f), texel (u0, v0));
+            }
+        };
+
+        float faderLevelY (int level) { return (float) level * 0.00535f - 0.54f; }
+    }
+
+    void addAtlasPreviews (Pictures& out, const juce::Image& atlasImage)
+    {
+        out.push_back ({ "preview_gl_fader.png", drawOpaque (1184, 434, [&] (juce::Graphics& g)
+        {
+            g.fillAll (palette::page);
+            QuadPlayer view { g, atlasImage, 1184.0f, 434.0f };
+            view.rect (-1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 0.36669921875f, 0.0f);
+
+            auto live = [] (int i) { return (i * 47) % 215; };
+            auto stored = [&] (int i) { return i % 3 == 0 ? live (i) : (live (i) + 60) % 215; };
+
+            for (int i = 0; i < 18; ++i)
+            {
+                auto left = (float) (i * 0.0829 + faderOffset (i) - 0.8475);
+                auto top = faderLevelY (stored (i)) - 0.132f;
+                view.rect (left, left + 0.075f, top, top - 0.023f, 0.63330078125f, 0.70361328125f, 0.45654296875f, 0.451171875f);
+            }
+
+            for (int i = 0; i < 18; ++i)
+            {
+                auto left = (float) (i * 0.0829 + faderOffset (i) - 0.861);
+                auto top = faderLevelY (live (i));
+                auto u = i < 16 ? 0.375f : 0.5f;
+                view.rect (left, left + 0.15f, top, top - 0.39f, u, u + 0.125f, 0.5f, 0.375f);
+            }
+
+            for (int j = 0; j < 17; ++j)
+            {
+                auto left = (float) (j * 0.0829 + lampOffset (j) - 0.84);
+                auto u = 0.125f * (float) (j % 3);
+                view.rect (left, left + 0.105f, 0.8f, 0.51f, u, u + 0.1f, 0.5f, 0.4f);
+            }
+        }), true });
+
+        out.push_back ({ "preview_gl_knobs.png", drawOpaque (1200, 600, [&] (juce::Graphics& g)
+        {
+            g.fillAll (palette::page);
+            {
+                // detent-switch knob, live 30 degrees right, stored 15 left
+                juce::Graphics::ScopedSaveState save (g);
+                g.reduceClipRegion (0, 0, 600, 600);
+                QuadPlayer view { g, atlasImage, 600.0f, 600.0f };
+                view.knobLayer (0, 1, 0.0f);
+                view.knobLayer (1, 1, 30.0f, 0.01f, 0.05f, -0.05f);
+                view.knobLayer (2, 1, 30.0f);
+                view.knobLayer (4, 1, 0.0f);
+                view.knobLayer (3, 1, 30.0f);
+                view.knobLayer (5, 1, -15.0f);
+            }
+            {
+                juce::Graphics::ScopedSaveState save (g);
+                g.reduceClipRegion (600, 0, 600, 600);
+                g.setOrigin (600, 0);
+                QuadPlayer view { g, atlasImage, 600.0f, 600.0f };
+                view.knobLayer (5, 2, 0.0f);
+                view.knobLayer (0, 2, -60.0f);
+                view.knobLayer (3, 2, 0.0f);
+                view.knobLayer (4, 2, 40.0f);
+            }
+        }), true });
+    }
+
     void addAtlas (Pictures& out)
     {
         out.push_back ({ "gl_atlas.png", draw (atlasSize, atlasSize, [] (juce::Graphics& g)

@@ -87,6 +87,9 @@ int main (int argc, char* argv[])
 
     for (auto& p : pictures)
     {
+        if (p.previewOnly)
+            continue;
+
         if (! writePng (p.image, folder.getChildFile (p.name)))
         {
             std::cerr << "cannot write " << p.name << "\n";
@@ -94,7 +97,13 @@ int main (int argc, char* argv[])
         }
     }
 
-    std::cout << pictures.size() << " pictures written to " << folder.getFullPathName() << "\n";
+    auto written = pictures.size();
+    artgen::addPanelPreviews (pictures, artgen::Pictures (pictures));
+
+    for (auto& p : artgen::Pictures (pictures))
+        if (p.name == "gl_atlas.png")
+            artgen::addAtlasPreviews (pictures, p.image);
+    std::cout << written << " pictures written to " << folder.getFullPathName() << "\n";
 
     if (argc > 2)
     {
@@ -104,6 +113,11 @@ int main (int argc, char* argv[])
             return 1;
 
         std::cout << "contact sheet: " << sheet.getFullPathName() << "\n";
+
+        // previews full size beside the sheet
+        for (auto& p : pictures)
+            if (p.previewOnly)
+                writePng (p.image, sheet.getSiblingFile (p.name));
     }
 
     return 0;
