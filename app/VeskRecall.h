@@ -1,0 +1,355 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_data_structures/juce_data_structures.h>
+
+#include "app/StoreEntry.h"
+#include "app/UnitEntry.h"
+#include "app/buttons/VeskButtonRackPresent.h"
+#include "app/buttons/VeskButtonToolBar.h"
+#include "app/buttons/VeskButtonWithImage.h"
+#include "app/buttons/VeskButtonWithRack.h"
+#include "app/buttons/VeskTextButton.h"
+#include "app/buttons/VeskTextButtonLNF.h"
+#include "app/buttons/buttonLookAndFeelSimple.h"
+#include "units/DeviceInfo.h"
+#include "units/DeviceInfo.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class Outboard;
+class PacketReader;
+class HexFile;
+class VeskProgressBar;
+class UnitsAndSnapshots;
+class Vesk3190Edit;
+class Vesk6420Edit;
+class Vesk6430Edit;
+class Vesk6440Edit;
+class Vesk6460Edit;
+
+//==============================================================================
+/** The shared mode of the program (VeskRecall::appMode). */
+constexpr int appModePopupOpen    = 1;   // the unit popup is open
+constexpr int appModeMainView     = 2;   // main view shown; discovery may run
+constexpr int appModeChangingUnit = 3;   // an editor's unit list is switching units
+constexpr int appModeRunning      = 4;   // a recall is running
+constexpr int appModeStopped      = 5;   // a recall was stopped
+
+/** The size modes given to the editor screens' setSizeMode. */
+constexpr int sizeModeLarge = 1001;      // window 2001 x 999
+constexpr int sizeModeSmall = 2002;      // window 1334 x 666
+
+//==============================================================================
+/** The message timer 10401 posts to start discovery ("Scan"). */
+class RecallMessage  : public juce::Message
+{
+public:
+    explicit RecallMessage (const juce::String& text) : messageText (text) {}
+
+    juce::String messageText;
+};
+
+//==============================================================================
+/**
+    The main window's only content and the hub of the program: it owns the unit
+    list, the readers of the attached units, the five editor screens, the main
+    view's tiles and tool buttons, the timers and the settings file.
+
+    Editor screens, dialogs and popup actions keep a pointer to it and use its
+    members directly; everything here lives on the message thread.
+
+    The member functions are spread over several files by concern:
+      VeskRecall.cpp            construction, shutdown, buttons, timers, layout
+      VeskRecallDiscovery.cpp   unit discovery and the unit list
+      VeskRecallLink.cpp        the 6460/6440 cut/solo link
+      VeskRecallPopup.cpp       tile actions and the unit popup
+      VeskRecallStores.cpp      recall-store files
+      VeskRecallPairing.cpp     pairing a store with the attached units
+      VeskRecallEditors.cpp     switching editor screens
+      VeskRecallFirmware.cpp    the firmware update
+*/
+class VeskRecall  : public juce::Component,
+                    public juce::MultiTimer,
+                    public juce::MessageListener,
+                    public juce::Button::Listener
+{
+public:
+    /** closeRequested is the main window's close flag, polled by timer 10405
+        (may be null when no window owns this component). */
+    explicit VeskRecall (bool* closeRequested);
+    ~VeskRecall() override;
+
+    //==============================================================================
+    // Timers (one multi-timer, numbered ids)
+    static constexpr int scanTimerId          = 10401;  // 300 ms: posts "Scan"
+    static constexpr int editorRefreshTimerId = 10402;  // 20 ms: refreshes the shown editor
+    static constexpr int messageTimerId       = 10403;  // 200 ms: shows pendingWarning
+    static constexpr int linkTimerId          = 10404;  // 100 ms: 6460/6440 cut/solo link
+    static constexpr int quitPollTimerId      = 10405;  // 100 ms: acts on the close flag
+    static constexpr int holdOffTimerId       = 10406;  // 300 ms after a scan: link sends nothing
+
+    void timerCallback (int timerId) override;
+
+    /** Number of "Scan" messages posted; the link does nothing while it is 0. */
+    int scanCount = 0;
+
+    //==============================================================================
+    // Component, buttons and the main view (VeskRecall.cpp)
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void buttonClicked (juce::Button*) override;
+
+    void layoutMainSmall();
+    void layoutMainLarge();
+    void toggleWindowSize();
+    void hideMainView();
+    void returnToMainView();
+
+    /** Stops timers and readers in order and asks the application to quit.
+        While a modal loop runs (a dialog, a progress window, the popup) or a
+        scan is under way, the quit waits until it has ended. */
+    void stopAllAndQuit();
+
+    /** Rescan: stops every reader, clears the tiles and the unit list and
+        requests a new discovery. */
+    void rescan();
+
+    /** Queues the stop command on each reader that exists (currentReader, then
+        roleReaders 0 to 3), waits 50 ms and deletes it. */
+    void stopAllReaders();
+
+    /** Queues the stop command on one reader, waits 50 ms and deletes it. */
+    static void stopAndDeleteReader (std::unique_ptr<PacketReader>& reader);
+
+    /** Opens the user manual with the desktop's viewer, or warns that it is missing. */
+    void openUserManual();
+
+    /** The folder the program's data files are installed in (the manual, the
+        firmware files), followed by the given separator. */
+    static juce::String installFolderPath (const juce::String& separator);
+
+    /** The manual's full path. */
+    static juce::File userManualFile();
+
+    /** Empties pendingWarning, then shows text in a modal "Warning" box. */
+    void showWarning (const juce::String& text);
+
+    /** Diagnostic hook of the editors and the firmware update; does nothing. */
+    void debugDumpSend (const juce::uint8* bytes, int length);
+
+    /** The options of the settings file (~/.config/VeskRecall/VeskRecall.settings). */
+    static juce::PropertiesFile::Options makeSettingsOptions();
+
+    /** Called by stopAllAndQuit to end the program; by default the running
+        application's systemRequestedQuit. Tests replace it. */
+    std::function<void()> onQuit;
+
+    //==============================================================================
+    // Settings and store files
+    juce::ApplicationProperties settings;
+    juce::File storeFolder;                       // where the store choosers open ("Path")
+
+    // Unit popup (VeskRecallPopup.cpp)
+    std::unique_ptr<juce::LookAndFeel> popupLookAndFeel;
+
+    std::unique_ptr<VeskTextButtonLNF> textButtonLnF;
+    std::unique_ptr<buttonLookAndFeelSimple> buttonLookAndFeel;   // installed on no control
+
+    // Recall-store files (VeskRecallStores.cpp)
+    juce::String savePath, loadPath;
+
+    // Firmware update (VeskRecallFirmware.cpp). Held by shared_ptr only so
+    // that this header needs neither class defined; each has one owner, here.
+    std::shared_ptr<HexFile> hexFile;
+    std::shared_ptr<VeskProgressBar> progressWindow;
+
+    juce::String storeFileName;
+
+    // Pairing (VeskRecallPairing.cpp): the last "Units And Recall Stores" dialog
+    std::unique_ptr<UnitsAndSnapshots> pairingDialog;
+
+    //==============================================================================
+    // Readers: the shown or probed 3190/6420/6430 unit on the shared slot, and
+    // the persistent role readers [0] 6460 primary, [1] 6460 secondary,
+    // [2] 6440 primary, [3] 6440 secondary (null when the unit is absent).
+    std::unique_ptr<PacketReader> currentReader;
+    std::array<std::unique_ptr<PacketReader>, 4> roleReaders;
+
+    /** The shared mode: appModePopupOpen ... appModeStopped. */
+    int appMode = 0;
+
+    /** Models of the last loaded recall store, in file order. A new load moves
+        them to earlierStoreUnits, because unit entries and the editors' unit
+        lists may still point at them until the new store is paired. */
+    std::vector<std::unique_ptr<Outboard>> storeUnits;
+    std::vector<std::unique_ptr<Outboard>> earlierStoreUnits;
+
+    /** The attached units in tile order (entry i is shown by tile i). */
+    std::vector<UnitEntry> unitList;
+    /** Discovery's scratch list, in probe order. */
+    std::vector<UnitEntry> scanList;
+
+    /** The pairing the "Units And Recall Stores" dialog accepted. */
+    std::vector<StoreEntry> pairedUnits, pairedStores;
+
+    juce::String scanInfoText;                    // "Show USB Scan Info"
+    std::unique_ptr<VeskTextButton> scanInfoButton, userManualButton;
+
+    int selectedUnit = 0;                         // unit being shown or acted on
+
+    // Firmware update
+    juce::String lastHidError;
+    std::array<juce::uint8, 27> dfuPacket {};
+    bool uploadOk = false;
+
+    bool largeWindow = false;                     // the window is 2001 x 999
+    bool scanInProgress = false;
+    bool mainViewHidden = false;
+    bool* closeFlag = nullptr;
+
+    /** The last HID enumeration; readers get a copy. */
+    juce::Array<hid::DeviceInfo> hidDevices;
+
+    std::unique_ptr<juce::Image> logoImage;
+    std::unique_ptr<juce::Drawable> emblemDrawable;
+
+    juce::String pendingWarning;                  // shown by timer 10403
+
+    int shownUnitIndex = -1;                      // unit whose editor was opened last
+    int shownUnitType = 0;                        // its type; timer 10402 dispatches on it
+
+    int logoHeight = 0, logoWidth = 0;
+    int clickedTile = 0;                          // last clicked tile
+
+    std::unique_ptr<VeskButtonToolBar> toolBarLnF;
+    std::unique_ptr<VeskButtonRackPresent> rackLnF;
+
+    static constexpr int numTiles = 16;
+    std::array<std::unique_ptr<VeskButtonWithRack>, numTiles> unitButtons;
+    std::unique_ptr<VeskButtonWithImage> rescanButton, loadButton, saveButton, sizeButton, exitButton;
+    std::unique_ptr<VeskTextButton> firmwareUpdateButton;
+    std::unique_ptr<juce::Label> versionLabel;
+
+    std::unique_ptr<Vesk6420Edit> edit6420;
+    std::unique_ptr<Vesk6430Edit> edit6430;
+    std::unique_ptr<Vesk6440Edit> edit6440;
+    std::unique_ptr<Vesk3190Edit> edit3190;
+    std::unique_ptr<Vesk6460Edit> edit6460;
+
+    //==============================================================================
+    // Unit discovery and the unit list (VeskRecallDiscovery.cpp)
+    void handleMessage (const juce::Message&) override;
+    void scanForUnits();
+    static bool isValidUnitType (int type);
+    static bool compareUnitNames (const juce::String& candidate, const juce::String& best);
+    void placeScannedUnit (int scanIndex, int& nextSlot, bool taken[numTiles]);
+    static bool hasRoleClash (const std::vector<UnitEntry>& list, const UnitEntry& unit);
+    static bool hasSameNameTwin (const std::vector<UnitEntry>& list, const UnitEntry& unit);
+    static bool hasUnnamedTwin (const std::vector<UnitEntry>& list, const UnitEntry& unit);
+    void checkScanResults();
+    void pruneVanishedUnits();
+
+    /** Probes one unit of a valid type and, when it answers, appends it to
+        scanList. False when the scan was aborted on a role clash. */
+    bool probeUnit (const hid::DeviceInfo& device, int& acceptedCount);
+    void abortScanOnRoleClash();
+    /** Deletes each role reader whose unit the end-of-scan checks removed. */
+    void dropOrphanedRoleReaders();
+
+    //==============================================================================
+    // The 6460/6440 cut/solo link (VeskRecallLink.cpp), run by timer 10404
+    void linkCutSoloSwitches();
+
+    /** Last reply counter per polling position: primary 6460 in the pair,
+        primary 6440 in the pair, primary 6440 alone, then the same three for
+        the secondary role. */
+    std::array<int, 6> linkReplyCounters {};
+    /** Per role (0 primary, 1 secondary): packed cut 1-8, cut 9-16, solo 1-8,
+        solo 9-16 and the cut/solo mode byte, as last copied; -1 = none yet. */
+    int lastLinkedSwitches[2][5] = { { -1, -1, -1, -1, -1 }, { -1, -1, -1, -1, -1 } };
+
+    //==============================================================================
+    // Tile actions and the unit popup (VeskRecallPopup.cpp)
+    bool selectUnitButton (int tile, bool toggleExclusion);
+    void showUnitMenu (VeskButtonWithRack& tile);
+    void runPopupAction (int result);             // what the popup's handler calls
+    void identifyUnit();
+    void renameUnit();
+    bool writeUnitName (juce::String newName);
+    void showAudioRouter();
+    void showDirectOutputControls();
+    void createUnitReader (int unitIndex);
+
+    /** The popup's item ids (the menu's results). */
+    enum PopupItem { popupIdentify = 1, popupRename = 2, popupFirmwareVersion = 3,
+                     popupDirectOut = 4, popupBack = 5, popupAudioRouter = 6 };
+
+    /** The popup's items for the unit's type and firmware version, in menu order. */
+    static juce::PopupMenu buildUnitMenu (const UnitEntry& unit);
+
+    /** Keeps the characters a unit name may hold (letters, digits, space). */
+    static juce::String filterUnitName (const juce::String& typed);
+
+    /** The reader a popup action uses: the role reader of a 6460 or 6440, or a
+        new temporary currentReader (isTemporary) for the other types. */
+    PacketReader* readerForAction (int unitIndex, bool& isTemporary);
+
+    //==============================================================================
+    // Recall-store files (VeskRecallStores.cpp)
+    void handleSaveButton();                      // the refusals, then choose and save
+    void handleLoadButton();                      // the refusals, then load and pair
+    bool chooseSaveFile();
+    bool chooseLoadFile (bool& isTextStore);
+    void saveRecallStore();
+    bool loadRecallStore();
+
+    //==============================================================================
+    // Pairing a recall store with the attached units (VeskRecallPairing.cpp)
+    void applyLoadedStore();
+    bool matchStoreToUnits();
+    bool fillStoreLists (int entryIndex, int storeIndex, int& firstItemId);
+
+    //==============================================================================
+    // Editor switching (VeskRecallEditors.cpp)
+    void selectUnit (int itemId);
+    void openEditor3190();
+    void openEditor6420();
+    void openEditor6430();
+    void openEditor6440 (bool primary);
+    void openEditor6460 (bool primary);
+    void markUnitReset (int itemId);
+
+    //==============================================================================
+    // Firmware update (VeskRecallFirmware.cpp)
+    void updateFirmware();
+    int countAttachedRacks (int& count, juce::uint16& productId);
+    bool waitForDevice (int deviceIndex);
+    void runProgress (const juce::String& title, bool fakeProgress);
+    bool dfuWrite (const juce::uint8* report);
+    int dfuRead (juce::uint8* buffer);
+
+private:
+    //==============================================================================
+    void addTextButton (std::unique_ptr<VeskTextButton>& button, const juce::String& name,
+                        const juce::String& text);
+    void addToolButton (std::unique_ptr<VeskButtonWithImage>& button, const juce::String& name,
+                        const juce::String& pictureName);
+    void layoutMain (bool large);
+    template <typename Fn> void forEachEditor (Fn&& fn);
+    void giveEditorsSizeMode (int mode);
+    bool isQuitBlocked() const;
+    void keepWindowOnScreen();
+    std::array<juce::Component*, 6> mainViewControls() const;
+
+    /** Set when a quit was asked for while it had to wait (see stopAllAndQuit). */
+    bool quitPending = false;
+    juce::uint32 lastOutsideResizeMs = 0;
+
+    std::unique_ptr<juce::ChildProcess> manualViewer;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskRecall)
+};

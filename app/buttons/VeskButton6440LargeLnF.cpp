@@ -1,0 +1,18 @@
+#include "app/buttons/VeskButton6440LargeLnF.h"
+#include "app/buttons/ButtonPictures.h"
+#include "app/buttons/VeskButton.h"
+
+VeskButton6440LargeLnF::VeskButton6440LargeLnF()
+{
+    for (int i = 0; i < 3; ++i)
+        keyPictures[i] = buttonpictures::loadDrawable (buttonpictures::keyLarge[i]);
+}
+
+VeskButton6440LargeLnF::~VeskButton6440LargeLnF() = default;
+
+void VeskButton6440LargeLnF::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool, bool)
+{
+    auto* key = dynamic_cast<VeskButton*> (&button);
+    auto index = buttonpictures::keyForState (key != nullptr ? key->stateIndex : 0);
+    buttonpictures::drawStretched (g, keyPictures[index].get(), button);
+}

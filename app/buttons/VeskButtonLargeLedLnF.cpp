@@ -1,0 +1,18 @@
+#include "app/buttons/VeskButtonLargeLedLnF.h"
+#include "app/buttons/ButtonPictures.h"
+#include "app/buttons/VeskButton.h"
+
+VeskButtonLargeLedLnF::VeskButtonLargeLedLnF()
+{
+    for (int i = 0; i < 5; ++i)
+        ledPictures[i] = buttonpictures::loadDrawable (buttonpictures::ledLarge[i]);
+}
+
+VeskButtonLargeLedLnF::~VeskButtonLargeLedLnF() = default;
+
+void VeskButtonLargeLedLnF::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool, bool)
+{
+    auto* led = dynamic_cast<VeskButton*> (&button);
+    auto index = led != nullptr ? buttonpictures::ledForState (led->ledOn, led->stateIndex) : 0;
+    buttonpictures::drawStretched (g, ledPictures[index].get(), button);
+}

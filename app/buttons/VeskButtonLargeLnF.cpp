@@ -1,0 +1,27 @@
+#include "app/buttons/VeskButtonLargeLnF.h"
+#include "app/buttons/ButtonPictures.h"
+#include "app/buttons/VeskButton.h"
+
+VeskButtonLargeLnF::VeskButtonLargeLnF()
+{
+    for (int i = 0; i < 5; ++i)
+        capPictures[i] = buttonpictures::loadDrawable (buttonpictures::capLarge[i]);
+
+    for (auto* name : buttonpictures::legendLarge)
+        legendPictures.push_back (buttonpictures::loadDrawable (name));
+}
+
+VeskButtonLargeLnF::~VeskButtonLargeLnF() = default;
+
+void VeskButtonLargeLnF::drawDrawableButton (juce::Graphics& g, juce::DrawableButton& button, bool, bool)
+{
+    auto* cap = dynamic_cast<VeskButton*> (&button);
+    auto state = cap != nullptr ? cap->stateIndex : 0;
+    auto legend = cap != nullptr ? cap->legendKind : 0;
+
+    buttonpictures::drawStretched (g, capPictures[buttonpictures::capForState (state)].get(), button);
+
+    // the large set has no PRE, POST or M legend: those caps stay bare
+    if (legend >= 1 && legend <= (int) legendPictures.size())
+        buttonpictures::drawStretched (g, legendPictures[(size_t) legend - 1].get(), button);
+}

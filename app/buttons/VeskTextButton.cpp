@@ -1,0 +1,8 @@
+#include "app/buttons/VeskTextButton.h"
+
+VeskTextButton::VeskTextButton (const juce::String& name)
+    : juce::DrawableButton (name, juce::DrawableButton::ImageStretched)
+{
+}
+
+VeskTextButton::~VeskTextButton() = default;

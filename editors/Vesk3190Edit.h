@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class VeskRecall;
+
+//==============================================================================
+/**
+    The editor screen of the 3190: compares the unit's live settings with the
+    stored ones during a recall. The main component creates one, hides it and
+    sets owner; its openers show it and call openForUnit.
+*/
+class Vesk3190Edit  : public juce::Component,
+                      public juce::MultiTimer,
+                      public juce::ComboBox::Listener,
+                      public juce::Button::Listener
+{
+public:
+    Vesk3190Edit();
+    ~Vesk3190Edit() override;
+
+    /** Shows the screen for the unit at owner->selectedUnit (which must have a
+        stored model) and runs one refresh. */
+    void openForUnit();
+
+    /** sizeModeLarge: 2001 x 999 and layoutLarge; sizeModeSmall: 1334 x 666
+        and layoutSmall; any other value changes nothing. Repaints either way. */
+    void setSizeMode (int mode);
+
+    void layoutSmall();
+    void layoutLarge();
+
+    /** One refresh of the shown screen during a recall (timer 10402). */
+    void handleUpdate3190();
+
+    void comboBoxChanged (juce::ComboBox*) override;
+    void buttonClicked (juce::Button*) override;
+    void timerCallback (int timerId) override;
+
+    VeskRecall* owner = nullptr;
+
+    /** The units paired with the loaded store: item id = unitList index + 1. */
+    juce::ComboBox UnitCombo;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vesk3190Edit)
+};
