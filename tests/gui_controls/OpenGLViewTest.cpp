@@ -1,0 +1,342 @@
+#include "KnobTestSupport.h"
+#include "controls/OpenGLComponent.h"
+#include "resources/Pictures.h"
+#include <mutex>
+
+using namespace juce::gl;
+
+namespace
+{
+    // The program is a standalone JUCE application, so JUCE readies Xlib for
+    // the render thread and installs its X error handlers when the first
+    // window appears. This process must look the same before that happens.
+    [[maybe_unused]] const bool looksLikeTheProgram = []
+    {
+        juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+        return true;
+    }();
+
+    const auto pageColour = juce::Colour (0xFFF3F3F3);
+
+    /** The real view, with each frame's pixels read back on request. */
+    class CapturingView  : public OpenGLComponent
+    {
+    public:
+        ~CapturingView() override
+        {
+            openGLContext.detach();   // before this class's parts go
+        }
+
+        void renderOpenGL() override
+        {
+            // asked before the frame reads the fields, so it sees every write made before asking
+            const auto wanted = captureRequested.exchange (false);
+            OpenGLComponent::renderOpenGL();
+            ++frames;
+
+            if (! wanted)
+                return;
+
+            const auto w = captureWidth.load(), h = captureHeight.load();
+            std::vector<juce::uint8> rgba ((size_t) (w * h * 4));
+            glPixelStorei (GL_PACK_ALIGNMENT, 1);
+            glReadPixels (0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+            const std::scoped_lock lock (pixelLock);
+            pixels = std::move (rgba);
+            captured = true;
+        }
+
+        /** The next whole frame as a picture (rows top first), or an invalid
+            image when no frame comes.
+        */
+        juce::Image captureFrame()
+        {
+            captureWidth = getWidth();
+            captureHeight = getHeight();
+            captured = false;
+            captureRequested = true;
+
+            for (int i = 0; i < 200 && ! captured; ++i)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
+
+            if (! captured)
+                return {};
+
+            const std::scoped_lock lock (pixelLock);
+            const auto w = captureWidth.load(), h = captureHeight.load();
+            juce::Image image (juce::Image::RGB, w, h, false);
+
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                {
+                    auto* p = pixels.data() + ((size_t) (h - 1 - y) * (size_t) w + (size_t) x) * 4;
+                    image.setPixelAt (x, y, juce::Colour (p[0], p[1], p[2]));
+                }
+
+            return image;
+        }
+
+        std::atomic<int> frames { 0 };
+
+    private:
+        std::atomic<bool> captureRequested { false }, captured { false };
+        std::atomic<int> captureWidth { 0 }, captureHeight { 0 };
+        std::mutex pixelLock;
+        std::vector<juce::uint8> pixels;
+    };
+
+    /** A desktop window holding one view, as an editor holds its glView. */
+    struct ViewFixture  : public ::testing::Test
+    {
+        void show (int width, int height)
+        {
+            window.setBounds (0, 0, width, height);
+            window.addToDesktop (0);
+            window.setVisible (true);
+            window.addAndMakeVisible (view);
+            view.setBounds (0, 0, width, height);
+        }
+
+        ~ViewFixture() override
+        {
+            window.removeChildComponent (&view);
+            window.removeFromDesktop();
+        }
+
+        juce::Component window;
+        CapturingView view;
+    };
+
+    /** What the Part's geometry and the atlas say a pixel must show: every
+        quad covering it, in order, blended over the page colour as the view's
+        blending does (the texture holds premultiplied colour). Gives nothing
+        where a quad edge or a detail of the atlas is too close to say.
+    */
+    std::optional<juce::Colour> expectedPixel (const juce::Array<QuadVertex>& vertices, const juce::Image& atlas,
+                                               float x, float y)
+    {
+        float rgb[3] = { pageColour.getFloatRed(), pageColour.getFloatGreen(), pageColour.getFloatBlue() };
+        const auto side = atlas.getWidth();
+
+        for (int q = 0; q < vertices.size() / 4; ++q)
+        {
+            auto& v0 = vertices.getReference (q * 4);
+            auto& v2 = vertices.getReference (q * 4 + 2);
+            auto& v3 = vertices.getReference (q * 4 + 3);
+
+            // P = v3 + a (v2 - v3) + b (v0 - v3): every quad is a parallelogram
+            const auto ax = v2.x - v3.x, ay = v2.y - v3.y, bx = v0.x - v3.x, by = v0.y - v3.y;
+            const auto det = ax * by - ay * bx;
+            const auto px = x - v3.x, py = y - v3.y;
+            const auto a = (px * by - py * bx) / det;
+            const auto b = (ax * py - ay * px) / det;
+
+            if (a < -0.02f || a > 1.02f || b < -0.02f || b > 1.02f)
+                continue;
+
+            if (a < 0.02f || a > 0.98f || b < 0.02f || b > 0.98f)
+                return {};   // too near an edge to say
+
+            const auto u = v3.u + a * (v2.u - v3.u) + b * (v0.u - v3.u);
+            const auto v = v3.v + a * (v2.v - v3.v) + b * (v0.v - v3.v);
+            const auto tx = (int) std::floor (u * (float) side);
+            const auto ty = (int) std::floor ((1.0f - v) * (float) side);
+            const auto texel = atlas.getPixelAt (tx, ty);
+
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                {
+                    const auto n = atlas.getPixelAt (tx + dx, ty + dy);
+
+                    if (std::abs (n.getAlpha() - texel.getAlpha()) > 6
+                        || std::abs (n.getRed() - texel.getRed()) > 6
+                        || std::abs (n.getGreen() - texel.getGreen()) > 6
+                        || std::abs (n.getBlue() - texel.getBlue()) > 6)
+                        return {};   // linear filtering would blur a detail
+                }
+
+            const auto alpha = texel.getFloatAlpha();
+            const float src[3] = { texel.getFloatRed() * alpha, texel.getFloatGreen() * alpha, texel.getFloatBlue() * alpha };
+
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = src[c] * alpha + rgb[c] * (1.0f - alpha);
+        }
+
+        return juce::Colour::fromFloatRGBA (rgb[0], rgb[1], rgb[2], 1.0f);
+    }
+
+    struct Comparison
+    {
+        int compared = 0, showingPictures = 0, wrong = 0;
+        juce::String firstWrong;
+    };
+
+    Comparison compareWithAtlas (const juce::Image& frame, const juce::Array<QuadVertex>& vertices)
+    {
+        const auto atlas = vesk::pictures::get ("gl_atlas.png");
+        Comparison result;
+        const auto w = frame.getWidth(), h = frame.getHeight();
+
+        for (int py = 2; py < h; py += 5)
+            for (int px = 2; px < w; px += 5)
+            {
+                const auto x = ((float) px + 0.5f) / (float) w * 2.0f - 1.0f;
+                const auto y = 1.0f - ((float) py + 0.5f) / (float) h * 2.0f;
+                const auto expected = expectedPixel (vertices, atlas, x, y);
+
+                if (! expected.has_value())
+                    continue;
+
+                const auto actual = frame.getPixelAt (px, py);
+                ++result.compared;
+
+                if (*expected != pageColour)
+                    ++result.showingPictures;
+
+                if (std::abs (actual.getRed() - expected->getRed()) > 10
+                    || std::abs (actual.getGreen() - expected->getGreen()) > 10
+                    || std::abs (actual.getBlue() - expected->getBlue()) > 10)
+                {
+                    if (result.wrong++ == 0)
+                        result.firstWrong << "at (" << px << ", " << py << ") expected " << expected->toDisplayString (false)
+                                          << ", drawn " << actual.toDisplayString (false);
+                }
+            }
+
+        return result;
+    }
+
+    void keepPicture (const juce::Image& image, const juce::String& fileName)
+    {
+        const auto dir = juce::SystemStats::getEnvironmentVariable ("VESK_SHOT_DIR", {});
+
+        if (dir.isEmpty() || ! image.isValid())
+            return;
+
+        juce::File file (juce::File (dir).getChildFile (fileName));
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+}
+
+TEST_F (ViewFixture, WithoutValuesOnlyThePageColourShows)
+{
+    show (400, 400);
+
+    for (auto mode : { 1, 3 })
+    {
+        SCOPED_TRACE ("renderMode " + std::to_string (mode));
+        view.renderMode = mode;
+        view.hasValues = false;
+        view.faderCapVisible[3] = true;
+
+        const auto frame = view.captureFrame();
+        ASSERT_TRUE (frame.isValid()) << "no frame rendered";
+
+        const auto other = knobtest::findColour (frame, [] (juce::Colour c)
+        {
+            return std::abs (c.getRed() - 0xF3) > 1 || std::abs (c.getGreen() - 0xF3) > 1 || std::abs (c.getBlue() - 0xF3) > 1;
+        });
+        EXPECT_EQ (other.count, 0);
+    }
+}
+
+TEST_F (ViewFixture, TheBigKnobShowsTheAtlasCellsTurned)
+{
+    show (400, 400);
+
+    struct KnobCase { const char* what; int kind, minValue, maxValue, startAngle, endAngle, live, stored; };
+
+    const KnobCase cases[] = {
+        { "blue sweep pot apart from its store", blueKnob, 23, 238, 20, 340, 60, 200 },
+        { "grey sweep pot on its store",        greyKnob, 23, 238, 20, 340, 131, 131 },
+        { "detent switch",                      switchKnob, 0, 15, 50, 295, 2, 12 } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        view.knobKind = c.kind;
+        view.minValue = c.minValue;
+        view.maxValue = c.maxValue;
+        view.startAngle = c.startAngle;
+        view.endAngle = c.endAngle;
+        view.liveValue = (juce::uint8) c.live;
+        view.storedValue = (juce::uint8) c.stored;
+        view.renderMode = 1;
+        view.hasValues = true;
+
+        const auto frame = view.captureFrame();
+        ASSERT_TRUE (frame.isValid()) << "no frame rendered";
+        keepPicture (frame, juce::String ("glknob_") + std::to_string (c.kind) + ".png");
+
+        juce::Array<QuadVertex> vertices;
+        juce::Array<QuadIndices> indices;
+        OpenGLComponent::buildKnobQuads (view.readFields(), 400.0f, 400.0f, vertices, indices);
+
+        const auto result = compareWithAtlas (frame, vertices);
+        EXPECT_GT (result.compared, 1000);
+        EXPECT_GT (result.showingPictures, 500);
+        EXPECT_LT (result.wrong, result.compared / 100 + 1) << result.firstWrong;
+    }
+}
+
+TEST_F (ViewFixture, TheFaderStripShowsPanelCapsMarkersAndLamps)
+{
+    show (1184, 434);
+
+    view.renderMode = 3;
+
+    for (int i = 0; i < 18; ++i)
+    {
+        view.faderLiveLevels[(size_t) i] = i * 12;
+        view.faderStoredLevels[(size_t) i] = 214 - i * 12;
+        view.faderCapVisible[(size_t) i] = i % 3 != 1;
+        view.faderMarkerVisible[(size_t) i] = i % 3 != 2;
+    }
+
+    for (int j = 0; j < 17; ++j)
+        view.buttonStates[(size_t) j] = j % 3;
+
+    view.hasValues = true;
+
+    const auto frame = view.captureFrame();
+    ASSERT_TRUE (frame.isValid()) << "no frame rendered";
+    keepPicture (frame, "glfaders.png");
+
+    juce::Array<QuadVertex> vertices;
+    juce::Array<QuadIndices> indices;
+    OpenGLComponent::buildFaderStripQuads (view.readFields(), vertices, indices);
+
+    const auto result = compareWithAtlas (frame, vertices);
+    EXPECT_GT (result.compared, 5000);
+    EXPECT_GT (result.showingPictures, 5000);
+    EXPECT_LT (result.wrong, result.compared / 100 + 1) << result.firstWrong;
+
+    // a lamp and a cap checked by eye-level colour as well: the yellow lamp of
+    // channel 2 and the red-line cap of main mix R
+    const auto lamp = frame.getPixelAt ((int) ((1.0f + (-0.7571f + 0.03f)) * 0.5f * 1184.0f),
+                                        (int) ((1.0f - 0.75f) * 0.5f * 434.0f));
+    EXPECT_GT (lamp.getRed(), 180);
+    EXPECT_GT (lamp.getGreen(), 150);
+    EXPECT_LT (lamp.getBlue(), 140);
+}
+
+TEST_F (ViewFixture, RenderingIsHeldToAboutTheDisplayRate)
+{
+    show (400, 400);
+    view.hasValues = true;
+    view.knobKind = redKnob;
+
+    ASSERT_TRUE (view.captureFrame().isValid()) << "no frame rendered";
+
+    const auto before = view.frames.load();
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto rate = (view.frames.load() - before) / seconds;
+
+    EXPECT_GT (rate, 10.0) << "the view keeps rendering";
+    EXPECT_LT (rate, 75.0) << "and does not spin";
+}
