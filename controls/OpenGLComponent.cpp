@@ -5,6 +5,8 @@
 
 using namespace juce::gl;
 
+static_assert (sizeof (QuadVertex) == 16 && sizeof (QuadIndices) == 24, "the buffers are uploaded as they lie");
+
 namespace
 {
     constexpr float cellSize = 0.125f;   // one 256-px cell of the 2048-px atlas
@@ -51,11 +53,11 @@ namespace
 
         switch (knobKind)
         {
-            case plainKnob:  return plain;
-            case switchKnob: return detentSwitch;
-            case blueKnob:   return blue;
-            case redKnob:    return red;
-            case greyKnob:   return grey;
+            case OpenGLComponent::plainKnob:  return plain;
+            case OpenGLComponent::switchKnob: return detentSwitch;
+            case OpenGLComponent::blueKnob:   return blue;
+            case OpenGLComponent::redKnob:    return red;
+            case OpenGLComponent::greyKnob:   return grey;
             default:         return none;
         }
     }

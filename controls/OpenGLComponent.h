@@ -22,16 +22,6 @@ struct QuadIndices
     juce::uint32 index[6];
 };
 
-/** Which knob picture set the big knob draws. The editors use 1 to 4. */
-enum KnobKind
-{
-    plainKnob  = 0,
-    switchKnob = 1,   // the 3190's detent switches
-    blueKnob   = 2,
-    redKnob    = 3,
-    greyKnob   = 4
-};
-
 /** The editors' big OpenGL view (their glView): either the large knob of the
     pot to turn now (knob mode), or a miniature of the 6440 fader unit with
     caps at the live levels, magenta markers at the stored levels and a lamp
@@ -53,6 +43,16 @@ class OpenGLComponent  : public juce::Component,
 public:
     OpenGLComponent();
     ~OpenGLComponent() override;
+
+    /** Which knob picture set the big knob draws. The editors use 1 to 4. */
+    enum KnobKind
+    {
+        plainKnob  = 0,
+        switchKnob = 1,   // the 3190's detent switches
+        blueKnob   = 2,
+        redKnob    = 3,
+        greyKnob   = 4
+    };
 
     //==============================================================================
     // Knob mode: the pot shown, turned by startAngle - 180 at minValue and by

@@ -250,9 +250,9 @@ TEST_F (ViewFixture, TheBigKnobShowsTheAtlasCellsTurned)
     struct KnobCase { const char* what; int kind, minValue, maxValue, startAngle, endAngle, live, stored; };
 
     const KnobCase cases[] = {
-        { "blue sweep pot apart from its store", blueKnob, 23, 238, 20, 340, 60, 200 },
-        { "grey sweep pot on its store",        greyKnob, 23, 238, 20, 340, 131, 131 },
-        { "detent switch",                      switchKnob, 0, 15, 50, 295, 2, 12 } };
+        { "blue sweep pot apart from its store", OpenGLComponent::blueKnob, 23, 238, 20, 340, 60, 200 },
+        { "grey sweep pot on its store",        OpenGLComponent::greyKnob, 23, 238, 20, 340, 131, 131 },
+        { "detent switch",                      OpenGLComponent::switchKnob, 0, 15, 50, 295, 2, 12 } };
 
     for (auto& c : cases)
     {
@@ -327,7 +327,7 @@ TEST_F (ViewFixture, RenderingIsHeldToAboutTheDisplayRate)
 {
     show (400, 400);
     view.hasValues = true;
-    view.knobKind = redKnob;
+    view.knobKind = OpenGLComponent::redKnob;
 
     ASSERT_TRUE (view.captureFrame().isValid()) << "no frame rendered";
 

@@ -84,11 +84,11 @@ TEST (KnobQuads, LayerCountsAndCellsOfEveryKind)
     struct KindCase { int kind; std::vector<Cell> cells; };
 
     const KindCase cases[] = {
-        { plainKnob,  { { 0, 0 }, { 2, 0 }, { 1, 0 }, { 3, 0 }, { 4, 0 } } },
-        { switchKnob, { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 4, 1 }, { 3, 1 }, { 5, 1 } } },
-        { blueKnob,   { { 5, 2 }, { 0, 2 }, { 3, 2 }, { 4, 2 } } },
-        { redKnob,    { { 5, 2 }, { 1, 2 }, { 3, 2 }, { 4, 2 } } },
-        { greyKnob,   { { 5, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 } } } };
+        { OpenGLComponent::plainKnob,  { { 0, 0 }, { 2, 0 }, { 1, 0 }, { 3, 0 }, { 4, 0 } } },
+        { OpenGLComponent::switchKnob, { { 0, 1 }, { 1, 1 }, { 2, 1 }, { 4, 1 }, { 3, 1 }, { 5, 1 } } },
+        { OpenGLComponent::blueKnob,   { { 5, 2 }, { 0, 2 }, { 3, 2 }, { 4, 2 } } },
+        { OpenGLComponent::redKnob,    { { 5, 2 }, { 1, 2 }, { 3, 2 }, { 4, 2 } } },
+        { OpenGLComponent::greyKnob,   { { 5, 2 }, { 2, 2 }, { 3, 2 }, { 4, 2 } } } };
 
     for (auto& c : cases)
     {
@@ -112,7 +112,7 @@ TEST (KnobQuads, LayerCountsAndCellsOfEveryKind)
 
 TEST (KnobQuads, FixedLayerIsUprightAndNearlyFillsASquareView)
 {
-    const auto q = knobQuads (knob (blueKnob, 0, 100, 180, 180, 50, 50));
+    const auto q = knobQuads (knob (OpenGLComponent::blueKnob, 0, 100, 180, 180, 50, 50));
     const auto h = 1.4f * std::cos (juce::MathConstants<float>::pi / 4.0f);   // 0.98995
 
     // shadow layer: corners top-left, top-right, bottom-right, bottom-left with the cell's corners
@@ -145,7 +145,7 @@ TEST (KnobQuads, MovingLayersTurnByTheValueMapping)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto q = knobQuads (knob (blueKnob, c.minValue, c.maxValue, c.startAngle, c.endAngle, c.value, c.value));
+        const auto q = knobQuads (knob (OpenGLComponent::blueKnob, c.minValue, c.maxValue, c.startAngle, c.endAngle, c.value, c.value));
         EXPECT_NEAR (turnOf (q, 1), c.turn, 0.01f) << "knob layer";
         EXPECT_NEAR (turnOf (q, 3), c.turn, 0.01f) << "marker layer";
         EXPECT_NEAR (turnOf (q, 0), 0.0f, 0.01f) << "shadow stays";
@@ -156,7 +156,7 @@ TEST (KnobQuads, MovingLayersTurnByTheValueMapping)
 TEST (KnobQuads, MarkerFollowsStoredAndTheRestFollowsLive)
 {
     // 3190 detent switch 0..3 over 135..225 degrees: live 0, stored 3
-    const auto q = knobQuads (knob (switchKnob, 0, 3, 135, 225, 0, 3));
+    const auto q = knobQuads (knob (OpenGLComponent::switchKnob, 0, 3, 135, 225, 0, 3));
     const float expected[] = { 0.0f, -45.0f, -45.0f, 0.0f, -45.0f, 45.0f };
 
     for (int i = 0; i < q.size(); ++i)
@@ -165,8 +165,8 @@ TEST (KnobQuads, MarkerFollowsStoredAndTheRestFollowsLive)
 
 TEST (KnobQuads, PlainKnobShowsNoStoredValue)
 {
-    const auto a = knobQuads (knob (plainKnob, 0, 100, 40, 320, 30, 10));
-    const auto b = knobQuads (knob (plainKnob, 0, 100, 40, 320, 30, 90));
+    const auto a = knobQuads (knob (OpenGLComponent::plainKnob, 0, 100, 40, 320, 30, 10));
+    const auto b = knobQuads (knob (OpenGLComponent::plainKnob, 0, 100, 40, 320, 30, 90));
 
     ASSERT_EQ (a.vertices.size(), b.vertices.size());
 
@@ -181,7 +181,7 @@ TEST (KnobQuads, ShadowOfTheSwitchKnobSitsRightOfAndBelowTheCentre)
 {
     for (auto [w, h] : { std::pair (400.0f, 400.0f), std::pair (600.0f, 300.0f) })
     {
-        const auto q = knobQuads (knob (switchKnob, 0, 3, 135, 225, 2, 2), w, h);
+        const auto q = knobQuads (knob (OpenGLComponent::switchKnob, 0, 3, 135, 225, 2, 2), w, h);
         EXPECT_NEAR (q.centre (1).x, 0.07f, tolerance);
         EXPECT_NEAR (q.centre (1).y, -0.07f * w / h, tolerance);
         EXPECT_NEAR (q.centre (2).x, 0.0f, tolerance);
@@ -191,7 +191,7 @@ TEST (KnobQuads, ShadowOfTheSwitchKnobSitsRightOfAndBelowTheCentre)
 TEST (KnobQuads, AWideViewKeepsTheKnobRound)
 {
     const auto w = 600.0f, h = 300.0f;
-    const auto q = knobQuads (knob (greyKnob, 0, 100, 180, 180, 50, 50), w, h);
+    const auto q = knobQuads (knob (OpenGLComponent::greyKnob, 0, 100, 180, 180, 50, 50), w, h);
 
     // half-extents in pixels equal both ways
     const auto halfWidthPx = (q.corner (0, 1).x - q.corner (0, 0).x) * 0.5f * w * 0.5f;
@@ -204,10 +204,10 @@ TEST (KnobQuads, UndrawableSettingsGiveNoQuadsAndNoNonsense)
 {
     EXPECT_EQ (knobQuads (knob (7, 0, 100, 180, 180, 50, 50)).size(), 0);
     EXPECT_EQ (knobQuads (knob (-1, 0, 100, 180, 180, 50, 50)).size(), 0);
-    EXPECT_EQ (knobQuads (knob (blueKnob, 0, 100, 180, 180, 50, 50), 0.0f, 0.0f).size(), 0);
+    EXPECT_EQ (knobQuads (knob (OpenGLComponent::blueKnob, 0, 100, 180, 180, 50, 50), 0.0f, 0.0f).size(), 0);
 
     // an empty value range stands the knob at its start angle instead of dividing by zero
-    const auto q = knobQuads (knob (blueKnob, 5, 5, 200, 300, 90, 90));
+    const auto q = knobQuads (knob (OpenGLComponent::blueKnob, 5, 5, 200, 300, 90, 90));
     ASSERT_EQ (q.size(), 4);
 
     for (auto& v : q.vertices)
