@@ -1,5 +1,7 @@
 #include "units/PacketReader.h"
 
+#include <utility>
+
 PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<DeviceInfo> devices, juce::String threadName)
     : juce::Thread (std::move (threadName)),
       deviceList (std::move (devices)),
@@ -26,6 +28,14 @@ PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<
 
 PacketReader::~PacketReader()
 {
+    stopReader();
+}
+
+void PacketReader::stopReader()
+{
+    if (std::exchange (readerStopped, true))
+        return;
+
     // A reader is often deleted right after a stopStreaming was queued: give
     // the thread a bounded moment to write what is still queued.
     if (isThreadRunning())

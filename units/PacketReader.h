@@ -116,6 +116,12 @@ protected:
         devices whose path equals devicePath (one retry). */
     PacketReader (Traits traits, juce::String devicePath, juce::Array<DeviceInfo> devices, juce::String threadName);
 
+    /** Writes what is still queued (waiting at most drainTimeoutMs), stops the
+        thread and closes the slot. Every concrete reader calls it first in its
+        destructor, so that the thread has ended before the object is taken
+        apart; calling it again does nothing. */
+    void stopReader();
+
     /** The device list given to the constructor. */
     juce::Array<DeviceInfo> deviceList;
 
@@ -127,6 +133,7 @@ private:
     const hid::DeviceSlotId slot;
     const int bytesPerPacket;
     const bool twoStateReports;
+    bool readerStopped = false;     // message thread only
 
     std::mutex queueLock;
     std::deque<std::array<juce::uint8, packetSize>> sendQueue;

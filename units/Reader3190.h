@@ -13,5 +13,7 @@ public:
     {
     }
 
+    ~Reader3190() override  { stopReader(); }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader3190)
 };

@@ -13,5 +13,7 @@ public:
     {
     }
 
+    ~Reader6440S() override  { stopReader(); }
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Reader6440S)
 };

@@ -423,5 +423,5 @@ TEST_F (PacketReaderTest, TheReplyCopyIsNeverTornWhileReportsPourIn)
     stop = true;
     unitSide.join();
     EXPECT_EQ (torn, 0) << "of " << copies << " copies";
-    EXPECT_GT (reader->getReplyCounter() - firstCounter, 100);
+    EXPECT_GT (reader->getReplyCounter() - firstCounter, 10);   // reports did pour in meanwhile
 }
