@@ -1,7 +1,5 @@
 #include "sim/SimulatedRack.h"
 
-#include <map>
-
 //==============================================================================
 /** One open connection to a simulated unit. */
 class SimConnection final : public hid::Connection
@@ -105,20 +103,18 @@ SimulatedUnit& SimulatedRack::addUnit (std::unique_ptr<SimulatedUnit> unit)
     const juce::ScopedLock sl (lock);
     unit->setPath (nextPath());
     units.push_back (std::move (unit));
+    listing.push_back ({ units.back().get(), {} });
     return *units.back();
 }
 
 void SimulatedRack::addOtherDevice (DeviceInfo info)
 {
     const juce::ScopedLock sl (lock);
-    const auto position = pathCounter;
 
     if (info.path.isEmpty())
         info.path = nextPath();
-    else
-        ++pathCounter;
 
-    otherDevices.emplace_back (position, std::move (info));
+    listing.push_back ({ nullptr, std::move (info) });
 }
 
 int SimulatedRack::getNumUnits() const
@@ -148,20 +144,15 @@ juce::Array<DeviceInfo> SimulatedRack::enumerate() const
 {
     const juce::ScopedLock sl (lock);
 
-    // list in the order things were added, as the path numbers show
-    std::map<int, DeviceInfo> listing;
-
-    for (auto& u : units)
-        if (u->isPluggedIn())
-            listing.emplace (u->getPath().fromFirstOccurrenceOf ("sim:hidraw", false, false).getIntValue(), u->getDeviceInfo());
-
-    for (auto& [position, info] : otherDevices)
-        listing.emplace (position, info);
-
     juce::Array<DeviceInfo> result;
 
-    for (auto& [position, info] : listing)
-        result.add (info);
+    for (auto& line : listing)
+    {
+        if (line.unit == nullptr)
+            result.add (line.other);
+        else if (line.unit->isPluggedIn())
+            result.add (line.unit->getDeviceInfo());
+    }
 
     return result;
 }

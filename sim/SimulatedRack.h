@@ -25,7 +25,7 @@ public:
     ~SimulatedRack();
 
     /** Adds a unit, listed under the path "sim:hidrawN" (N counts up from 0
-        in the order units and other devices are added). */
+        over the units and the other devices added without a path). */
     SimulatedUnit& addUnit (std::unique_ptr<SimulatedUnit> unit);
 
     /** Adds a device that is listed but is not one of the rack's units (a
@@ -48,8 +48,15 @@ private:
     juce::String nextPath();
 
     mutable juce::CriticalSection lock;
+    /** One line of the listing: a unit of the rack, or another device. */
+    struct Listed
+    {
+        SimulatedUnit* unit = nullptr;
+        DeviceInfo other;
+    };
+
     std::vector<std::unique_ptr<SimulatedUnit>> units;
-    std::vector<std::pair<int, DeviceInfo>> otherDevices;   // (position in the listing, device)
+    std::vector<Listed> listing;    // in the order added
     int pathCounter = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedRack)

@@ -358,3 +358,35 @@ TEST_F (HidLayer, OperationsOnADeviceWithoutHandleFailWithoutReachingTheBackend)
     EXPECT_TRUE (none.writeReport (buffer, 15, &n).failed());
     EXPECT_EQ (n, -1);
 }
+
+//==============================================================================
+TEST (HidApiBackend, OpensNothingThatIsNotThere)
+{
+    auto backend = hid::createHidApiBackend();
+    ASSERT_TRUE (backend->initialise());
+
+    for (auto& d : backend->enumerate())
+        EXPECT_TRUE (d.path.isNotEmpty());
+
+    EXPECT_EQ (backend->open ({}), nullptr);
+    EXPECT_EQ (backend->open ("/dev/hidraw-not-there"), nullptr);
+    backend->shutdown();
+}
+
+TEST (HidLibrary, AStartThatFailsSaysSo)
+{
+    struct FailingBackend final : hid::Backend
+    {
+        bool initialise() override                                      { return false; }
+        void shutdown() override                                        {}
+        juce::Array<DeviceInfo> enumerate() override                    { return {}; }
+        std::unique_ptr<hid::Connection> open (const juce::String&) override { return {}; }
+    };
+
+    hid::setBackend (std::make_unique<FailingBackend>());
+    const auto result = hid::initHidApi();
+    EXPECT_TRUE (result.failed());
+    EXPECT_EQ (result.getErrorMessage(), "could not initialize hidapi");
+    EXPECT_TRUE (hid::exitHidApi().wasOk());
+    hid::setBackend (nullptr);
+}

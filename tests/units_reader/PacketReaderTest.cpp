@@ -72,18 +72,21 @@ TEST_F (PacketReaderTest, EachClassUsesItsSlotAndWritesItsByteCountInQueueOrder)
         SCOPED_TRACE (kind.name);
         auto& unit = addUnit (kind.twoReports ? unitprotocol::type6460 : unitprotocol::type3190);
         unit.setSilent (true);
-        auto reader = startReader (kind, unit);
+        auto reader = kind.make (unit.getPath(), devices());
 
         EXPECT_EQ (reader->getSlot(), kind.slot);
         EXPECT_TRUE (hid::isDeviceSlotOpen (kind.slot));
 
-        // queued at once after the start, as every creator does
+        // one queued before the thread runs, two at once after the start, as creators do
         juce::uint8 packet[24];
         for (int p = 0; p < 3; ++p)
         {
             for (int i = 0; i < 24; ++i)
                 packet[i] = (juce::uint8) (i == 0 ? 0 : 10 * (p + 1) + i);
             reader->queuePacket (19, packet);
+
+            if (p == 0)
+                reader->startThread();
         }
 
         ASSERT_TRUE (drained (*reader));
