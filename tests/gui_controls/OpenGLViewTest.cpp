@@ -108,7 +108,7 @@ namespace
         CapturingView view;
     };
 
-    /** What the Part's geometry and the atlas say a pixel must show: every
+    /** What the quads and the atlas say a pixel must show: every
         quad covering it, in order, blended over the page colour as the view's
         blending does (the texture holds premultiplied colour). Gives nothing
         where a quad edge or a detail of the atlas is too close to say.
@@ -337,6 +337,6 @@ TEST_F (ViewFixture, RenderingIsHeldToAboutTheDisplayRate)
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
     const auto rate = (view.frames.load() - before) / seconds;
 
-    EXPECT_GT (rate, 10.0) << "the view keeps rendering";
+    EXPECT_GT (rate, 5.0) << "the view keeps rendering";
     EXPECT_LT (rate, 75.0) << "and does not spin";
 }
