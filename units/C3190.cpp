@@ -171,18 +171,14 @@ bool C3190::switchAt (int index) const noexcept
 
 int C3190::topStepOf (int index) noexcept
 {
-    switch (index)
-    {
-        case 0: return 16;
-        case 1: return 3;
-        case 2: return 255;
-        case 3: return 4;
-        case 4: return 15;
-        case 5: return 10;
-        case 6: return 3;
-        case 7: return 2;
-        default: return -1;
-    }
+    if (! juce::isPositiveAndBelow (index, numPots))
+        return -1;
+
+    for (auto& knob : steppedKnobs)
+        if (knob.field == potFields[index])
+            return knob.numSteps - 1;
+
+    return 255;     // the fast-attack pot keeps its raw reading
 }
 
 void C3190::encodeSwitchPacket (juce::uint8* packet) const noexcept

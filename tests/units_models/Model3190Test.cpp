@@ -170,8 +170,11 @@ TEST (Model3190, IndexHelpersGiveNothingOutsideTheirRange)
     for (int index : { -1, 5, 1000 })
         EXPECT_FALSE (model.switchAt (index)) << index;
 
-    EXPECT_EQ (C3190::topStepOf (0), 16);
-    EXPECT_EQ (C3190::topStepOf (7), 2);
+    const int topSteps[] = { 16, 3, 255, 4, 15, 10, 3, 2 };
+    for (int i = 0; i < C3190::numPots; ++i)
+        EXPECT_EQ (C3190::topStepOf (i), topSteps[i]) << i;
+
+    EXPECT_EQ (C3190::topStepOf (-1), -1);
     EXPECT_EQ (C3190::topStepOf (8), -1);
 }
 
