@@ -105,7 +105,7 @@ namespace artgen
         if (lit)
         {
             // the lamp behind the cap glows through its middle
-            juce::ColourGradient glow (juce::Colours::white.withAlpha (0.55f), face.getCentreX(), face.getCentreY(),
+            juce::ColourGradient glow (juce::Colours::white.withAlpha (0.3f), face.getCentreX(), face.getCentreY(),
                                        juce::Colours::white.withAlpha (0.0f), face.getRight(), face.getCentreY(), true);
             g.setGradientFill (glow);
             g.fillRoundedRectangle (face, corner * 0.8f);

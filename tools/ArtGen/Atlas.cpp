@@ -146,7 +146,7 @@ namespace artgen
                 g.fillRect (juce::Rectangle<float> (8.0f, 52.0f).withCentre ({ c.x, barBottom - 32.0f }));
             });
             inCell (g, 4, 1, [] (juce::Graphics& g) { crescent (g, 116.0f, true); });
-            inCell (g, 5, 1, [] (juce::Graphics& g) { markerTick (g, 3.0f, 26.0f, 12.0f); });
+            inCell (g, 5, 1, [] (juce::Graphics& g) { markerTick (g, 6.0f, 28.0f, 12.0f); });
         }
 
         void sweepKnobCells (juce::Graphics& g)
@@ -170,7 +170,7 @@ namespace artgen
 
         void lampAndCapCells (juce::Graphics& g)
         {
-            const juce::Colour lamps[] = { juce::Colour (0xfff2f0ea), juce::Colour (0xffffd23c), juce::Colour (0xffe8402f) };
+            const juce::Colour lamps[] = { juce::Colour (0xfff2f0ea), juce::Colour (0xffffcc22), juce::Colour (0xffd92a1c) };
 
             for (int i = 0; i < 3; ++i)
                 inCell (g, i, lampRow, [&] (juce::Graphics& g)

@@ -106,8 +106,8 @@ namespace artgen
         void addKeys (Pictures& out)
         {
             const std::tuple<const char*, juce::Colour, bool> keys[] = { { "white", juce::Colour (0xfff1efe8), false },
-                                                                         { "yellow", juce::Colour (0xffffd23c), true },
-                                                                         { "red", juce::Colour (0xffe8402f), true } };
+                                                                         { "yellow", juce::Colour (0xffffcc22), true },
+                                                                         { "red", juce::Colour (0xffd92a1c), true } };
 
             for (auto size : { Size { "small", 48 }, Size { "large", 72 } })
                 for (auto& [name, colour, lit] : keys)

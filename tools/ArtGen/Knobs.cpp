@@ -125,10 +125,17 @@ namespace artgen
         const SweepSize sweepSizes[] = { { "small", 58, 18.0f, 2.0f, 6.0f, 4.0f, 20.5f, 27.0f },
                                          { "large", 88, 27.0f, 3.0f, 9.0f, 6.0f, 31.0f, 41.0f } };
 
+        // The marker is whole pixels wide; an odd width on an even side
+        // cannot sit exactly on the centre, so the pointer line follows it.
+        float axisX (const SweepSize& s)
+        {
+            auto left = std::floor ((float) s.side * 0.5f - s.markerWidth * 0.5f + 0.5f);
+            return left + s.markerWidth * 0.5f;
+        }
+
         void paintSweepMarker (juce::Graphics& g, const SweepSize& s)
         {
-            auto cx = (float) s.side * 0.5f;
-            auto bar = juce::Rectangle<float> (cx - s.markerWidth * 0.5f, s.markerTop, s.markerWidth, s.markerHeight);
+            auto bar = juce::Rectangle<float> (axisX (s) - s.markerWidth * 0.5f, s.markerTop, s.markerWidth, s.markerHeight);
             g.setColour (palette::marker);
             g.fillRect (bar);
         }
@@ -159,8 +166,12 @@ namespace artgen
                                              std::pair { SweepColour::red, "red" } })
                 {
                     auto body = sweepColour (colour);
-                    out.push_back ({ "knob_" + juce::String (name) + "_" + suffix + ".png",
-                                     draw (s.side, s.side, [&] (juce::Graphics& g) { drawSweepBody (g, c, s.bodyRadius, body); }) });
+                    out.push_back ({ "knob_" + juce::String (name) + "_" + suffix + ".png", draw (s.side, s.side, [&] (juce::Graphics& g)
+                    {
+                        drawSweepBody (g, c, s.bodyRadius, body, false);
+                        g.setColour (palette::pointer);
+                        g.drawLine (axisX (s), c.y - s.bodyRadius * 0.22f, axisX (s), c.y - s.bodyRadius * 0.94f, juce::jmax (1.6f, s.bodyRadius * 0.115f));
+                    }) });
                 }
 
                 out.push_back ({ "knob_lighting_" + suffix + ".png",
@@ -226,23 +237,32 @@ namespace artgen
                     ring.addEllipse (inner);
                     ring.setUsingNonZeroWinding (false);
 
-                    softShadow (g, ring, juce::Colours::black.withAlpha (0.35f), juce::roundToInt (side * 0.05f),
-                                { juce::roundToInt (side * 0.02f), juce::roundToInt (side * 0.03f) });
+                    {
+                        // the drop shadow falls on the panel only, so the ring keeps its own opacity
+                        juce::Graphics::ScopedSaveState save (g);
+                        juce::Path outside;
+                        outside.addRectangle (0.0f, 0.0f, side, side);
+                        outside.addEllipse (outer);
+                        outside.setUsingNonZeroWinding (false);
+                        g.reduceClipRegion (outside);
+                        softShadow (g, ring, juce::Colours::black.withAlpha (0.35f), juce::roundToInt (side * 0.05f),
+                                    { juce::roundToInt (side * 0.02f), juce::roundToInt (side * 0.03f) });
+                    }
 
-                    juce::ColourGradient metal (palette::metal.brighter (0.35f).withAlpha (0.77f), outer.getX(), outer.getY(),
-                                                palette::metal.darker (0.45f).withAlpha (0.77f), outer.getRight(), outer.getBottom(), false);
-                    metal.addColour (0.5, palette::metal.withAlpha (0.72f));
+                    juce::ColourGradient metal (palette::metal.brighter (0.35f).withAlpha (0.74f), outer.getX(), outer.getY(),
+                                                palette::metal.darker (0.45f).withAlpha (0.74f), outer.getRight(), outer.getBottom(), false);
+                    metal.addColour (0.5, palette::metal.withAlpha (0.7f));
                     g.setGradientFill (metal);
                     g.fillPath (ring);
 
                     // turned grooves in the skirt
                     for (float rr = capRadius + 3.0f; rr < skirtRadius - 1.5f; rr += side * 0.035f)
                     {
-                        g.setColour (juce::Colours::black.withAlpha (0.12f));
+                        g.setColour (juce::Colours::black.withAlpha (0.1f));
                         g.drawEllipse (juce::Rectangle<float> (rr * 2.0f, rr * 2.0f).withCentre (c), 0.7f);
                     }
 
-                    g.setColour (juce::Colours::black.withAlpha (0.45f));
+                    g.setColour (juce::Colours::black.withAlpha (0.12f));
                     g.drawEllipse (outer.reduced (0.5f), 1.0f);
                 }) });
 
