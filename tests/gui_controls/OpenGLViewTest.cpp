@@ -247,12 +247,12 @@ TEST_F (ViewFixture, TheBigKnobShowsTheAtlasCellsTurned)
 {
     show (400, 400);
 
-    struct KnobCase { const char* what; int kind, minValue, maxValue, startAngle, endAngle, live, stored; };
+    struct KnobCase { const char* what; int kind, minValue, maxValue, startAngle, endAngle, live, stored, renderMode; };
 
     const KnobCase cases[] = {
-        { "blue sweep pot apart from its store", OpenGLComponent::blueKnob, 23, 238, 20, 340, 60, 200 },
-        { "grey sweep pot on its store",        OpenGLComponent::greyKnob, 23, 238, 20, 340, 131, 131 },
-        { "detent switch",                      OpenGLComponent::switchKnob, 0, 15, 50, 295, 2, 12 } };
+        { "blue sweep pot apart from its store", OpenGLComponent::blueKnob, 23, 238, 20, 340, 60, 200, 1 },
+        { "grey sweep pot on its store, mode 2", OpenGLComponent::greyKnob, 23, 238, 20, 340, 131, 131, 2 },
+        { "detent switch",                      OpenGLComponent::switchKnob, 0, 15, 50, 295, 2, 12, 0 } };
 
     for (auto& c : cases)
     {
@@ -264,7 +264,7 @@ TEST_F (ViewFixture, TheBigKnobShowsTheAtlasCellsTurned)
         view.endAngle = c.endAngle;
         view.liveValue = (juce::uint8) c.live;
         view.storedValue = (juce::uint8) c.stored;
-        view.renderMode = 1;
+        view.renderMode = c.renderMode;   // anything but 3 is knob mode
         view.hasValues = true;
 
         const auto frame = view.captureFrame();
