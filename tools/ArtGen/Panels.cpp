@@ -310,7 +310,8 @@ namespace artgen
             float tickRadius (const Element& e) const
             {
                 auto r = local (e);
-                auto wanted = e.kind == Kind::detentKnob ? r.getWidth() * 0.5f - 1.0f : r.getWidth() * 23.0f / 58.0f;
+                // detent scales reach beyond the skirt, sweep scales sit just outside the body
+                auto wanted = e.kind == Kind::detentKnob ? r.getWidth() * 0.56f : r.getWidth() * 23.0f / 58.0f;
 
                 // keep the scale off the neighbouring knobs
                 for (auto& other : spec.elements)
