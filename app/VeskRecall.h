@@ -307,6 +307,15 @@ public:
     void saveRecallStore();
     bool loadRecallStore();
 
+    /** When set, the store choosers ask this instead of showing the native
+        chooser (tests): the chosen file, or an empty File for a cancel. */
+    std::function<juce::File (bool forSaving)> storeFileChooser;
+
+    bool refuseStoreButton();                     // "No Racks Found", "All Racks Excluded ..."
+    juce::File browseForStoreFile (bool forSaving);
+    void rememberStoreFolder (const juce::File& chosen);
+    PacketReader* startSaveReader (const UnitEntry& entry);
+
     //==============================================================================
     // Pairing a recall store with the attached units (VeskRecallPairing.cpp)
     void applyLoadedStore();

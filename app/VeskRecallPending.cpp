@@ -8,31 +8,6 @@
 #include "app/VeskRecall.h"
 
 //==============================================================================
-// Recall-store files (VeskRecallStores.cpp)
-void VeskRecall::handleSaveButton() {}
-void VeskRecall::handleLoadButton() {}
-bool VeskRecall::chooseSaveFile() { return false; }
-bool VeskRecall::chooseLoadFile (bool&) { return false; }
-void VeskRecall::saveRecallStore() {}
-bool VeskRecall::loadRecallStore() { return false; }
-
-//==============================================================================
-// Pairing (VeskRecallPairing.cpp)
-void VeskRecall::applyLoadedStore() {}
-bool VeskRecall::matchStoreToUnits() { return false; }
-bool VeskRecall::fillStoreLists (int, int, int&) { return false; }
-
-//==============================================================================
-// Editor switching (VeskRecallEditors.cpp)
-void VeskRecall::selectUnit (int) {}
-void VeskRecall::openEditor3190() {}
-void VeskRecall::openEditor6420() {}
-void VeskRecall::openEditor6430() {}
-void VeskRecall::openEditor6440 (bool) {}
-void VeskRecall::openEditor6460 (bool) {}
-void VeskRecall::markUnitReset (int) {}
-
-//==============================================================================
 // Firmware update (VeskRecallFirmware.cpp)
 void VeskRecall::updateFirmware() {}
 int VeskRecall::countAttachedRacks (int&, juce::uint16&) { return -1; }

@@ -1,0 +1,317 @@
+// Recall-store files, saving and loading: member functions of VeskRecall.
+
+#include "units/DeviceInfo.h"
+#include "app/VeskRecall.h"
+
+#include "app/NameDialog.h"
+#include "app/RecallStoreFile.h"
+#include "units/C3190.h"
+#include "units/C6420.h"
+#include "units/C6430.h"
+#include "units/C6440.h"
+#include "units/C6460.h"
+#include "units/PacketReader.h"
+#include "units/Reader3190.h"
+#include "units/Reader6420.h"
+#include "units/Reader6430.h"
+
+namespace
+{
+    constexpr int saveWaitStepMs = 50;
+    constexpr int saveWaitSteps  = 21;
+
+    // Builds one command in the reader's buffer and queues it: the sequence
+    // number moves first; argument bytes a command does not write keep what
+    // earlier commands left.
+    void queueCommand (PacketReader& reader, UnitCommand command)
+    {
+        reader.queueCommand (command, unitprotocol::commandPacketLength);
+    }
+
+    void queueCommand (PacketReader& reader, UnitCommand command, juce::uint8 arg3, juce::uint8 arg4)
+    {
+        reader.startCommand (command);
+        reader.commandBuffer[3] = arg3;
+        reader.commandBuffer[4] = arg4;
+        reader.queuePacket (unitprotocol::commandPacketLength, reader.commandBuffer);
+    }
+
+    // Sleeps in steps while the condition holds; false when it still held
+    // after the last step.
+    template <typename Condition>
+    bool waitWhile (Condition&& stillWaiting)
+    {
+        for (int step = 0; stillWaiting(); )
+        {
+            juce::Thread::sleep (saveWaitStepMs);
+
+            if (++step == saveWaitSteps)
+                return false;
+        }
+
+        return true;
+    }
+
+    void setWindowTitle (juce::Component& c, const juce::String& title)
+    {
+        if (auto* top = c.getTopLevelComponent())
+            top->setName (title);
+    }
+
+    const juce::String appTitle ("VeskRecall");
+}
+
+//==============================================================================
+bool VeskRecall::refuseStoreButton()
+{
+    if (unitList.empty())
+    {
+        showMessageBox ("Warning", "No Racks Found", {});
+        return true;
+    }
+
+    if (std::all_of (unitList.begin(), unitList.end(), [] (const UnitEntry& u) { return u.excludedFromRecall; }))
+    {
+        showMessageBox ("Warning", "All Racks Excluded From Recall", {});
+        return true;
+    }
+
+    return false;
+}
+
+void VeskRecall::handleSaveButton()
+{
+    if (! refuseStoreButton() && chooseSaveFile())
+        saveRecallStore();
+}
+
+void VeskRecall::handleLoadButton()
+{
+    if (! refuseStoreButton() && loadRecallStore())
+        applyLoadedStore();
+}
+
+juce::File VeskRecall::browseForStoreFile (bool forSaving)
+{
+    if (storeFileChooser != nullptr)
+        return storeFileChooser (forSaving);
+
+    if (forSaving)
+    {
+        juce::FileChooser chooser ("Save - select a name and location for the file", storeFolder, "*.xml");
+        return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+    }
+
+    juce::FileChooser chooser ("Load - browse to load a file (.xml or old .txt format)", storeFolder, "*.xml; *.txt");
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
+void VeskRecall::rememberStoreFolder (const juce::File& chosen)
+{
+    storeFolder = chosen.getParentDirectory();
+
+    if (auto* props = settings.getUserSettings())
+        props->setValue ("Path", storeFolder.getFullPathName());
+}
+
+bool VeskRecall::chooseSaveFile()
+{
+    auto chosen = browseForStoreFile (true);
+
+    if (chosen == juce::File())
+        return false;
+
+    // The chooser asked before replacing the file the user typed; a name
+    // typed without an extension becomes another file, so ask for that one.
+    const auto target = RecallStoreFile::withXmlExtension (chosen);
+
+    if (target != chosen && target.exists()
+         && ! askOkCancel ("Warning", target.getFileName() + " already exists.", "Replace it?"))
+        return false;
+
+    savePath = target.getFullPathName();
+    rememberStoreFolder (target);
+    return true;
+}
+
+bool VeskRecall::chooseLoadFile (bool& isTextStore)
+{
+    auto chosen = browseForStoreFile (false);
+
+    if (chosen == juce::File())
+        return false;
+
+    loadPath = chosen.getFullPathName();
+    const auto extension = RecallStoreFile::extensionOf (loadPath);
+    isTextStore = extension == ".txt";
+    rememberStoreFolder (chosen);
+
+    return chosen.existsAsFile() && (extension == ".xml" || extension == ".txt");
+}
+
+//==============================================================================
+PacketReader* VeskRecall::startSaveReader (const UnitEntry& entry)
+{
+    auto& live = *entry.unitModel;
+    const bool primary = live.role != 0;
+
+    if (dynamic_cast<C6460*> (&live) != nullptr)
+        return roleReaders[primary ? 0 : 1].get();
+
+    if (dynamic_cast<C6440*> (&live) != nullptr)
+        return roleReaders[primary ? 2 : 3].get();
+
+    currentReader.reset();
+
+    if (dynamic_cast<C3190*> (&live) != nullptr)
+        currentReader = std::make_unique<Reader3190> (entry.path, hidDevices, "Reader3190");
+    else if (dynamic_cast<C6420*> (&live) != nullptr)
+        currentReader = std::make_unique<Reader6420> (entry.path, hidDevices, "Reader6420");
+    else if (dynamic_cast<C6430*> (&live) != nullptr)
+        currentReader = std::make_unique<Reader6430> (entry.path, hidDevices, "Reader6430");
+    else
+        return nullptr;
+
+    currentReader->startThread();
+    return currentReader.get();
+}
+
+void VeskRecall::saveRecallStore()
+{
+    if (savePath.isEmpty())
+        savePath = loadPath;
+
+    if (savePath.isEmpty())
+        return;
+
+    const auto target = savePath;
+    juce::XmlElement root (RecallStoreFile::rootTag);
+    int stored = 0;
+
+    for (size_t i = 0; i < unitList.size(); ++i)
+    {
+        const auto& entry = unitList[i];
+
+        if (entry.excludedFromRecall || entry.unitModel == nullptr)
+            continue;
+
+        auto& live = *entry.unitModel;
+
+        if (RecallStoreFile::elementTagFor (live) == nullptr)
+            continue;
+
+        ++stored;
+        auto* reader = startSaveReader (entry);
+
+        // A 6460 or 6440 without its role reader can't be read: it is as
+        // good as silent.
+        bool answered = reader != nullptr;
+
+        if (answered)
+        {
+            queueCommand (*reader, UnitCommand::unitSetup, (juce::uint8) SetupCode::prepareRequest, 1);
+            queueCommand (*reader, UnitCommand::requestState);
+
+            if (dynamic_cast<C6460*> (&live) != nullptr)
+                queueCommand (*reader, UnitCommand::requestStatePart2, 1, 0);
+
+            answered = waitWhile ([reader] { return reader->getReplyCounter() == 0; });
+        }
+
+        if (answered)
+        {
+            queueCommand (*reader, UnitCommand::stopStreaming);
+
+            const auto reply = reader->getReplyData();
+            live.decodeReply (reply.data());   // out-of-window pots are saved as the model holds them
+
+            answered = waitWhile ([reader] { return reader->getQueuedPacketCount() != 0; });
+        }
+
+        if (! answered)
+        {
+            showWarning (RecallStoreFile::notRespondingText (live));
+            return;
+        }
+
+        if (reader == currentReader.get())
+            currentReader.reset();
+
+        root.addChildElement (RecallStoreFile::makeSnapshot ((int) i, live).release());
+    }
+
+    if (stored == 0)
+        return;
+
+    const auto result = RecallStoreFile::writeReplacing (root, juce::File (target));
+
+    if (result.failed())
+    {
+        showWarning ("The recall store was not saved: " + result.getErrorMessage());
+        return;
+    }
+
+    storeFileName = RecallStoreFile::fileNameOf (target);
+    setWindowTitle (*this, appTitle + " - " + storeFileName);
+}
+
+//==============================================================================
+bool VeskRecall::loadRecallStore()
+{
+    bool isTextStore = false;
+
+    if (! chooseLoadFile (isTextStore))
+    {
+        storeFileName = {};
+        setWindowTitle (*this, appTitle);
+        return false;
+    }
+
+    // Unit entries and the editors' lists may still point at the old models
+    // until the new store is paired, so they are kept, not destroyed.
+    for (auto& model : storeUnits)
+        earlierStoreUnits.push_back (std::move (model));
+
+    storeUnits.clear();
+
+    const juce::File file (loadPath);
+    std::vector<std::unique_ptr<Outboard>> models;
+    bool result = false;
+
+    if (isTextStore)
+    {
+        juce::FileInputStream in (file);
+        const auto text = in.openedOk() ? RecallStoreFile::readTextStore (in, models)
+                                        : RecallStoreFile::TextStoreResult();
+
+        if (! text.headerOk)
+        {
+            showWarning ("Bad file format!");
+            return false;
+        }
+
+        for (int i = 0; i < text.refusedLines.size(); ++i)
+            showWarning ("Bad file format!");
+
+        result = text.lastRecordAccepted;
+    }
+    else
+    {
+        // A file that is no recall store at all is refused like a text store
+        // with a wrong header, not passed off as loaded.
+        if (! RecallStoreFile::readXmlStore (file.loadFileAsString(), models))
+        {
+            showWarning ("Bad file format!");
+            return false;
+        }
+
+        result = ! models.empty();
+    }
+
+    for (auto& model : models)
+        storeUnits.push_back (std::move (model));
+
+    storeFileName = RecallStoreFile::fileNameOf (loadPath);
+    setWindowTitle (*this, appTitle + " - " + storeFileName);
+    return result;
+}

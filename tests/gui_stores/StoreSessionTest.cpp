@@ -1,0 +1,584 @@
+// Saving, loading and pairing recall stores against the simulated rack,
+// through the main component.
+
+#include "units/DeviceInfo.h"
+#include "app/VeskRecall.h"
+
+#include "app/UnitsAndSnapshots.h"
+#include "editors/Vesk3190Edit.h"
+#include "editors/Vesk6420Edit.h"
+#include "editors/Vesk6430Edit.h"
+#include "editors/Vesk6440Edit.h"
+#include "editors/Vesk6460Edit.h"
+#include "sim/Sim3190.h"
+#include "sim/Sim6420.h"
+#include "sim/Sim6440.h"
+#include "sim/Sim6460.h"
+#include "sim/SimUnitFactory.h"
+#include "sim/SimulatedRack.h"
+#include "units/HidBackend.h"
+#include "units/PacketReader.h"
+#include "units/Reader6440.h"
+#include "units/Reader6440S.h"
+#include "units/Reader6460.h"
+#include "units/Reader6460S.h"
+#include "StoreFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace storetest;
+
+namespace
+{
+    using Command = std::array<int, 4>;   // command, sequence number, byte 3, byte 4
+
+    std::vector<Command> commandsOf (const SimulatedUnit& unit)
+    {
+        std::vector<Command> out;
+
+        for (auto& p : unit.getReceivedPackets())
+            out.push_back ({ p[1], p[2], p[3], p[4] });
+
+        return out;
+    }
+
+    std::vector<int> codesOf (const SimulatedUnit& unit)
+    {
+        std::vector<int> out;
+
+        for (auto& c : commandsOf (unit))
+            out.push_back (c[0]);
+
+        return out;
+    }
+
+    bool waitFor (std::function<bool()> done, int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return true;
+    }
+
+    void collectTexts (juce::Component& c, juce::StringArray& texts)
+    {
+        if (auto* l = dynamic_cast<juce::Label*> (&c))
+            if (l->getText().isNotEmpty())
+                texts.add (l->getText());
+
+        for (auto* child : c.getChildren())
+            collectTexts (*child, texts);
+    }
+
+    // Answers the modal boxes the main component opens: message boxes are
+    // recorded and closed; the pairing dialog is handed to onPairing.
+    struct ModalAnswerer  : private juce::Timer
+    {
+        ModalAnswerer()   { startTimer (20); }
+        ~ModalAnswerer() override { stopTimer(); }
+
+        std::function<void (UnitsAndSnapshots&)> onPairing;
+        juce::StringArray messages;
+        int pairingDialogsSeen = 0;
+
+    private:
+        void timerCallback() override
+        {
+            auto* modal = juce::Component::getCurrentlyModalComponent();
+
+            if (modal == nullptr || modal == lastHandled.getComponent())
+                return;
+
+            lastHandled = modal;
+
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (modal))
+            {
+                if (auto* pairing = dynamic_cast<UnitsAndSnapshots*> (window->getContentComponent()))
+                {
+                    ++pairingDialogsSeen;
+
+                    if (onPairing)
+                        onPairing (*pairing);
+                    else
+                        pairing->cancelPairing();
+
+                    return;
+                }
+            }
+
+            juce::StringArray texts;
+            collectTexts (*modal, texts);
+            messages.add (texts.joinIntoString ("|"));
+            modal->exitModalState (1);
+        }
+
+        juce::Component::SafePointer<juce::Component> lastHandled;
+    };
+
+    struct TempFolder
+    {
+        TempFolder()   { folder.createDirectory(); }
+        ~TempFolder()  { folder.deleteRecursively(); }
+
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("vesk-session", "") };
+    };
+
+    juce::String savedXml (const Outboard& model)
+    {
+        juce::XmlElement e ("M");
+        model.saveToXml (e);
+        return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+}
+
+//==============================================================================
+class StoreSession  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // the settings file goes under a home of the test's own
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        setenv ("HOME", temp.folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+
+        rack = std::make_shared<SimulatedRack>();
+        hid::setBackend (rack->createBackend());
+
+        main = std::make_unique<VeskRecall> (nullptr);
+        main->stopTimer (VeskRecall::scanTimerId);   // the test lists the units itself
+        main->storeFileChooser = [this] (bool) { return chosenFile; };
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        hid::setBackend (hid::createHidApiBackend());
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+    }
+
+    /** Plugs a unit into the rack and lists it as discovery would. */
+    SimulatedUnit& attach (int type, const juce::String& name = {}, bool primary = true)
+    {
+        auto& unit = rack->addUnit (createSimulatedUnit ((juce::uint16) type));
+        unit.setName (name);
+        unit.setPrimary (primary);
+
+        main->hidDevices = rack->enumerate();
+
+        auto entry = makeUnit ({ type, name.toStdString(), primary });
+        entry.path = unit.getPath();
+        entry.vendorId = unitprotocol::vendorId;
+        entry.buttonSlot = (int) main->unitList.size();
+        main->unitList.push_back (entry);
+
+        auto makeRoleReader = [&] (int place) -> std::unique_ptr<PacketReader>
+        {
+            switch (place)
+            {
+                case 0: return std::make_unique<Reader6460> (entry.path, main->hidDevices, "Reader6460");
+                case 1: return std::make_unique<Reader6460S> (entry.path, main->hidDevices, "Reader6460S");
+                case 2: return std::make_unique<Reader6440> (entry.path, main->hidDevices, "Reader6440");
+                default: return std::make_unique<Reader6440S> (entry.path, main->hidDevices, "Reader6440S");
+            }
+        };
+
+        if (type == t6460 || type == t6440)
+        {
+            const auto place = (type == t6460 ? 0 : 2) + (primary ? 0 : 1);
+            auto& reader = main->roleReaders[(size_t) place];
+            reader = makeRoleReader (place);
+            reader->unitIndex = entry.buttonSlot;
+            reader->startThread();
+        }
+
+        return unit;
+    }
+
+    juce::String title() const          { return main->getTopLevelComponent()->getName(); }
+
+    void save (const juce::File& target)
+    {
+        chosenFile = target;
+        main->handleSaveButton();
+    }
+
+    void load (const juce::File& source)
+    {
+        chosenFile = source;
+        main->handleLoadButton();
+    }
+
+    std::vector<juce::String> itemsOf (juce::ComboBox& combo)
+    {
+        std::vector<juce::String> items;
+
+        for (int i = 0; i < combo.getNumItems(); ++i)
+            items.push_back (juce::String (combo.getItemId (i)) + " " + combo.getItemText (i));
+
+        return items;
+    }
+
+    std::vector<juce::ComboBox*> allCombos()
+    {
+        return { &main->edit3190->UnitCombo, &main->edit6420->UnitCombo, &main->edit6430->UnitCombo,
+                 &main->edit6440->UnitCombo, &main->edit6460->UnitCombo };
+    }
+
+    TempFolder temp;
+    juce::String oldHome;
+    std::shared_ptr<SimulatedRack> rack;
+    std::unique_ptr<VeskRecall> main;
+    juce::File chosenFile;
+    ModalAnswerer answerer;
+};
+
+//==============================================================================
+TEST_F (StoreSession, SaveWritesTheIncludedUnitsAndAsksEachForItsState)
+{
+    auto& mixer = dynamic_cast<Sim6460&> (attach (t6460, "Main"));
+    auto& fader = dynamic_cast<Sim6440&> (attach (t6440));
+    auto& strip = dynamic_cast<Sim6420&> (attach (t6420, "Vox"));
+    auto& comp = attach (t3190);
+    main->unitList[2].excludedFromRecall = true;
+
+    auto mixerPanel = mixer.getPanel();
+    mixerPanel.channels[0].level = 100;
+    mixerPanel.channels[0].cue = true;
+    mixer.setPanel (mixerPanel);
+
+    auto faderPanel = fader.getPanel();
+    faderPanel.channels[2].fader = 200;
+    faderPanel.channels[2].cut = true;
+    fader.setPanel (faderPanel);
+
+    dynamic_cast<Sim3190&> (comp).setSwitch (0, true);
+    strip.setPot (0, 100);   // excluded: never read
+
+    const auto target = temp.folder.getChildFile ("Rack");   // typed without an extension
+    save (target);
+
+    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+
+    const auto written = temp.folder.getChildFile ("Rack.xml");
+    ASSERT_TRUE (written.existsAsFile());
+    EXPECT_EQ (title(), "VeskRecall - Rack.xml");
+    EXPECT_EQ (main->storeFileName, "Rack.xml");
+
+    const auto expectedFile = juce::File (__FILE__).getSiblingFile ("SavedRack.xml");
+    const auto actual = written.loadFileAsString();
+
+    if (actual != expectedFile.loadFileAsString())
+        juce::File ("/tmp/vesk-SavedRack.actual.xml").replaceWithText (actual, false, false, nullptr);
+
+    EXPECT_EQ (actual, expectedFile.loadFileAsString()) << "actual text in /tmp/vesk-SavedRack.actual.xml";
+
+    // The mixer is asked for both halves of its state; the others for one.
+    EXPECT_EQ (commandsOf (mixer), (std::vector<Command> { { 15, 1, 1, 1 }, { 3, 2, 1, 1 }, { 4, 3, 1, 0 }, { 8, 4, 1, 0 } }));
+    EXPECT_EQ (commandsOf (fader), (std::vector<Command> { { 15, 1, 1, 1 }, { 3, 2, 1, 1 }, { 8, 3, 1, 1 } }));
+    EXPECT_EQ (commandsOf (comp), (std::vector<Command> { { 15, 1, 1, 1 }, { 3, 2, 1, 1 }, { 8, 3, 1, 1 } }));
+    EXPECT_TRUE (commandsOf (strip).empty());
+
+    EXPECT_EQ (main->currentReader, nullptr);   // the 3190's reader is gone after its reading
+    EXPECT_FALSE (comp.isStreaming());
+}
+
+TEST_F (StoreSession, SilentUnitAbandonsTheSaveAndKeepsTheOldFile)
+{
+    auto& mixer = attach (t6460);
+    auto& strip = attach (t6420, "Vox");
+    auto& comp = attach (t3190);
+    strip.setSilent (true);
+
+    const auto target = temp.folder.getChildFile ("Old.xml");
+    target.replaceWithText ("the old store");
+    main->getTopLevelComponent()->setName ("VeskRecall");
+
+    save (target);
+
+    EXPECT_EQ (answerer.messages, juce::StringArray ("6420 not responding to file save!"));
+    EXPECT_EQ (target.loadFileAsString(), "the old store");
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
+    EXPECT_EQ (title(), "VeskRecall");
+
+    EXPECT_EQ (codesOf (mixer).back(), 8);      // the unit read before was stopped
+    EXPECT_TRUE (commandsOf (comp).empty());    // the one after was never addressed
+}
+
+TEST_F (StoreSession, FailedWriteIsReportedAndTheTitleStays)
+{
+    attach (t6420, "Vox");
+    main->getTopLevelComponent()->setName ("VeskRecall");
+
+    save (temp.folder.getChildFile ("missing/Rack.xml"));
+
+    ASSERT_EQ (answerer.messages.size(), 1);
+    EXPECT_TRUE (answerer.messages[0].startsWith ("The recall store was not saved")) << answerer.messages[0];
+    EXPECT_EQ (title(), "VeskRecall");
+    EXPECT_TRUE (main->storeFileName.isEmpty());
+}
+
+TEST_F (StoreSession, RefusalsWithoutUnits)
+{
+    save (temp.folder.getChildFile ("Rack.xml"));
+    attach (t6420);
+    main->unitList[0].excludedFromRecall = true;
+    load (temp.folder.getChildFile ("Rack.xml"));
+
+    EXPECT_EQ (answerer.messages, juce::StringArray ("No Racks Found", "All Racks Excluded From Recall"));
+}
+
+//==============================================================================
+TEST_F (StoreSession, LoadRoundTripsAndOpensTheFirstPairedUnit)
+{
+    auto& mixer = attach (t6460, "Main");
+    attach (t6440);
+    attach (t6420, "Vox");
+    attach (t3190);
+
+    const auto file = temp.folder.getChildFile ("Rack.xml");
+    save (file);
+
+    std::vector<juce::String> savedModels;
+
+    for (auto& u : main->unitList)
+        savedModels.push_back (savedXml (*u.unitModel));
+
+    // The 3190 is excluded now, so only three units take part.
+    main->unitList[3].excludedFromRecall = true;
+    mixer.clearReceivedPackets();
+    load (file);
+
+    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+    EXPECT_EQ (answerer.pairingDialogsSeen, 0);
+    ASSERT_EQ (main->storeUnits.size(), 4u);
+
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ (savedXml (*main->storeUnits[i]), savedModels[i]) << i;
+
+    auto* storedMixer = dynamic_cast<C6460*> (main->storeUnits[0].get());
+    auto* liveMixer = dynamic_cast<C6460*> (main->unitList[0].unitModel.get());
+    ASSERT_NE (storedMixer, nullptr);
+
+    // The channel number is not read back (records go in document order).
+    for (size_t c = 0; c < (size_t) C6460::numChannels; ++c)
+    {
+        auto& a = storedMixer->channels[c];
+        auto& b = liveMixer->channels[c];
+        EXPECT_EQ ((std::array<int, 5> { a.Cue, a.Cut, a.Solo, a.Level, a.Pan }),
+                   (std::array<int, 5> { b.Cue, b.Cut, b.Solo, b.Level, b.Pan })) << c;
+    }
+
+    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get());
+    EXPECT_EQ (main->unitList[2].storeModel, main->storeUnits[2].get());
+    EXPECT_EQ (main->unitList[3].storeModel, nullptr);
+
+    const std::vector<juce::String> expectedItems { "1 6460 [Main] (Primary)", "2 6440 (Primary)", "3 6420 [Vox]" };
+
+    for (auto* combo : allCombos())
+    {
+        EXPECT_EQ (itemsOf (*combo), expectedItems);
+        EXPECT_EQ (combo->getSelectedId(), 1);
+    }
+
+    EXPECT_EQ (main->selectedUnit, 0);
+    EXPECT_EQ (main->shownUnitIndex, 0);
+    EXPECT_EQ (main->shownUnitType, (int) t6460);
+    EXPECT_TRUE (main->edit6460->isVisible());
+    EXPECT_FALSE (main->edit6420->isVisible());
+    EXPECT_EQ (main->edit6460->primaryUnit, 1);
+
+    // The mixer is asked to report first, then for its state.
+    ASSERT_TRUE (waitFor ([&] { return mixer.getReceivedPackets().size() >= 3; }));
+    const auto sent = commandsOf (mixer);
+    EXPECT_EQ (sent[0][0], 7);
+    EXPECT_EQ ((std::vector<int> { sent[1][0], sent[1][2], sent[1][3] }), (std::vector<int> { 15, 1, 1 }));
+    EXPECT_EQ ((std::vector<int> { sent[2][0], sent[2][2], sent[2][3] }), (std::vector<int> { 3, 1, 0 }));
+
+    EXPECT_EQ (title(), "VeskRecall - Rack.xml");
+}
+
+TEST_F (StoreSession, PairingDialogOpensTheFirstPairedUnitWithItsReader)
+{
+    auto& a = attach (t6420, "A");
+    attach (t6420, "B");
+
+    const auto file = temp.folder.getChildFile ("Strips.xml");
+    file.replaceWithText ("<VeskRecallData>"
+                          "<VeskSnapshot VeskSnapshotIndex=\"0\"><Vesk6420 Model=\"6420\" Name=\"B\"/></VeskSnapshot>"
+                          "<VeskSnapshot VeskSnapshotIndex=\"1\"><Vesk6420 Model=\"6420\" Name=\"C\"/></VeskSnapshot>"
+                          "</VeskRecallData>");
+
+    answerer.onPairing = [] (UnitsAndSnapshots& dialog)
+    {
+        // proposed: A beside C (unmatched), B beside B (matched); confirm A with C
+        EXPECT_EQ (dialog.getUnitLabel (0)->getText(), "6420[A]");
+        EXPECT_EQ (dialog.getStoreLabel (0)->getText(), "6420[C]");
+        EXPECT_EQ (dialog.getMatchButton (1)->getButtonText(), "Match");
+        dialog.getMatchButton (0)->triggerClick();
+        juce::Timer::callAfterDelay (50, [&dialog] { dialog.getOkButton().triggerClick(); });
+    };
+
+    load (file);
+
+    EXPECT_EQ (answerer.pairingDialogsSeen, 1);
+    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+    ASSERT_NE (main->unitList[0].storeModel, nullptr);
+    ASSERT_NE (main->unitList[1].storeModel, nullptr);
+    EXPECT_EQ (main->unitList[0].storeModel->unitName, "C");
+    EXPECT_EQ (main->unitList[1].storeModel->unitName, "B");
+    EXPECT_EQ (itemsOf (main->edit6420->UnitCombo), (std::vector<juce::String> { "1 6420 [A]", "2 6420 [B]" }));
+
+    EXPECT_TRUE (main->edit6420->isVisible());
+    ASSERT_NE (main->currentReader, nullptr);
+    EXPECT_EQ (main->currentReader->getThreadName(), "Reader6420");
+    ASSERT_TRUE (waitFor ([&] { return a.getReceivedPackets().size() >= 3; }));
+
+    const auto sent = commandsOf (a);
+    EXPECT_EQ ((std::vector<int> { sent[0][0], sent[0][2], sent[0][3] }), (std::vector<int> { 15, 1, 1 }));
+    EXPECT_EQ ((std::vector<int> { sent[1][0], sent[1][2], sent[1][3] }), (std::vector<int> { 3, 1, 0 }));
+    EXPECT_EQ (sent[2][0], 7);
+}
+
+TEST_F (StoreSession, CancelledDialogPairsNothing)
+{
+    attach (t3190);
+    const auto file = temp.folder.getChildFile ("Comps.xml");
+    file.replaceWithText ("<VeskRecallData><VeskSnapshot><Vesk3190 Model=\"3190/R\"/></VeskSnapshot>"
+                          "<VeskSnapshot><Vesk3190 Model=\"3190/R\" Name=\"X\"/></VeskSnapshot></VeskRecallData>");
+
+    load (file);   // the answerer cancels
+
+    EXPECT_EQ (answerer.pairingDialogsSeen, 1);
+    EXPECT_TRUE (answerer.messages.isEmpty());
+    EXPECT_EQ (main->unitList[0].storeModel, nullptr);
+
+    for (auto* combo : allCombos())
+        EXPECT_EQ (combo->getNumItems(), 0);
+
+    EXPECT_FALSE (main->edit3190->isVisible());
+}
+
+TEST_F (StoreSession, StoreTooBigForTheDialogIsToldBeforeIt)
+{
+    attach (t3190, "S3");
+    juce::String text ("<VeskRecallData>");
+
+    for (int i = 0; i < 20; ++i)
+        text << "<VeskSnapshot><Vesk3190 Model=\"3190/R\" Name=\"S" << i << "\"/></VeskSnapshot>";
+
+    const auto file = temp.folder.getChildFile ("Big.xml");
+    file.replaceWithText (text + "</VeskRecallData>");
+
+    answerer.onPairing = [] (UnitsAndSnapshots& dialog)
+    {
+        EXPECT_EQ (dialog.getStoreRows().size(), (size_t) UnitsAndSnapshots::numRows);
+        EXPECT_EQ (dialog.getStoreLabel (0)->getText(), "3190/R[S3]");
+        dialog.acceptPairing();
+    };
+
+    load (file);
+
+    ASSERT_EQ (answerer.messages.size(), 1);
+    EXPECT_TRUE (answerer.messages[0].contains ("20 units")) << answerer.messages[0];
+    ASSERT_NE (main->unitList[0].storeModel, nullptr);
+    EXPECT_EQ (main->unitList[0].storeModel->unitName, "S3");
+    EXPECT_TRUE (main->edit3190->isVisible());
+}
+
+TEST_F (StoreSession, LoadRefusals)
+{
+    attach (t6460, "", true);
+
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+        std::string content;
+        std::vector<juce::String> messages;
+        juce::String titleAfter;     // empty: unchanged
+        size_t models;
+    };
+
+    const Case cases[] =
+    {
+        { "not XML",                 "junk.xml",  "\x01\x02 definitely not xml",   { "Bad file format!" }, {}, 0 },
+        { "text store, bad header",  "old.txt",   "Vesk Recall\r\n6460,",          { "Bad file format!" }, {}, 0 },
+        { "capital extension",       "Rack.XML",  "<VeskRecallData/>",             {},                     "VeskRecall", 0 },
+        { "stored mixer of the other role", "other.xml",
+          "<VeskRecallData><VeskSnapshot><Vesk6460 Model=\"6460\" Master=\"0\"/></VeskSnapshot></VeskRecallData>",
+          { "No unit matches that recall store" }, "VeskRecall - other.xml", 1 },
+    };
+
+    for (auto& c : cases)
+    {
+        main->getTopLevelComponent()->setName ("untouched");
+        answerer.messages.clear();
+
+        const auto file = temp.folder.getChildFile (c.fileName);
+        file.replaceWithData (c.content.data(), c.content.size());
+        load (file);
+
+        std::vector<juce::String> got (answerer.messages.begin(), answerer.messages.end());
+        EXPECT_EQ (got, c.messages) << c.what;
+        EXPECT_EQ (title(), c.titleAfter.isEmpty() ? juce::String ("untouched") : c.titleAfter) << c.what;
+        EXPECT_EQ (main->storeUnits.size(), c.models) << c.what;
+        EXPECT_FALSE (main->edit6460->isVisible()) << c.what;
+    }
+}
+
+//==============================================================================
+TEST_F (StoreSession, SwitchingFromA3190ToA6420StopsTheFirst)
+{
+    auto& comp = attach (t3190);
+    auto& strip = attach (t6420, "Vox");
+    const auto file = temp.folder.getChildFile ("Rack.xml");
+    save (file);
+    load (file);   // automatic: one of each; the 3190 opens first
+
+    ASSERT_TRUE (main->edit3190->isVisible());
+    ASSERT_TRUE (waitFor ([&] { return comp.isStreaming(); }));
+    comp.clearReceivedPackets();
+    strip.clearReceivedPackets();
+
+    main->selectUnit (2);
+
+    EXPECT_EQ (codesOf (comp), (std::vector<int> { 8 }));
+    EXPECT_FALSE (main->edit3190->isVisible());
+    EXPECT_TRUE (main->edit6420->isVisible());
+    EXPECT_EQ (main->currentReader->getThreadName(), "Reader6420");
+    ASSERT_TRUE (waitFor ([&] { return strip.getReceivedPackets().size() >= 3; }));
+    const auto opening = codesOf (strip);
+    EXPECT_EQ (std::vector<int> (opening.begin(), opening.begin() + 3), (std::vector<int> { 15, 3, 7 }));
+
+    for (auto* combo : allCombos())
+        EXPECT_EQ (combo->getSelectedId(), 2);
+
+    // An id that names no unit leaves the shown unit alone.
+    main->selectUnit (0);
+    EXPECT_TRUE (main->edit6420->isVisible());
+    EXPECT_NE (main->currentReader, nullptr);
+}
+
+TEST_F (StoreSession, MarkUnitResetAppendsOnce)
+{
+    attach (t6420, "Vox");
+    attach (t6460, "Main");
+    const auto file = temp.folder.getChildFile ("Rack.xml");
+    save (file);
+    load (file);
+
+    main->markUnitReset (2);
+    main->markUnitReset (2);
+    main->markUnitReset (9);   // no such item: nothing changes
+
+    for (auto* combo : allCombos())
+        EXPECT_EQ (itemsOf (*combo), (std::vector<juce::String> { "1 6420 [Vox]", "2 6460 [Main] (Primary)(Reset)" }));
+}
