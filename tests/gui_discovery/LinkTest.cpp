@@ -1,0 +1,196 @@
+#include "RackFixture.h"
+
+#include "sim/Sim6440.h"
+#include "sim/Sim6460.h"
+#include "units/C6440.h"
+#include "units/C6460.h"
+
+namespace
+{
+    bool cut (const Sim6460& u, int ch)   { return u.getPanel().channels[(size_t) ch].cut; }
+    bool cut (const Sim6440& u, int ch)   { return u.getPanel().channels[(size_t) ch].cut; }
+    bool solo (const Sim6460& u, int ch)  { return u.getPanel().channels[(size_t) ch].solo; }
+    bool solo (const Sim6440& u, int ch)  { return u.getPanel().channels[(size_t) ch].solo; }
+
+    void setCut (Sim6460& u, int ch, bool on)   { auto p = u.getPanel(); p.channels[(size_t) ch].cut = on; u.setPanel (p); }
+    void setCut (Sim6440& u, int ch, bool on)   { auto p = u.getPanel(); p.channels[(size_t) ch].cut = on; u.setPanel (p); }
+    void setSolo (Sim6440& u, int ch, bool on)  { auto p = u.getPanel(); p.channels[(size_t) ch].solo = on; u.setPanel (p); }
+}
+
+//==============================================================================
+/** A primary 6460 (unit 0) and a primary 6440 (unit 1), scanned, with the
+    link let loose as at start-up. */
+class LinkFixture  : public RackFixture
+{
+protected:
+    void SetUp() override
+    {
+        useRack ("6460P:Mix,6440P:Fad");
+        scan();
+        main->scanCount = 1;
+    }
+
+    Sim6460& mixer()   { return unit<Sim6460> (0); }
+    Sim6440& faders()  { return unit<Sim6440> (1); }
+
+    C6460& mixerModel()  { return dynamic_cast<C6460&> (*main->unitList[0].unitModel); }
+    C6440& faderModel()  { return dynamic_cast<C6440&> (*main->unitList[1].unitModel); }
+
+    /** Lets the link run freely until both units stream and agree. */
+    void settle()
+    {
+        pump (800);
+        mixer().clearReceivedPackets();
+        faders().clearReceivedPackets();
+    }
+};
+
+TEST_F (LinkFixture, EqualUnitsGetNoPacketAtStartUp)
+{
+    pump (1000);
+
+    EXPECT_TRUE (packetsWithCommand (mixer(), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (packetsWithCommand (faders(), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (mixer().isStreaming());
+    EXPECT_TRUE (faders().isStreaming());
+}
+
+TEST_F (LinkFixture, AChangeOnEitherSideReachesTheOther)
+{
+    settle();
+
+    setCut (mixer(), 2, true);
+    EXPECT_TRUE (pumpUntil ([&] { return cut (faders(), 2); }));
+
+    setSolo (faders(), 4, true);
+    EXPECT_TRUE (pumpUntil ([&] { return solo (mixer(), 4); }));
+
+    // The 6440 got the 18-byte cut/solo packet, the 6460 its settings packet.
+    auto toFaders = packetsWithCommand (faders(), UnitCommand::setSwitches);
+    ASSERT_FALSE (toFaders.empty());
+    EXPECT_EQ (toFaders.back()[8] & 0x04, 0x04);   // channel 3 cut, bit 2 of the unit's low byte
+    EXPECT_FALSE (packetsWithCommand (mixer(), UnitCommand::setSwitches).empty());
+
+    pump (500);
+    EXPECT_TRUE (cut (mixer(), 2));
+    EXPECT_TRUE (cut (faders(), 2));
+    EXPECT_TRUE (solo (mixer(), 4));
+    EXPECT_TRUE (solo (faders(), 4));
+}
+
+TEST_F (LinkFixture, WhenBothChangedThe6460Wins)
+{
+    settle();
+    main->stopTimer (VeskRecall::linkTimerId);
+
+    setCut (mixer(), 0, true);
+    setCut (faders(), 1, true);
+    pump (200);   // both have streamed their new state by now
+
+    main->linkCutSoloSwitches();
+
+    EXPECT_EQ (faderModel().channels[0].Cut, 1);
+    EXPECT_EQ (faderModel().channels[1].Cut, 0);
+
+    main->startTimer (VeskRecall::linkTimerId, 100);
+    EXPECT_TRUE (pumpUntil ([&] { return cut (faders(), 0) && ! cut (faders(), 1); }));
+    pump (400);
+    EXPECT_TRUE (cut (mixer(), 0));
+    EXPECT_FALSE (cut (mixer(), 1));
+}
+
+TEST_F (RackFixture, HoldOffTakesTheDifferenceWithoutSendingIt)
+{
+    useRack ("6460P:Mix,6440P:Fad");
+    setCut (unit<Sim6460> (0), 5, true);
+    scan();
+    main->scanCount = 1;
+    ASSERT_TRUE (main->isTimerRunning (VeskRecall::holdOffTimerId));
+
+    // Ticks by hand, without the message loop, so that the hold-off stays on.
+    // The first comparison takes the 6460's state into the 6440's model...
+    main->linkCutSoloSwitches();
+
+    auto& faderModel = dynamic_cast<C6440&> (*main->unitList[1].unitModel);
+    EXPECT_EQ (faderModel.channels[5].Cut, 1);
+    EXPECT_EQ (main->lastLinkedSwitches[0][0], 0x04);
+
+    // ... and while both keep reporting, the two states take turns in the
+    // models, but nothing goes out.
+    for (int tick = 0; tick < 4; ++tick)
+    {
+        juce::Thread::sleep (100);
+        main->linkCutSoloSwitches();
+    }
+
+    juce::Thread::sleep (300);
+    EXPECT_TRUE (packetsWithCommand (unit<Sim6440> (1), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (packetsWithCommand (unit<Sim6460> (0), UnitCommand::setSwitches).empty());
+
+    // Once it has run out, one of the two states is sent and the units agree.
+    main->stopTimer (VeskRecall::holdOffTimerId);
+    EXPECT_TRUE (pumpUntil ([&] { return cut (unit<Sim6460> (0), 5) == cut (unit<Sim6440> (1), 5); }));
+}
+
+TEST_F (RackFixture, LoneUnitsOfARole)
+{
+    struct Case { const char* units; bool expectPolled; };
+
+    // A 6440 alone is polled but not written to; a 6460 alone is left alone;
+    // a primary 6460 and a secondary 6440 are not a pair.
+    const Case cases[] = { { "6440P:Fad", true }, { "6460P:Mix", false }, { "6460P:Mix,6440S:Fad", true } };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.units);
+        useRack (c.units);
+        scan();
+        main->scanCount = 1;
+
+        for (int i = 0; i < rack->getNumUnits(); ++i)
+            rack->getUnit (i)->clearReceivedPackets();
+
+        pump (800);
+
+        for (int i = 0; i < rack->getNumUnits(); ++i)
+        {
+            auto& u = *rack->getUnit (i);
+            const bool is6440 = u.getProductId() == unitprotocol::type6440;
+
+            EXPECT_TRUE (packetsWithCommand (u, UnitCommand::setSwitches).empty());
+            EXPECT_EQ (! packetsWithCommand (u, UnitCommand::requestState).empty(), is6440 && c.expectPolled);
+        }
+
+        main.reset();
+    }
+}
+
+TEST_F (LinkFixture, ASilentUnitDoesNotFloodItsQueue)
+{
+    settle();
+    faders().setSilent (true);
+    faders().setStalled (true);
+
+    for (int tick = 0; tick < 30; ++tick)
+    {
+        pump (100);
+        ASSERT_LE (main->roleReaders[2]->getQueuedPacketCount(), 3) << tick;
+    }
+}
+
+TEST_F (LinkFixture, RescanForgetsWhatTheLinkRemembered)
+{
+    settle();
+    ASSERT_NE (main->lastLinkedSwitches[0][0], -1);
+
+    main->rescan();
+    main->stopTimer (VeskRecall::scanTimerId);
+    scan();
+
+    for (auto& role : main->lastLinkedSwitches)
+        for (auto value : role)
+            EXPECT_EQ (value, -1);
+
+    for (auto counter : main->linkReplyCounters)
+        EXPECT_EQ (counter, 0);
+}

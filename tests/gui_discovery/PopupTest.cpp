@@ -1,0 +1,259 @@
+#include "RackFixture.h"
+
+#include "units/Outboard.h"
+
+namespace
+{
+    juce::StringArray itemTexts (const juce::PopupMenu& menu)
+    {
+        juce::StringArray texts;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            texts.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+
+        return texts;
+    }
+
+    UnitEntry entry (int productId, int firmwareVersion)
+    {
+        UnitEntry e;
+        e.productId = (juce::uint16) productId;
+        e.firmwareVersion = firmwareVersion;
+        return e;
+    }
+
+    juce::String nameBytes (const std::vector<juce::uint8>& packet)
+    {
+        juce::String s;
+
+        for (size_t i = 4; i < 12 && i < packet.size(); ++i)
+            s << (packet[i] == 0 ? juce::String ("0") : juce::String::charToString ((juce::juce_wchar) packet[i])) << ".";
+
+        return s;
+    }
+}
+
+//==============================================================================
+TEST (UnitPopup, ItemsByTypeAndFirmware)
+{
+    using namespace unitprotocol;
+
+    struct Case { int type; int firmware; const char* items; };
+
+    const Case cases[] = {
+        { type6440, 2,  "4 Direct Out Ctrls|3 Unit Firmware Version|5 Back..." },
+        { type6440, 3,  "2 Rename Unit|4 Direct Out Ctrls|3 Unit Firmware Version|5 Back..." },
+        { type6420, 3,  "1 Identify Unit|6 Audio Router|3 Unit Firmware Version|5 Back..." },
+        { type6420, 4,  "1 Identify Unit|2 Rename Unit|6 Audio Router|3 Unit Firmware Version|5 Back..." },
+        { type6430, 0,  "1 Identify Unit|2 Rename Unit|3 Unit Firmware Version|5 Back..." },
+        { type6460, 6,  "1 Identify Unit|3 Unit Firmware Version|5 Back..." },
+        { type6460, 7,  "1 Identify Unit|2 Rename Unit|3 Unit Firmware Version|5 Back..." },
+        { type3190, 3,  "1 Identify Unit|3 Unit Firmware Version|5 Back..." },
+        { type3190, 4,  "1 Identify Unit|2 Rename Unit|3 Unit Firmware Version|5 Back..." },
+    };
+
+    for (auto& c : cases)
+        EXPECT_EQ (itemTexts (VeskRecall::buildUnitMenu (entry (c.type, c.firmware))).joinIntoString ("|"),
+                   juce::String (c.items)) << c.type << " v" << c.firmware;
+}
+
+TEST (UnitPopup, NameFilterKeepsLettersDigitsAndSpaces)
+{
+    EXPECT_EQ (VeskRecall::filterUnitName ("Mix-Bus #1 Left"), "MixBus 1 Left");
+    EXPECT_EQ (VeskRecall::filterUnitName (juce::String (juce::CharPointer_UTF8 ("K\xc3\xa9t_\t2"))), "Kt2");
+    EXPECT_EQ (VeskRecall::filterUnitName ("-#!"), "");
+}
+
+//==============================================================================
+TEST_F (RackFixture, PlainClickTogglesExclusion)
+{
+    useRack ("3190:Kit,6420:Strip");
+    scan();
+
+    auto& tile = *main->unitButtons[1];
+    ASSERT_TRUE (main->selectUnitButton (1, true));
+    EXPECT_TRUE (main->unitList[1].excludedFromRecall);
+    EXPECT_TRUE (tile.getToggleState());
+    EXPECT_EQ (main->selectedUnit, 1);
+
+    ASSERT_TRUE (main->selectUnitButton (1, true));
+    EXPECT_FALSE (main->unitList[1].excludedFromRecall);
+    EXPECT_FALSE (tile.getToggleState());
+
+    // Tiles without a unit, and indices past the tiles, change nothing.
+    EXPECT_FALSE (main->selectUnitButton (5, true));
+    EXPECT_FALSE (main->selectUnitButton (16, true));
+    EXPECT_FALSE (main->selectUnitButton (-1, true));
+    EXPECT_EQ (main->selectedUnit, 1);
+}
+
+TEST_F (RackFixture, UnitWhoseDeviceWentAwayGetsNoAction)
+{
+    useRack ("3190:Kit");
+    scan();
+    main->hidDevices.clear();
+
+    EXPECT_FALSE (main->selectUnitButton (0, true));
+    EXPECT_FALSE (main->unitList[0].excludedFromRecall);
+
+    main->clickedTile = 0;
+    main->showUnitMenu (*main->unitButtons[0]);
+    EXPECT_EQ (main->appMode, appModeMainView);
+}
+
+TEST_F (RackFixture, PopupOpensAndIsDismissed)
+{
+    useRack ("6430:EQ");
+    scan();
+    main->startTimer (VeskRecall::scanTimerId, 300);
+
+    auto& tile = *main->unitButtons[0];
+    tile.popupRequested = true;
+    main->clickedTile = 0;
+    main->showUnitMenu (tile);
+
+    EXPECT_EQ (main->appMode, appModePopupOpen);
+    EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
+    EXPECT_FALSE (tile.popupRequested);
+
+    pump (100);
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    EXPECT_TRUE (pumpUntil ([&] { return main->appMode == appModeMainView; }));
+    EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
+}
+
+TEST_F (RackFixture, FirmwareVersionBox)
+{
+    useRack ("3190:Kit@12");
+    scan();
+    main->selectUnitButton (0, false);
+    main->appMode = appModePopupOpen;
+
+    main->runPopupAction (VeskRecall::popupFirmwareVersion);
+
+    ASSERT_EQ (dialogs.seen.size(), 1u);
+    EXPECT_EQ (dialogs.seen[0].title, "VeskRecall Unit Firmware");
+    EXPECT_EQ (dialogs.seen[0].text, "Firmware version is 12");
+    EXPECT_EQ (main->appMode, appModeMainView);
+}
+
+TEST_F (RackFixture, ResultsForNoUnitOrNoItemDoNothing)
+{
+    useRack ("3190:Kit");
+    scan();
+
+    for (int result : { 0, (int) VeskRecall::popupBack, 99, -3 })
+    {
+        main->selectedUnit = 0;
+        main->appMode = appModePopupOpen;
+        main->runPopupAction (result);
+        EXPECT_EQ (main->appMode, appModeMainView);
+    }
+
+    main->selectedUnit = 7;
+    main->appMode = appModePopupOpen;
+    main->runPopupAction (VeskRecall::popupFirmwareVersion);
+    EXPECT_EQ (main->appMode, appModeMainView);
+    EXPECT_TRUE (dialogs.seen.empty());
+    EXPECT_FALSE (main->writeUnitName ("Nope"));
+}
+
+//==============================================================================
+TEST_F (RackFixture, RenameSendsTheFilteredNameCutToEightCharacters)
+{
+    struct Case { const char* typed; const char* sent; const char* bytes; };
+
+    const Case cases[] = {
+        { "Mix-Bus #1 Left", "MixBus 1", "M.i.x.B.u.s. .1." },
+        { "Amp",             "Amp",      "A.m.p.0.0.0.0.0." },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        useRack ("6430:Old,3190:Kit");
+        scan();
+        ASSERT_EQ (main->unitList[0].modelLabel, "6430");
+
+        main->selectUnitButton (0, false);
+        dialogs.nameToType = c.typed;
+        main->renameUnit();
+
+        auto& eq = *rack->getUnit (0);
+        auto renames = packetsWithCommand (eq, UnitCommand::unitSetup);
+        ASSERT_FALSE (renames.empty());
+        EXPECT_EQ (renames.back()[3], (juce::uint8) SetupCode::unitRename);
+        EXPECT_EQ (nameBytes (renames.back()), juce::String (c.bytes));
+
+        EXPECT_EQ (eq.getName(), juce::String (c.sent));
+        EXPECT_EQ (main->unitList[0].name, std::string (c.sent));
+        EXPECT_EQ (main->unitList[0].unitModel->unitName, std::string (c.sent));
+        EXPECT_EQ (main->unitButtons[0]->rackNameText, juce::String (c.sent));
+        EXPECT_EQ (main->currentReader, nullptr);
+
+        dialogs.seen.clear();
+        main.reset();
+    }
+}
+
+TEST_F (RackFixture, RenameToNoNameBesideAnUnnamedTwinWarns)
+{
+    useRack ("3190:Kit,3190");
+    scan();
+    ASSERT_EQ (main->unitList[0].name, "Kit");
+
+    main->selectUnitButton (0, false);
+    ASSERT_TRUE (main->writeUnitName (""));
+
+    EXPECT_EQ (main->unitList[0].name, "");
+    EXPECT_EQ (main->pendingWarning, "Multiple 3190r racks with no name, advise naming");
+}
+
+TEST_F (RackFixture, RenameOfARoleUnitStopsAndRestartsItsStream)
+{
+    useRack ("6460P:Mix@7");
+    scan();
+    auto& mixer = *rack->getUnit (0);
+    mixer.clearReceivedPackets();
+
+    main->selectUnitButton (0, false);
+    ASSERT_TRUE (main->writeUnitName ("Bus"));
+    ASSERT_TRUE (pumpUntil ([&] { return main->roleReaders[0]->getQueuedPacketCount() == 0; }));
+
+    juce::StringArray commands;
+    for (auto& p : mixer.getReceivedPackets())
+        commands.add (juce::String (p[1]));
+
+    EXPECT_EQ (commands.joinIntoString (" "), "8 15 7");
+    EXPECT_EQ (mixer.getName(), "Bus");
+
+    // Without its role reader nothing is sent and nothing changes.
+    main->roleReaders[0].reset();
+    EXPECT_FALSE (main->writeUnitName ("Other"));
+    EXPECT_EQ (main->unitList[0].name, "Bus");
+}
+
+TEST_F (RackFixture, IdentifyAsksForStateThenIdentifies)
+{
+    useRack ("3190:Kit");
+    scan();
+    auto& comp = *rack->getUnit (0);
+    comp.clearReceivedPackets();
+
+    main->clickedTile = 0;
+    main->selectUnitButton (0, false);
+    main->identifyUnit();
+
+    auto packets = comp.getReceivedPackets();
+    ASSERT_EQ (packets.size(), 2u);
+    EXPECT_EQ (packets[0][1], (juce::uint8) UnitCommand::requestState);
+    EXPECT_EQ (packets[0][3], 1);
+    EXPECT_EQ (packets[0][4], 0);
+    EXPECT_EQ (packets[1][1], (juce::uint8) UnitCommand::unitSetup);
+    EXPECT_EQ (packets[1][3], (juce::uint8) SetupCode::identify);
+    EXPECT_EQ (packets[1][4], 0);
+    EXPECT_EQ (packets[1][2], (juce::uint8) (packets[0][2] + 1));
+    EXPECT_EQ (comp.getIdentifyCount(), 1);
+    EXPECT_EQ (main->currentReader, nullptr);
+}

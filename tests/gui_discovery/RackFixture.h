@@ -1,0 +1,203 @@
+#pragma once
+
+#include "app/NameDialog.h"
+#include "app/SimulatedRackWindow.h"
+#include "app/VeskRecall.h"
+#include "sim/SimulatedRack.h"
+#include "units/HidBackend.h"
+#include "units/PacketReader.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <functional>
+#include <vector>
+
+//==============================================================================
+/** With no window manager on the test display the window-manager atoms do
+    not exist, and a new dialog window then fails with an X error that ends
+    the process. Interning them before JUCE opens the display prevents that; the connection stays open, as the server forgets
+    its atoms when its last client leaves. */
+inline void makeWindowStateAtomExist()
+{
+    auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+
+    if (x11 == nullptr)
+        return;
+
+    using OpenDisplay = void* (*) (const char*);
+    using InternAtom = unsigned long (*) (void*, const char*, int);
+
+    auto openDisplay = reinterpret_cast<OpenDisplay> (dlsym (x11, "XOpenDisplay"));
+    auto internAtom = reinterpret_cast<InternAtom> (dlsym (x11, "XInternAtom"));
+
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return;
+
+    if (auto* display = openDisplay (nullptr))
+        for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                            "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
+                            "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",
+                            "_NET_WORKAREA", "_NET_WM_ALLOWED_ACTIONS", "_MOTIF_WM_HINTS" })
+            internAtom (display, name, 0);
+}
+
+//==============================================================================
+/** Answers every modal dialog that opens (nested loops keep timers running),
+    remembering its title and main text; a name entry gets nameToType first. */
+class DialogWatcher  : private juce::Timer
+{
+public:
+    struct Seen
+    {
+        juce::String title, text;
+    };
+
+    DialogWatcher()            { startTimer (10); }
+    ~DialogWatcher() override  { stopTimer(); }
+
+    std::vector<Seen> seen;
+    juce::String nameToType;
+    int answer = 1;
+
+    juce::StringArray texts() const
+    {
+        juce::StringArray result;
+
+        for (auto& d : seen)
+            result.add (d.text);
+
+        return result;
+    }
+
+private:
+    void timerCallback() override
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = modal.getNumModalComponents(); --i >= 0;)
+        {
+            if (auto* window = dynamic_cast<juce::DialogWindow*> (modal.getModalComponent (i)))
+            {
+                Seen d { window->getName(), {} };
+
+                if (auto* dialog = dynamic_cast<NameDialog*> (window->getContentComponent()))
+                {
+                    d.text = dialog->mode == nameDialogTextEntry ? juce::String() : dialog->titleLabel.getText();
+
+                    if (dialog->mode == nameDialogTextEntry)
+                        dialog->nameEditor.setText (nameToType);
+                }
+
+                seen.push_back (d);
+                window->exitModalState (answer);
+                return;
+            }
+        }
+    }
+};
+
+//==============================================================================
+/** A main component on a simulated rack, with the automatic first scan held
+    back so that each test runs its scan itself. */
+class RackFixture  : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        main.reset();
+    }
+
+    void useRack (const juce::String& units)
+    {
+        juce::String error;
+        rack = SimulatedRackWindow::buildRack (units, error);
+        ASSERT_NE (rack, nullptr) << error;
+        start();
+    }
+
+    void useRack (std::shared_ptr<SimulatedRack> r)
+    {
+        rack = std::move (r);
+        start();
+    }
+
+    void start()
+    {
+        hid::setBackend (rack->createBackend());
+        main = std::make_unique<VeskRecall> (nullptr);
+        main->onQuit = [] {};
+        main->stopTimer (VeskRecall::scanTimerId);
+    }
+
+    void scan()
+    {
+        main->scanForUnits();
+    }
+
+    static void pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    static bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (10);
+        }
+
+        return true;
+    }
+
+    template <typename Unit>
+    Unit& unit (int index)
+    {
+        auto* u = dynamic_cast<Unit*> (rack->getUnit (index));
+        EXPECT_NE (u, nullptr);
+        return *u;
+    }
+
+    /** Model, name and role text of each visible tile, as "model|name|role". */
+    juce::StringArray visibleTiles() const
+    {
+        juce::StringArray result;
+
+        for (auto& tile : main->unitButtons)
+            if (tile->isVisible())
+                result.add (tile->rackModelText + "|" + tile->rackNameText + "|" + tile->rackRoleText);
+
+        return result;
+    }
+
+    juce::StringArray tileNames() const
+    {
+        juce::StringArray result;
+
+        for (auto& e : main->unitList)
+            result.add (e.name);
+
+        return result;
+    }
+
+    /** Packets a unit took whose command byte is command. */
+    static std::vector<std::vector<juce::uint8>> packetsWithCommand (const SimulatedUnit& u, UnitCommand command)
+    {
+        std::vector<std::vector<juce::uint8>> result;
+
+        for (auto& p : u.getReceivedPackets())
+            if (p.size() > 1 && p[1] == (juce::uint8) command)
+                result.push_back (p);
+
+        return result;
+    }
+
+    std::shared_ptr<SimulatedRack> rack;
+    std::unique_ptr<VeskRecall> main;
+    DialogWatcher dialogs;
+};
