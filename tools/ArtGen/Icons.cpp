@@ -9,7 +9,7 @@ namespace artgen
     {
         const juce::Colour iconInk { 0xff2a2c30 };
         constexpr int iconSide = 512;
-        constexpr float stroke = 44.0f;
+        constexpr float stroke = 58.0f;   // the toolbar shows these at 20 to 30 px
 
         juce::PathStrokeType bold (float width = stroke)
         {
@@ -32,7 +32,7 @@ namespace artgen
                 juce::Path arc;
                 arc.addCentredArc (c.x, c.y, 160.0f, 160.0f, 0.0f, juce::degreesToRadians (start), juce::degreesToRadians (start + 130.0f), true);
                 g.strokePath (arc, bold());
-                arrowHead (g, polar (c, 160.0f, start + 150.0f), start + 150.0f + 90.0f, 120.0f);
+                arrowHead (g, polar (c, 160.0f, start + 155.0f), start + 155.0f + 90.0f, 150.0f);
             }
             g.setColour (palette::accent);
             g.fillEllipse (juce::Rectangle<float> (70.0f, 70.0f).withCentre (c));
@@ -56,8 +56,8 @@ namespace artgen
         {
             folder (g);
             g.setColour (palette::accent);
-            g.drawLine (256.0f, 370.0f, 256.0f, 250.0f, stroke);
-            arrowHead (g, { 256.0f, 200.0f }, 0.0f, 110.0f);
+            g.drawLine (256.0f, 380.0f, 256.0f, 260.0f, stroke);
+            arrowHead (g, { 256.0f, 190.0f }, 0.0f, 140.0f);
         }
 
         void save (juce::Graphics& g)
