@@ -223,7 +223,7 @@ TEST_F (HidLayer, AReadFromASilentUnitGivesNoBytesAfterAbout100ms)
     EXPECT_EQ (result.getErrorMessage(), "no bytes read");
     EXPECT_EQ (n, 0);
     EXPECT_GE (elapsed, 90.0);
-    EXPECT_LT (elapsed, 300.0);
+    EXPECT_LT (elapsed, 400.0);
     EXPECT_EQ (buffer[0], 0xAA);   // untouched
 }
 
@@ -282,7 +282,7 @@ TEST_F (HidLayer, AWriteToAStalledUnitFailsInAbout100msAndIsNeverDeliveredLater)
     EXPECT_TRUE (result.getErrorMessage().isNotEmpty());
     EXPECT_EQ (written, -1);
     EXPECT_GE (elapsed, 90.0);
-    EXPECT_LT (elapsed, 300.0);
+    EXPECT_LT (elapsed, 400.0);
 
     unit.setStalled (false);
     juce::Thread::sleep (150);

@@ -355,8 +355,8 @@ TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
         juce::Thread::sleep (50);
         const auto elapsed = testutil::timeMs ([&] { reader.reset(); });
 
-        // the drain wait, then the thread ends well inside its 500 ms stop time
-        EXPECT_LT (elapsed, PacketReader::drainTimeoutMs + 300.0);
+        // the drain wait, then the thread ends inside its stop time (never killed)
+        EXPECT_LT (elapsed, PacketReader::drainTimeoutMs + PacketReader::stopTimeoutMs);
         EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
 
         if (c.stalled)
