@@ -734,7 +734,7 @@ TEST_F (C6460Rack, ReportedPanelDecodesFromBothReports)
     panel.cutSolo = true;
     panel.twoTrackToCue = true;
     panel.insert = true;
-    panel.monitor = Sim6460::MonitorSource::iMon;
+    panel.monitor = Sim6460::MonitorSource::oneTwo;
     panel.echo = 0x33;
     unit->setPanel (panel);
     unit->setPrimary (false);
@@ -753,7 +753,7 @@ TEST_F (C6460Rack, ReportedPanelDecodesFromBothReports)
     EXPECT_EQ (channelsWith (model, &C6460Channel::Cue), std::vector<int> { 3 });
     EXPECT_EQ (channelsWith (model, &C6460Channel::Solo), std::vector<int> { 13 });
     EXPECT_EQ (channelsWith (model, &C6460Channel::Cut), std::vector<int> { 10 });
-    EXPECT_EQ (setSwitches (model), (std::vector<std::string> { "Sw2TRtoCUE_On", "SwCutSolo_On", "SwINS_On", "Monitor_iMon_On" }));
+    EXPECT_EQ (setSwitches (model), (std::vector<std::string> { "Sw2TRtoCUE_On", "SwCutSolo_On", "SwINS_On", "Monitor_12_On" }));
 
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ (model.potAt (32 + i), panel.masterPots[(size_t) i]);
