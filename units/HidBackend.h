@@ -73,7 +73,12 @@ void setBackend (std::unique_ptr<Backend> newBackend);
 /** The installed back-end (the hidapi one unless another was set). */
 Backend& getBackend();
 
-/** Creates the hidapi back-end (real units). */
+/** Creates the hidapi back-end (real units). hidapi on hidraw neither pads
+    nor bounds writes, so the back-end does both: it reads the output report
+    length from the device's report descriptor, and runs each write on a
+    worker of the connection's own. A write the worker has not begun when the
+    100 ms are up is withdrawn; one already inside the kernel can't be
+    recalled there and ends by the kernel's own USB time-out. */
 std::unique_ptr<Backend> createHidApiBackend();
 
 } // namespace hid
