@@ -477,17 +477,28 @@ void SimulatedRackWindow::closeButtonPressed()
     setVisible (false);
 }
 
-void SimulatedRackWindow::placeBeside (const juce::Component& other)
+void SimulatedRackWindow::placeBeside (juce::Component& other)
 {
-    auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForRect (other.getScreenBounds());
-    auto area = screen != nullptr ? screen->userArea : other.getScreenBounds();
+    auto otherBounds = other.getScreenBounds();
+    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (otherBounds);
+    auto area = display != nullptr ? display->userArea : otherBounds;
     auto bounds = getBounds();
     const int gap = 8;
 
-    if (other.getScreenBounds().getRight() + gap + bounds.getWidth() <= area.getRight())
-        bounds.setPosition (other.getScreenBounds().getRight() + gap, other.getScreenY());
+    // When neither side has room but the screen holds both, the other window
+    // moves aside.
+    if (otherBounds.getRight() + gap + bounds.getWidth() > area.getRight()
+         && otherBounds.getX() - gap - bounds.getWidth() < area.getX()
+         && otherBounds.getWidth() + gap + bounds.getWidth() <= area.getWidth())
+    {
+        otherBounds.setX (area.getX() + (area.getWidth() - otherBounds.getWidth() - gap - bounds.getWidth()) / 2);
+        other.setTopLeftPosition (otherBounds.getPosition());
+    }
+
+    if (otherBounds.getRight() + gap + bounds.getWidth() <= area.getRight())
+        bounds.setPosition (otherBounds.getRight() + gap, otherBounds.getY());
     else
-        bounds.setPosition (juce::jmax (area.getX(), other.getScreenX() - gap - bounds.getWidth()), other.getScreenY());
+        bounds.setPosition (otherBounds.getX() - gap - bounds.getWidth(), otherBounds.getY());
 
     setBounds (bounds.constrainedWithin (area));
 }
@@ -569,4 +580,33 @@ std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::Strin
     }
 
     return rack;
+}
+
+bool SimulatedRackWindow::findSimulateOption (const juce::String& commandLine, juce::String& units)
+{
+    auto args = juce::StringArray::fromTokens (commandLine, true);
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        auto arg = args[i].unquoted();
+
+        if (arg == "--simulate")
+        {
+            auto next = args[i + 1].unquoted();
+            units = next.isNotEmpty() && ! next.startsWith ("-") ? next : juce::String (defaultUnits);
+            return true;
+        }
+
+        if (arg.startsWith ("--simulate="))
+        {
+            units = arg.fromFirstOccurrenceOf ("=", false, false);
+
+            if (units.isEmpty())
+                units = defaultUnits;
+
+            return true;
+        }
+    }
+
+    return false;
 }

@@ -23,9 +23,10 @@ public:
 
     void closeButtonPressed() override;
 
-    /** Places the window beside another (to its right, or to its left when
-        the screen has no room there). */
-    void placeBeside (const juce::Component& other);
+    /** Places the window beside another top-level window: to its right, or
+        to its left when only that side has room; when neither has but the
+        screen holds both, the other window is moved aside. */
+    void placeBeside (juce::Component& other);
 
     //==============================================================================
     /** The rack the --simulate option builds when it names no units: one of
@@ -39,6 +40,11 @@ public:
         6440 (primary when left out); NAME is at most 8 letters, digits or
         spaces. Returns null and sets error for a list it cannot read. */
     static std::shared_ptr<SimulatedRack> buildRack (const juce::String& units, juce::String& error);
+
+    /** Looks for "--simulate", "--simulate=LIST" or "--simulate LIST" in a
+        command line. True when the option is there; units then holds its list,
+        or defaultUnits when it names none. */
+    static bool findSimulateOption (const juce::String& commandLine, juce::String& units);
 
 private:
     std::shared_ptr<SimulatedRack> rack;

@@ -13,7 +13,6 @@
 #include "app/buttons/VeskTextButtonLNF.h"
 #include "app/buttons/buttonLookAndFeelSimple.h"
 #include "units/DeviceInfo.h"
-#include "units/DeviceInfo.h"
 
 #include <array>
 #include <functional>

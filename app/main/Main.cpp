@@ -1,6 +1,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "app/MainWindow.h"
+#include "app/SimulatedRackWindow.h"
+#include "sim/SimulatedRack.h"
+#include "units/HidBackend.h"
+
+#include <iostream>
 
 //==============================================================================
 class VeskRecallApplication  : public juce::JUCEApplication
@@ -12,20 +17,50 @@ public:
     const juce::String getApplicationVersion() override { return "1.14"; }
     bool moreThanOneInstanceAllowed() override          { return true; }
 
-    void initialise (const juce::String&) override
+    void initialise (const juce::String& commandLine) override
     {
+        // --simulate runs the program on a simulated rack instead of the
+        // attached units; the back-end must be in place before the main
+        // component starts the HID layer.
+        juce::String simulatedUnits;
+
+        if (SimulatedRackWindow::findSimulateOption (commandLine, simulatedUnits))
+        {
+            juce::String error;
+            simulatedRack = SimulatedRackWindow::buildRack (simulatedUnits, error);
+
+            if (simulatedRack == nullptr)
+            {
+                std::cerr << "VeskRecall: --simulate: " << error << std::endl;
+                setApplicationReturnValue (2);
+                quit();
+                return;
+            }
+
+            hid::setBackend (simulatedRack->createBackend());
+        }
+
         mainWindow.reset (new MainWindow (getApplicationName()));
+
+        if (simulatedRack != nullptr)
+        {
+            rackWindow = std::make_unique<SimulatedRackWindow> (simulatedRack);
+            rackWindow->placeBeside (*mainWindow);
+        }
     }
 
     void shutdown() override
     {
         mainWindow = nullptr;
+        rackWindow = nullptr;
     }
 
     void anotherInstanceStarted (const juce::String&) override {}
 
 private:
+    std::shared_ptr<SimulatedRack> simulatedRack;      // outlives both windows
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<SimulatedRackWindow> rackWindow;
 };
 
 START_JUCE_APPLICATION (VeskRecallApplication)
