@@ -582,3 +582,65 @@ TEST_F (StoreSession, MarkUnitResetAppendsOnce)
     for (auto* combo : allCombos())
         EXPECT_EQ (itemsOf (*combo), (std::vector<juce::String> { "1 6420 [Vox]", "2 6460 [Main] (Primary)(Reset)" }));
 }
+
+TEST_F (StoreSession, SwitchingFromTheMixerToTheFaderKeepsBothRoleReaders)
+{
+    auto& mixer = attach (t6460, "Main");
+    auto& fader = attach (t6440);
+    const auto file = temp.folder.getChildFile ("Rack.xml");
+    save (file);
+    load (file);   // the mixer opens first
+
+    ASSERT_TRUE (main->edit6460->isVisible());
+    ASSERT_TRUE (waitFor ([&] { return mixer.isStreaming(); }));
+    mixer.clearReceivedPackets();
+    fader.clearReceivedPackets();
+    main->largeWindow = true;
+
+    main->selectUnit (2);
+
+    ASSERT_TRUE (waitFor ([&] { return mixer.getReceivedPackets().size() >= 1 && fader.getReceivedPackets().size() >= 3; }));
+    EXPECT_EQ (codesOf (mixer).front(), 8);
+    EXPECT_NE (main->roleReaders[0], nullptr);
+    const auto opening = codesOf (fader);
+    EXPECT_EQ (std::vector<int> (opening.begin(), opening.begin() + 3), (std::vector<int> { 15, 3, 7 }));
+    EXPECT_TRUE (main->edit6440->isVisible());
+    EXPECT_FALSE (main->edit6460->isVisible());
+    EXPECT_TRUE (main->edit6440->primaryUnit);
+
+    // every screen takes the window's size mode
+    for (juce::Component* screen : { (juce::Component*) main->edit3190.get(), (juce::Component*) main->edit6420.get(),
+                                     (juce::Component*) main->edit6430.get(), (juce::Component*) main->edit6440.get(),
+                                     (juce::Component*) main->edit6460.get() })
+        EXPECT_EQ (screen->getWidth(), 2001);
+}
+
+TEST_F (StoreSession, OldTextStorePairsLikeAnXmlOne)
+{
+    attach (t6430, "Eq");
+
+    std::string record = "6430Eq,";
+
+    for (int i = 1; i < 257; ++i)
+        record += i == 17 ? "32768," : "0,";
+
+    const auto good = temp.folder.getChildFile ("old.txt");
+    good.replaceWithText ("Vesk Recall Data\r\n" + juce::String (record) + "\r\n\r\n");   // a blank line at the end
+    load (good);
+
+    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+    ASSERT_EQ (main->storeUnits.size(), 1u);
+    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get());
+    EXPECT_TRUE (main->edit6430->isVisible());
+    EXPECT_EQ (title(), "VeskRecall - old.txt");
+
+    // A last record that no model reads refuses the store, though the earlier ones were read.
+    main->returnToMainView();
+    const auto bad = temp.folder.getChildFile ("bad.txt");
+    bad.replaceWithText ("Vesk Recall Data\n" + juce::String (record) + "\n6430,0,0,\n");
+    load (bad);
+
+    EXPECT_EQ (answerer.messages, juce::StringArray ("Bad file format!"));
+    EXPECT_EQ (main->storeUnits.size(), 1u);
+    EXPECT_FALSE (main->edit6430->isVisible());
+}
