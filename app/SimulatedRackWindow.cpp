@@ -256,7 +256,7 @@ namespace
     {
     public:
         explicit UnitPanel (SimulatedUnit& unitToShow)
-            : unit (unitToShow), controls (controlsFor (unitToShow))
+            : controls (controlsFor (unitToShow))
         {
             for (size_t i = 0; i < controls.size(); ++i)
             {
@@ -417,7 +417,6 @@ namespace
             return y + margin;
         }
 
-        SimulatedUnit& unit;
         Controls controls;
         std::vector<std::unique_ptr<juce::Component>> widgets;
         std::vector<std::unique_ptr<juce::Label>> labels;
