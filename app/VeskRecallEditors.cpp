@@ -38,18 +38,18 @@ namespace
 //==============================================================================
 void VeskRecall::selectUnit (int itemId)
 {
+    // An id that names no unit (an emptied list reports 0) changes nothing:
+    // the unit shown so far stays shown and running.
+    const auto index = itemId - 1;
+
+    if (! juce::isPositiveAndBelow (index, (int) unitList.size()))
+        return;
+
     edit3190->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
     edit6420->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
     edit6430->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
     edit6440->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
     edit6460->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
-
-    // An id that names no unit (an emptied list reports 0) opens nothing, and
-    // leaves the unit shown so far running.
-    const auto index = itemId - 1;
-
-    if (! juce::isPositiveAndBelow (index, (int) unitList.size()))
-        return;
 
     if (juce::isPositiveAndBelow (shownUnitIndex, (int) unitList.size()))
     {

@@ -562,9 +562,13 @@ TEST_F (StoreSession, SwitchingFromA3190ToA6420StopsTheFirst)
         EXPECT_EQ (combo->getSelectedId(), 2);
 
     // An id that names no unit leaves the shown unit alone.
-    main->selectUnit (0);
-    EXPECT_TRUE (main->edit6420->isVisible());
-    EXPECT_NE (main->currentReader, nullptr);
+    for (auto id : { 0, 3, -1 })
+    {
+        main->selectUnit (id);
+        EXPECT_TRUE (main->edit6420->isVisible()) << id;
+        EXPECT_NE (main->currentReader, nullptr) << id;
+        EXPECT_EQ (main->edit6420->UnitCombo.getSelectedId(), 2) << id;
+    }
 }
 
 TEST_F (StoreSession, MarkUnitResetAppendsOnce)
