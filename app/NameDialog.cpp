@@ -75,6 +75,18 @@ juce::String NameDialog::pictureNameForKind (int pictureKind)
     }
 }
 
+juce::Rectangle<int> NameDialog::sizeForMode (int mode)
+{
+    switch (mode)
+    {
+        case nameDialogOkCancel:    return { 450, 180 };
+        case nameDialogTextEntry:   return { 200, 128 };
+        case nameDialogScanInfo:    return { 400, 650 };
+        case nameDialogRackConfirm: return { 450, 320 };
+        default:                    return { 350, 180 };
+    }
+}
+
 void NameDialog::setUpLabel (juce::Label& label)
 {
     label.setText (TRANS ("Unit Name"), juce::dontSendNotification);
@@ -98,12 +110,15 @@ void NameDialog::applyLayout()
     const auto textOrEmpty    = text != nullptr ? *text : juce::String();
     const auto messageOrEmpty = message != nullptr ? *message : juce::String();
 
+    // the dialog keeps its position and takes the mode's size
+    setSize (sizeForMode (mode).getWidth(), sizeForMode (mode).getHeight());
+    const int w = getWidth();
+    const int h = getHeight();
+
     switch (mode)
     {
         case nameDialogMessage:
         {
-            setSize (350, 180);
-            const int w = getWidth();
             titleLabel.setBounds (5, 8, 330, 72);
             titleLabel.setText (textOrEmpty, juce::dontSendNotification);
             messageLabel.setBounds (5, 80, 330, 48);
@@ -117,8 +132,6 @@ void NameDialog::applyLayout()
 
         case nameDialogOkCancel:
         {
-            setSize (450, 180);
-            const int w = getWidth();
             titleLabel.setBounds (24, 8, 400, 24);
             titleLabel.setText (textOrEmpty, juce::dontSendNotification);
             messageLabel.setBounds (24, 30, 400, 96);
@@ -132,8 +145,6 @@ void NameDialog::applyLayout()
 
         case nameDialogTextEntry:
         {
-            setSize (200, 128);
-            const int w = getWidth();
             titleLabel.setBounds (24, 8, 150, 24);
             messageLabel.setBounds (24, 8, 150, 24);
             nameEditor.setBounds (40, 40, 120, 24);
@@ -145,9 +156,6 @@ void NameDialog::applyLayout()
 
         case nameDialogScanInfo:
         {
-            setSize (400, 650);
-            const int w = getWidth();
-            const int h = getHeight();
             hide (titleLabel, false);
             messageLabel.setBounds (24, 8, 150, 24);
             hide (nameEditor, false);
@@ -167,8 +175,6 @@ void NameDialog::applyLayout()
 
         case nameDialogRackConfirm:
         {
-            setSize (450, 320);
-            const int w = getWidth();
             titleLabel.setBounds (24, 8, 400, 24);
             titleLabel.setText (textOrEmpty, juce::dontSendNotification);
             messageLabel.setBounds (24, 30, 400, 48);
@@ -227,6 +233,7 @@ int runNameDialog (const juce::String& title, juce::String text, juce::String me
     // The strings live here, and the window is deleted here, before they go:
     // the dialog writes the typed text back when it is destroyed.
     int result = 0;
+    const auto size = NameDialog::sizeForMode (mode);
 
     {
         juce::DialogWindow::LaunchOptions options;
@@ -238,6 +245,11 @@ int runNameDialog (const juce::String& title, juce::String text, juce::String me
         options.resizable = false;
 
         std::unique_ptr<juce::DialogWindow> window (options.create());
+
+        // switching to the native title bar stretches the content over the
+        // frame JUCE's own title bar had: give the dialog its own size back
+        window->setContentComponentSize (size.getWidth(), size.getHeight());
+        window->centreWithSize (window->getWidth(), window->getHeight());
         window->enterModalState (true, nullptr, false);
         result = window->runModalLoop();
     }

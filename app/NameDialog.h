@@ -42,6 +42,9 @@ public:
         5 6430; anything else the picture of a unit without a known type). */
     static juce::String pictureNameForKind (int pictureKind);
 
+    /** The dialog's size in each mode. */
+    static juce::Rectangle<int> sizeForMode (int mode);
+
     juce::String* text = nullptr;
     juce::String* message = nullptr;
     int mode = nameDialogMessage;

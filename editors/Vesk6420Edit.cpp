@@ -1,5 +1,6 @@
 #include "editors/Vesk6420Edit.h"
 #include "app/VeskRecall.h"
+#include "units/PacketReader.h"
 
 Vesk6420Edit::Vesk6420Edit()
 {
@@ -44,6 +45,10 @@ void Vesk6420Edit::comboBoxChanged (juce::ComboBox* box)
         return;
 
     owner->appMode = appModeChangingUnit;
+
+    if (owner->currentReader != nullptr)
+        owner->currentReader->queueCommand (UnitCommand::stopStreaming, unitprotocol::commandPacketLength);
+
     owner->selectUnit (UnitCombo.getSelectedId());
 }
 

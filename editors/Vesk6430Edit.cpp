@@ -1,5 +1,6 @@
 #include "editors/Vesk6430Edit.h"
 #include "app/VeskRecall.h"
+#include "units/PacketReader.h"
 
 Vesk6430Edit::Vesk6430Edit()
 {
@@ -44,6 +45,10 @@ void Vesk6430Edit::comboBoxChanged (juce::ComboBox* box)
         return;
 
     owner->appMode = appModeChangingUnit;
+
+    if (owner->currentReader != nullptr)
+        owner->currentReader->queueCommand (UnitCommand::stopStreaming, unitprotocol::commandPacketLength);
+
     owner->selectUnit (UnitCombo.getSelectedId());
 }
 
