@@ -6,6 +6,12 @@
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+
+    // JUCE readies Xlib for other threads and installs its X error handlers
+    // only for a standalone application; window and GL tests need the same,
+    // or Xvfb without a window manager ends the process on a BadAtom error.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
+
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }
