@@ -1,7 +1,6 @@
 #include "UnitsAndSnapshots.h"
 
 #include "Pairing.h"
-#include "units/DeviceInfo.h"
 #include "VeskRecall.h"
 
 namespace

@@ -1,6 +1,5 @@
 // Recall-store files, saving and loading: member functions of VeskRecall.
 
-#include "units/DeviceInfo.h"
 #include "app/VeskRecall.h"
 
 #include "app/NameDialog.h"

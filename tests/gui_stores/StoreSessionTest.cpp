@@ -1,7 +1,6 @@
 // Saving, loading and pairing recall stores against the simulated rack,
 // through the main component.
 
-#include "units/DeviceInfo.h"
 #include "app/VeskRecall.h"
 
 #include "app/UnitsAndSnapshots.h"
