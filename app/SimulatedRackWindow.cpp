@@ -460,7 +460,7 @@ namespace
 
 //==============================================================================
 SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToShow)
-    : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::closeButton),
+    : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::minimiseButton),
       rack (std::move (rackToShow))
 {
     setUsingNativeTitleBar (true);
@@ -473,7 +473,8 @@ SimulatedRackWindow::~SimulatedRackWindow() = default;
 
 void SimulatedRackWindow::closeButtonPressed()
 {
-    setVisible (false);
+    // The rack stays as long as the program runs; closing only puts it away.
+    setMinimised (true);
 }
 
 void SimulatedRackWindow::placeBeside (juce::Component& other)

@@ -13,7 +13,8 @@ class SimulatedRack;
     out without hardware. It shows what the units report: a settings packet the
     program sends shows up here as the switches it set.
 
-    Its close button only hides it; the program's quit takes it down.
+    It has no close button (a close request from the window manager only
+    minimises it); the program's quit takes it down.
 */
 class SimulatedRackWindow  : public juce::DocumentWindow
 {
