@@ -1,0 +1,487 @@
+#include "editors/EditorFramework.h"
+
+#include "app/VeskRecall.h"
+#include "app/buttons/ButtonPictures.h"
+#include "resources/Pictures.h"
+#include "units/Outboard.h"
+#include "units/PacketReader.h"
+
+EditorFramework::EditorFramework (juce::Component& pageToUse, juce::MultiTimer& pageTimers,
+                                  juce::Button::Listener& buttonListenerToUse,
+                                  juce::ComboBox::Listener& comboListenerToUse,
+                                  VeskRecall*& ownerPointer, juce::ComboBox& unitCombo)
+    : comboLookAndFeel (juce::LookAndFeel_V4::getLightColourScheme()),
+      startPicture (vesk::pictures::get ("tool_start.png")),
+      stopPicture (vesk::pictures::get ("tool_stop.png")),
+      zoomInPicture (vesk::pictures::get ("tool_zoom_in.png")),
+      zoomOutPicture (vesk::pictures::get ("tool_zoom_out.png")),
+      logoPicture (buttonpictures::loadDrawable ("emblem.png")),
+      startButton ("Start", startPicture),
+      homeButton ("Home", vesk::pictures::get ("tool_home.png")),
+      sizeButton ("Size", zoomOutPicture),
+      exitButton ("Exit", vesk::pictures::get ("tool_exit.png")),
+      page (pageToUse),
+      timers (pageTimers),
+      buttonListener (buttonListenerToUse),
+      comboListener (comboListenerToUse),
+      owner (ownerPointer),
+      combo (unitCombo)
+{
+    homeButton.setButtonText (TRANS ("Home"));
+    sizeButton.setButtonText (TRANS ("Size"));
+    exitButton.setButtonText (TRANS ("Exit"));
+
+    for (auto* button : { &startButton, &homeButton, &sizeButton, &exitButton })
+    {
+        button->setLookAndFeel (&toolBarLookAndFeel);
+        button->addListener (&buttonListener);
+    }
+}
+
+EditorFramework::~EditorFramework()
+{
+    timers.stopTimer (autoStopTimerId);
+
+    // the unit list is the editor's and outlives the look-and-feel held here
+    combo.removeListener (&comboListener);
+    combo.setLookAndFeel (nullptr);
+
+    for (auto* button : { &startButton, &homeButton, &sizeButton, &exitButton })
+    {
+        button->removeListener (&buttonListener);
+        button->setLookAndFeel (nullptr);
+    }
+}
+
+juce::Rectangle<int> EditorFramework::shownGlViewBounds (int pageWidth) noexcept
+{
+    if (pageWidth >= 1400)
+        return { 780, 0, 600, 600 };
+
+    return { 520, 0, 400, 400 };
+}
+
+//==============================================================================
+void EditorFramework::addGlView (int knobKind, bool canPark)
+{
+    glViewCanPark = canPark;
+    glView.knobKind = knobKind;
+    glView.setBounds (hiddenGlViewBounds());
+    page.addAndMakeVisible (glView);
+}
+
+void EditorFramework::addGiantLegend (const juce::String& componentName, const juce::String& text)
+{
+    giantLegend.setName (componentName);
+    giantLegend.setText (text, juce::dontSendNotification);
+    giantLegend.setFont (juce::Font (32.0f).withTypefaceStyle ("Regular"));
+    giantLegend.setJustificationType (juce::Justification::centred);
+    giantLegend.setEditable (false, false, false);
+    giantLegend.setColour (juce::Label::textColourId, juce::Colour (0xFF000000));
+    giantLegend.setColour (juce::Label::backgroundColourId, juce::Colour (0x00000000));
+    page.addAndMakeVisible (giantLegend);
+}
+
+void EditorFramework::addSizeButton()
+{
+    sizeButton.setBounds (40, 66, 150, 24);
+    page.addAndMakeVisible (sizeButton);
+}
+
+void EditorFramework::addUnitCombo()
+{
+    combo.setName ("UnitCombo");
+    combo.setColour (juce::ComboBox::textColourId, juce::Colour (0xFF000000));
+    combo.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xFFFFFFFF));
+    combo.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFFFFFFFF));
+    combo.setColour (juce::PopupMenu::textColourId, juce::Colour (0xFF000000));
+    comboLookAndFeel.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xFFFFFFFF));
+    comboLookAndFeel.setColour (juce::PopupMenu::textColourId, juce::Colour (0xFF000000));
+    combo.setLookAndFeel (&comboLookAndFeel);
+    combo.setJustificationType (juce::Justification::centredLeft);
+    combo.setTextWhenNothingSelected ({});
+    combo.setTextWhenNoChoicesAvailable ("(no choices)");
+    combo.addListener (&comboListener);
+    page.addAndMakeVisible (combo);
+}
+
+void EditorFramework::addToolbarButtons()
+{
+    page.addAndMakeVisible (startButton);
+    page.addAndMakeVisible (homeButton);
+    page.addAndMakeVisible (exitButton);
+}
+
+//==============================================================================
+bool EditorFramework::resizeForSizeMode (int mode)
+{
+    if (mode != sizeModeLarge && mode != sizeModeSmall)
+        return false;
+
+    sizeButton.setButtonText (TRANS ("Size"));
+
+    if (mode == sizeModeLarge)
+        page.setSize (2001, 999);
+    else
+        page.setSize (1334, 666);
+
+    return true;
+}
+
+void EditorFramework::layoutToolbar (bool large)
+{
+    parkGlView();
+
+    // the large window is the small one scaled by 1.5
+    const auto scaled = [large] (int x, int y, int w, int h)
+    {
+        const juce::Rectangle<int> r (x, y, w, h);
+        return large ? (r.toFloat() * 1.5f).toNearestInt() : r;
+    };
+
+    startButton.setBounds (scaled (0, 0, 120, 100));
+    homeButton.setBounds (scaled (0, 100, 120, 100));
+    sizeButton.setBounds (scaled (0, 300, 120, 100));
+    exitButton.setBounds (scaled (0, 400, 120, 100));
+
+    for (auto* button : { &startButton, &homeButton, &sizeButton, &exitButton })
+    {
+        button->fontHeight = large ? 27.0f : 18.0f;
+        button->repaint();
+    }
+
+    combo.setBounds (scaled (120, 0, 170, 24));
+
+    setButtonImage (sizeButton, large ? zoomOutPicture : zoomInPicture);
+    sizeButton.repaint();
+}
+
+void EditorFramework::parkGlView()
+{
+    if (glViewCanPark)
+        glView.setBounds (hiddenGlViewBounds());
+}
+
+void EditorFramework::showGlView()
+{
+    if (glViewCanPark)
+        glView.setBounds (shownGlViewBounds (page.getWidth()));
+}
+
+void EditorFramework::toggleWindowSize()
+{
+    if (owner != nullptr)
+        owner->toggleWindowSize();
+
+    showGlView();
+}
+
+//==============================================================================
+bool EditorFramework::isRunning() const noexcept
+{
+    return owner != nullptr && owner->appMode == appModeRunning;
+}
+
+bool EditorFramework::isStopShown() const
+{
+    return startButton.getButtonText() == "Stop";
+}
+
+UnitEntry* EditorFramework::selectedEntry() const noexcept
+{
+    if (owner == nullptr || ! juce::isPositiveAndBelow (owner->selectedUnit, (int) owner->unitList.size()))
+        return nullptr;
+
+    return &owner->unitList[(size_t) owner->selectedUnit];
+}
+
+Outboard* EditorFramework::liveOutboard() const noexcept
+{
+    auto* entry = selectedEntry();
+    return entry != nullptr ? entry->unitModel.get() : nullptr;
+}
+
+Outboard* EditorFramework::storeOutboard() const noexcept
+{
+    auto* entry = selectedEntry();
+    return entry != nullptr ? entry->storeModel : nullptr;
+}
+
+PacketReader* EditorFramework::reader() const noexcept
+{
+    if (owner == nullptr)
+        return nullptr;
+
+    if (roleReaderSlot < 0)
+        return owner->currentReader.get();
+
+    return owner->roleReaders[(size_t) roleReaderSlot].get();
+}
+
+void EditorFramework::useRoleReader (int slot) noexcept
+{
+    jassert (juce::isPositiveAndBelow (slot, 4));
+    roleReaderSlot = juce::isPositiveAndBelow (slot, 4) ? slot : -1;
+}
+
+void EditorFramework::useCurrentReader() noexcept
+{
+    roleReaderSlot = -1;
+}
+
+//==============================================================================
+void EditorFramework::queueCommand (UnitCommand command)
+{
+    if (auto* r = reader())
+        r->queueCommand (command, unitprotocol::commandPacketLength);
+}
+
+void EditorFramework::waitForSendQueue (const PacketReader* r)
+{
+    // a stalled unit must not hold the message thread for longer than this
+    for (int i = 0; i < sendQueueMaxWaits && r != nullptr && r->getQueuedPacketCount() > 0; ++i)
+        juce::Thread::sleep (sendQueueWaitMs);
+}
+
+void EditorFramework::stopStreamingAndWait()
+{
+    queueCommand (UnitCommand::stopStreaming);
+    waitForSendQueue (reader());
+}
+
+//==============================================================================
+void EditorFramework::showStartButton (bool running)
+{
+    startButton.setButtonText (running ? "Stop" : "Start");
+    setButtonImage (startButton, running ? stopPicture : startPicture);
+    startButton.repaint();
+}
+
+void EditorFramework::startRecall (const std::function<void()>& sendStoredSettings)
+{
+    // nothing to recall towards, or no unit to talk to
+    if (reader() == nullptr || liveOutboard() == nullptr || storeOutboard() == nullptr)
+        return;
+
+    queueCommand (UnitCommand::startStreaming);
+
+    isFirstTick = true;
+    highlightedPot = -1;
+    combo.setEnabled (false);
+
+    owner->appMode = appModeRunning;
+
+    if (sendStoredSettings)
+        sendStoredSettings();
+
+    showGlView();
+    glView.hasValues = false;
+    giantLegend.setVisible (true);
+    showStartButton (true);
+
+    owner->startTimer (VeskRecall::editorRefreshTimerId, refreshIntervalMs);
+}
+
+void EditorFramework::stopRecall (const std::function<void()>& afterStopCommand)
+{
+    if (owner != nullptr)
+        owner->stopTimer (VeskRecall::editorRefreshTimerId);
+
+    timers.stopTimer (autoStopTimerId);
+
+    stopStreamingAndWait();
+
+    if (afterStopCommand)
+        afterStopCommand();
+
+    if (owner != nullptr)
+        owner->appMode = appModeStopped;
+
+    showStartButton (false);
+
+    glView.hasValues = false;
+    giantLegend.setVisible (false);
+    combo.setEnabled (true);
+}
+
+void EditorFramework::goHome (const std::function<void()>& editorStopRecall, bool keepReader)
+{
+    if (isStopShown() && editorStopRecall)
+        editorStopRecall();
+
+    if (owner == nullptr)
+        return;
+
+    owner->stopTimer (VeskRecall::editorRefreshTimerId);
+    stopStreamingAndWait();
+
+    if (! keepReader && roleReaderSlot < 0)
+        owner->currentReader.reset();
+    else if (! keepReader)
+        owner->roleReaders[(size_t) roleReaderSlot].reset();
+
+    owner->appMode = appModeMainView;
+    showStartButton (false);
+
+    giantLegend.setVisible (false);
+    combo.setEnabled (true);
+    parkGlView();
+
+    owner->returnToMainView();
+}
+
+void EditorFramework::exitApplication (const std::function<void()>& editorStopRecall)
+{
+    if (isStopShown() && editorStopRecall)
+        editorStopRecall();
+
+    if (owner == nullptr)
+        return;
+
+    stopStreamingAndWait();
+
+    if (roleReaderSlot < 0)
+        owner->currentReader.reset();
+    else
+        owner->roleReaders[(size_t) roleReaderSlot].reset();
+
+    owner->stopTimer (VeskRecall::editorRefreshTimerId);
+    owner->appMode = appModeMainView;
+    showStartButton (false);
+
+    owner->stopAllAndQuit();
+}
+
+void EditorFramework::unitComboChanged (juce::ComboBox* box, bool setChangingMode, bool sendStop)
+{
+    if (box != &combo || owner == nullptr || ! page.isVisible() || isRunning())
+        return;
+
+    // an emptied or cleared list names no unit
+    const auto itemId = combo.getSelectedId();
+
+    if (itemId <= 0)
+        return;
+
+    if (setChangingMode)
+        owner->appMode = appModeChangingUnit;
+
+    if (sendStop)
+        queueCommand (UnitCommand::stopStreaming);
+
+    owner->selectUnit (itemId);
+}
+
+void EditorFramework::autoStopExpired (int timerId, const std::function<void()>& editorStopRecall)
+{
+    if (timerId != autoStopTimerId)
+        return;
+
+    timers.stopTimer (autoStopTimerId);
+    combo.setEnabled (true);
+
+    if (editorStopRecall)
+        editorStopRecall();
+
+    page.repaint();
+}
+
+//==============================================================================
+void EditorFramework::reportUnitReset()
+{
+    glView.hasValues = false;
+    setLegendText (unitResetText);
+    giantLegend.setVisible (true);
+    markUnitResetOnce();
+    startAutoStop();
+}
+
+void EditorFramework::markUnitResetOnce()
+{
+    if (resetReported)
+        return;
+
+    resetReported = true;
+
+    if (owner == nullptr)
+        return;
+
+    // The running unit's own item: its id is its unit-list index + 1. Looking
+    // it up by id (not by the text shown) keeps two units of the same text apart.
+    const auto itemId = owner->selectedUnit + 1;
+
+    if (combo.indexOfItemId (itemId) < 0)
+        return;
+
+    owner->markUnitReset (itemId);
+
+    const auto index = combo.indexOfItemId (itemId);
+    auto text = combo.getItemText (index);
+
+    if (! text.contains (resetSuffix))
+        combo.changeItemText (itemId, text + resetSuffix);
+
+    // the item's text changed under the shown text: show it again (the change
+    // notification comes while the recall runs, so the list ignores it)
+    combo.setSelectedId (itemId, juce::sendNotificationAsync);
+}
+
+void EditorFramework::startAutoStop()
+{
+    if (! timers.isTimerRunning (autoStopTimerId))
+        timers.startTimer (autoStopTimerId, autoStopDelayMs);
+}
+
+void EditorFramework::cancelAutoStop()
+{
+    if (timers.isTimerRunning (autoStopTimerId))
+        timers.stopTimer (autoStopTimerId);
+}
+
+void EditorFramework::showBigKnob (juce::uint8 stored, juce::uint8 live)
+{
+    cancelAutoStop();
+    glView.hasValues = true;
+
+    if (glView.storedValue != stored || glView.liveValue != live)
+    {
+        glView.storedValue = stored;
+        glView.liveValue = live;
+        glView.repaint();
+    }
+}
+
+void EditorFramework::setLegendText (const juce::String& text)
+{
+    giantLegend.setText (text, juce::dontSendNotification);
+}
+
+//==============================================================================
+void EditorFramework::paintPage (juce::Graphics& g, const juce::Drawable* legendSmall,
+                                 const juce::Drawable* legendLarge) const
+{
+    g.fillAll (juce::Colour (pageColour));
+
+    const auto width = page.getWidth();
+    const auto height = page.getHeight();
+
+    const auto drawLegend = [&g, height] (const juce::Drawable& legend, int x, int bottomGap)
+    {
+        const auto size = legend.getDrawableBounds();
+        const juce::Rectangle<float> area ((float) x, (float) (height - bottomGap) - size.getHeight(),
+                                           size.getWidth(), size.getHeight());
+        legend.drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
+    };
+
+    if (width < 1400 && legendSmall != nullptr)
+        drawLegend (*legendSmall, 120, 20);
+    else if (width > 1700 && legendLarge != nullptr)
+        drawLegend (*legendLarge, 180, 30);
+
+    if (logoPicture != nullptr)
+    {
+        const auto side = width / 20;
+        const juce::Rectangle<int> square (width / 50, height - height / 7, side, side);
+        logoPicture->drawWithin (g, square.toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    }
+}

@@ -1,0 +1,324 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "app/buttons/VeskButtonToolBar.h"
+#include "app/buttons/VeskButtonWithImage.h"
+#include "controls/OpenGLComponent.h"
+#include "units/UnitProtocol.h"
+
+#include <functional>
+#include <memory>
+
+class VeskRecall;
+class PacketReader;
+class Outboard;
+struct UnitEntry;
+
+//==============================================================================
+/**
+    The part of an editor screen that all five editors share: the toolbar
+    (Start/Stop, Home, Size, Exit), the look of the unit list, the large-knob
+    view and its legend, the recall state, and the recall cycle around them
+    (start, the reset report, the 2 s auto-stop, stop, Home, Exit, switching
+    units, painting the page). The editor keeps everything that is its own:
+    its displays and their look-and-feels, its models, its update tick, its
+    layouts and its settings packet.
+
+    Each editor owns one, declared after its `owner` and `UnitCombo`:
+
+        VeskRecall* owner = nullptr;
+        juce::ComboBox UnitCombo;
+        ...
+        EditorFramework framework { *this };
+
+    Construction (children are added in the order called; later ones lie on
+    top):
+
+        framework.addGlView (OpenGLComponent::switchKnob);
+        ... the editor's switch displays ...
+        framework.addGiantLegend ("giantLegend", "UNIT RESET");
+        ... the editor's pot displays ...
+        framework.addSizeButton();
+        framework.addUnitCombo();
+        framework.addToolbarButtons();     // start, home, exit
+
+    The editor's operations then mostly hand over:
+
+        setSizeMode (m)     if (framework.resizeForSizeMode (m)) m == sizeModeLarge ? layoutLarge() : layoutSmall();
+                            repaint();
+        layoutSmall/Large   framework.layoutToolbar (large); then its own displays
+        startRecall         framework.startRecall ([this] { storeUnit = ...; send the stored settings; });
+        stopRecall          framework.stopRecall(); openForUnit();
+        goHome              framework.goHome ([this] { stopRecall(); });
+        exitApplication     framework.exitApplication ([this] { stopRecall(); });
+        comboBoxChanged     framework.unitComboChanged (box);
+        timerCallback       framework.autoStopExpired (id, [this] { stopRecall(); });
+        paint               framework.paintPage (g, legendSmall.get(), legendLarge.get());
+        buttonClicked       framework.sizeButton -> framework.toggleWindowSize(),
+                            framework.startButton -> framework.isStopShown() ? stopRecall() : startRecall(),
+                            framework.homeButton -> goHome(), framework.exitButton -> exitApplication()
+
+    and in the update tick: framework.isRunning(), framework.reader(),
+    framework.moveHighlight (...), framework.showBigKnob (...),
+    framework.reportUnitReset(), framework.cancelAutoStop().
+
+    Readers: by default the framework talks to the main component's
+    currentReader (3190, 6420, 6430). The 6440 and 6460 editors call
+    useRoleReader (slot) whenever their role is known (in openForUnit).
+
+    Every operation tolerates what should not happen but may: no owner yet, no
+    reader, a unit index past the end of the unit list (after a Rescan). Then
+    nothing is sent and nothing crashes; selectedLiveModel and
+    selectedStoreModel give null, and the editor shows nothing of a unit.
+
+    Message thread only.
+*/
+class EditorFramework
+{
+public:
+    /** The editor is the component, the MultiTimer (for autoStopTimerId) and
+        the listener of the toolbar and the unit list. */
+    template <typename Editor>
+    explicit EditorFramework (Editor& editor)
+        : EditorFramework (editor, editor, editor, editor, editor.owner, editor.UnitCombo)
+    {
+    }
+
+    EditorFramework (juce::Component& page, juce::MultiTimer& pageTimers,
+                     juce::Button::Listener& buttonListener, juce::ComboBox::Listener& comboListener,
+                     VeskRecall*& ownerPointer, juce::ComboBox& unitCombo);
+
+    ~EditorFramework();
+
+    //==============================================================================
+    /** The editor's own MultiTimer id: stops the recall 2 s after "UNIT RESET". */
+    static constexpr int autoStopTimerId = 0;
+    static constexpr int autoStopDelayMs = 2000;
+
+    /** The refresh period the main component's timer 10402 runs at. */
+    static constexpr int refreshIntervalMs = 20;
+
+    /** Bounded waits for a reader's send queue to empty. */
+    static constexpr int sendQueueWaitMs = 25;
+    static constexpr int sendQueueMaxWaits = 11;
+
+    /** The glView stands outside the window while no recall is shown. */
+    static juce::Rectangle<int> hiddenGlViewBounds() noexcept    { return { 820, 1300, 40, 40 }; }
+
+    /** Where glView stands while shown: 780, 0, 600, 600 in a page at least
+        1400 wide, else 520, 0, 400, 400. */
+    static juce::Rectangle<int> shownGlViewBounds (int pageWidth) noexcept;
+
+    static constexpr juce::uint32 pageColour = 0xFFF3F3F3;
+    static constexpr const char* unitResetText = "UNIT RESET";
+    static constexpr const char* resetSuffix = "(Reset)";
+
+    //==============================================================================
+    // Shared members, under the names the editors use.
+    VeskButtonToolBar toolBarLookAndFeel;
+    juce::LookAndFeel_V4 comboLookAndFeel;
+
+    juce::Image startPicture, stopPicture, zoomInPicture, zoomOutPicture;
+    std::unique_ptr<juce::Drawable> logoPicture;
+
+    VeskButtonWithImage startButton, homeButton, sizeButton, exitButton;
+
+    OpenGLComponent glView;
+    juce::Label giantLegend;
+
+    /** The recall state of one editor. */
+    bool isFirstTick = true;        // the next decode runs unsmoothed and every display is rewritten
+    int highlightedPot = -1;        // pot on the large knob; -1 none
+    int firstMismatch = -1;         // lowest differing pot of the current tick; -1 all match
+    bool resetReported = false;     // "(Reset)" already given in this run
+
+    //==============================================================================
+    // Construction
+
+    /** Adds glView at its hidden bounds with this knob kind. canPark false:
+        the view keeps the bounds its editor's layouts give it (6440). */
+    void addGlView (int knobKind, bool canPark = true);
+
+    /** Sets up giantLegend (Regular, 32, centred, black on transparent, not
+        editable) and adds it, visible. */
+    void addGiantLegend (const juce::String& componentName, const juce::String& text);
+
+    /** Adds sizeButton at 40, 66, 150, 24 until the first layout. */
+    void addSizeButton();
+
+    /** Gives UnitCombo its colours, look-and-feel, texts and listener and adds it. */
+    void addUnitCombo();
+
+    /** Adds startButton, homeButton and exitButton. */
+    void addToolbarButtons();
+
+    //==============================================================================
+    // Size and layout
+
+    /** sizeModeLarge: 2001 x 999, sizeModeSmall: 1334 x 666, keeping the page's
+        position, and sizeButton's text "Size". False (and nothing changed) for
+        any other mode. The editor then runs its layout and repaints. */
+    bool resizeForSizeMode (int mode);
+
+    /** Parks glView, places the toolbar (with its text height) and UnitCombo,
+        and gives sizeButton the picture for the size. */
+    void layoutToolbar (bool large);
+
+    void parkGlView();
+    void showGlView();
+
+    /** Size button: the main component toggles the window size (laying out
+        every editor), then glView is placed at its shown bounds. */
+    void toggleWindowSize();
+
+    //==============================================================================
+    // What the editor reads of the main component
+
+    bool isRunning() const noexcept;
+
+    /** The start/stop toggle: true while startButton reads "Stop". */
+    bool isStopShown() const;
+
+    /** The unit-list entry at selectedUnit, or null (no owner, stale index). */
+    UnitEntry* selectedEntry() const noexcept;
+
+    /** The selected entry's models cast to the editor's model class, or null. */
+    template <typename Model>
+    Model* selectedLiveModel() const        { return dynamic_cast<Model*> (liveOutboard()); }
+
+    template <typename Model>
+    Model* selectedStoreModel() const       { return dynamic_cast<Model*> (storeOutboard()); }
+
+    /** The reader this editor talks to, or null. */
+    PacketReader* reader() const noexcept;
+
+    /** Talk to roleReaders[slot] (0..3) instead of currentReader. */
+    void useRoleReader (int slot) noexcept;
+    void useCurrentReader() noexcept;
+
+    //==============================================================================
+    // Commands
+
+    /** A command without arguments (startStreaming, stopStreaming) on the
+        reader, 19 bytes; nothing without a reader. */
+    void queueCommand (UnitCommand command);
+
+    /** Sleeps 25 ms while the reader still has packets queued, at most 11 times. */
+    static void waitForSendQueue (const PacketReader* reader);
+
+    /** stopStreaming, then the bounded wait. */
+    void stopStreamingAndWait();
+
+    //==============================================================================
+    // The recall cycle
+
+    /** Start: startStreaming; isFirstTick, no highlight, UnitCombo disabled;
+        appMode running; sendStoredSettings (the editor retakes its stored
+        model and queues its settings); glView shown without values;
+        giantLegend shown; "Stop" with stopPicture; timer 10402 at 20 ms.
+        Does nothing without a reader or without both models of the unit. */
+    void startRecall (const std::function<void()>& sendStoredSettings);
+
+    /** Stop: timer 10402 and the auto-stop stopped; stopStreaming with the
+        bounded wait; afterStopCommand (editors that send their settings
+        again); appMode stopped; "Start" with startPicture; glView without
+        values, giantLegend hidden, UnitCombo enabled. The editor then calls
+        its openForUnit. */
+    void stopRecall (const std::function<void()>& afterStopCommand = {});
+
+    /** Home: stopRecall through the editor while "Stop" shows; timer 10402
+        stopped; stopStreaming with the bounded wait; the reader deleted
+        (kept when keepReader: the role readers); appMode main view; "Start";
+        giantLegend hidden, UnitCombo enabled, glView parked; the main
+        component's returnToMainView. */
+    void goHome (const std::function<void()>& editorStopRecall, bool keepReader = false);
+
+    /** Exit: stopRecall through the editor while "Stop" shows; stopStreaming
+        with the bounded wait; the reader deleted and its slot cleared; timer
+        10402 stopped; appMode main view; "Start"; the main component's
+        stopAllAndQuit. */
+    void exitApplication (const std::function<void()>& editorStopRecall);
+
+    /** The unit list: for the editor's own UnitCombo, while the page is shown
+        and no recall runs: appMode changing unit (when setChangingMode),
+        stopStreaming (when sendStop), then the main component's selectUnit
+        with the chosen item id. */
+    void unitComboChanged (juce::ComboBox* box, bool setChangingMode = true, bool sendStop = true);
+
+    /** The auto-stop: for autoStopTimerId only: stop it, enable UnitCombo,
+        editorStopRecall, repaint the page. */
+    void autoStopExpired (int timerId, const std::function<void()>& editorStopRecall);
+
+    /** Every pot (and switch) matches: "UNIT RESET" on giantLegend, glView
+        without values, the unit marked "(Reset)" once per run, and the
+        auto-stop started unless it runs. */
+    void reportUnitReset();
+
+    /** Once per run: the running unit's item gets "(Reset)" in every editor's
+        unit list, and this editor's UnitCombo shows the new text. */
+    void markUnitResetOnce();
+
+    void startAutoStop();
+    void cancelAutoStop();
+
+    /** Moves the highlight to newPot (-1 none) when it differs from
+        highlightedPot: the old display loses it, the new one gets it, each
+        repainted. True when it moved; the editor then configures the large
+        knob and sets giantLegend's text. Works for VeskKnob and VeskRotary. */
+    template <typename Display>
+    bool moveHighlight (juce::OwnedArray<Display>& displays, int newPot)
+    {
+        if (newPot == highlightedPot)
+            return false;
+
+        if (auto* old = displays[highlightedPot])
+        {
+            old->highlighted = false;
+            old->repaint();
+        }
+
+        highlightedPot = newPot;
+
+        if (auto* now = displays[highlightedPot])
+        {
+            now->highlighted = true;
+            now->repaint();
+        }
+
+        return true;
+    }
+
+    /** A pot differs: the auto-stop is cancelled, glView gets hasValues, and
+        its values are written (and the view repainted) when they changed. */
+    void showBigKnob (juce::uint8 storedValue, juce::uint8 liveValue);
+
+    /** Sets giantLegend's text without a change notification. */
+    void setLegendText (const juce::String& text);
+
+    //==============================================================================
+    /** Fills the page, draws the legend picture for the width (small: x 120,
+        bottom 20 above the page's bottom; large: x 180, 30 above) and the
+        logo. Either legend may be null (the 6440 has none). */
+    void paintPage (juce::Graphics& g, const juce::Drawable* legendSmall, const juce::Drawable* legendLarge) const;
+
+    /** The page this framework belongs to. */
+    juce::Component& getPage() const noexcept       { return page; }
+
+private:
+    Outboard* liveOutboard() const noexcept;
+    Outboard* storeOutboard() const noexcept;
+    void showStartButton (bool running);
+
+    juce::Component& page;
+    juce::MultiTimer& timers;
+    juce::Button::Listener& buttonListener;
+    juce::ComboBox::Listener& comboListener;
+    VeskRecall*& owner;
+    juce::ComboBox& combo;
+
+    int roleReaderSlot = -1;        // -1: currentReader
+    bool glViewCanPark = true;
+
+    JUCE_DECLARE_NON_COPYABLE (EditorFramework)
+};
