@@ -429,6 +429,10 @@ void Vesk3190Edit::sendStoredSwitches()
 
 void Vesk3190Edit::startRecall()
 {
+    // a unit of another type, or one without a stored counterpart, has nothing to recall
+    if (framework.selectedLiveModel<C3190>() == nullptr || framework.selectedStoreModel<C3190>() == nullptr)
+        return;
+
     framework.startRecall ([this]
     {
         storeUnit = framework.selectedStoreModel<C3190>();

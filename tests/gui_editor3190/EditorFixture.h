@@ -1,0 +1,250 @@
+#pragma once
+
+#include "app/VeskRecall.h"
+#include "editors/Vesk3190Edit.h"
+#include "editors/Vesk6420Edit.h"
+#include "editors/Vesk6430Edit.h"
+#include "editors/Vesk6440Edit.h"
+#include "editors/Vesk6460Edit.h"
+#include "sim/Sim3190.h"
+#include "sim/SimulatedRack.h"
+#include "units/C3190.h"
+#include "units/HidBackend.h"
+#include "units/PacketReader.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace editortest
+{
+    /** Readings that put each 3190 knob on a step, as a person turning the
+        front panel would leave it (step centres of the unit's knobs). The
+        attack-time pot (2) has no steps: its reading is its value. */
+    inline juce::uint8 readingForStep (int pot, int step)
+    {
+        static const std::vector<std::vector<int>> centres =
+        {
+            { 230, 204, 180, 159, 139, 121, 108, 95, 85, 76, 67, 60, 53, 46, 41, 36, 31 },
+            { 0, 85, 170, 255 },
+            {},
+            { 16, 121, 196, 232, 248 },
+            { 18, 21, 27, 33, 46, 54, 63, 82, 103, 122, 140, 164, 186, 211, 232, 255 },
+            { 0, 5, 12, 21, 31, 47, 64, 87, 118, 155, 201 },
+            { 0, 85, 170, 255 },
+            { 16, 128, 240 }
+        };
+
+        if (pot == 2)
+            return (juce::uint8) step;
+
+        return (juce::uint8) centres[(size_t) pot][(size_t) step];
+    }
+
+    using Pots = std::array<int, C3190::numPots>;          // steps (pot 2: the raw value)
+    using Switches = std::array<bool, C3190::numSwitches>;
+
+    inline void setPots (C3190& m, const Pots& p)
+    {
+        m.Limit_Level = (juce::uint8) p[0];
+        m.Limit_Recovery = (juce::uint8) p[1];
+        m.Fast_Attack = (juce::uint8) p[2];
+        m.Comp_Ratio = (juce::uint8) p[3];
+        m.Comp_Threshold = (juce::uint8) p[4];
+        m.Gain_Makeup = (juce::uint8) p[5];
+        m.Comp_Recovery = (juce::uint8) p[6];
+        m.Meter = (juce::uint8) p[7];
+    }
+
+    inline void setSwitches (C3190& m, const Switches& s)
+    {
+        m.Lim_Fast_Attack_In = s[0];
+        m.Limitor_In = s[1];
+        m.Compressor_In = s[2];
+        m.Meter_In_In = s[3];
+        m.Meter_Link_In = s[4];
+    }
+
+    inline void turnSimPots (Sim3190& unit, const Pots& p)
+    {
+        for (int i = 0; i < C3190::numPots; ++i)
+            unit.setPotReading (i, readingForStep (i, p[(size_t) i]));
+    }
+
+    inline void pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (5);
+        }
+
+        return true;
+    }
+
+    /** The pot displays on show, by control index. */
+    inline std::vector<int> shownPotsOf (const Vesk3190Edit& editor)
+    {
+        std::vector<int> shown;
+
+        for (int i = 0; i < Vesk3190Edit::numPots; ++i)
+            if (editor.potDisplays[i]->isVisible())
+                shown.push_back (i);
+
+        return shown;
+    }
+
+    /** Packets a unit took with this command byte, in order. */
+    inline std::vector<std::vector<juce::uint8>> packetsWith (const SimulatedUnit& unit, UnitCommand command)
+    {
+        std::vector<std::vector<juce::uint8>> result;
+
+        for (auto& p : unit.getReceivedPackets())
+            if (p.size() > 1 && p[1] == (juce::uint8) command)
+                result.push_back (p);
+
+        return result;
+    }
+
+    inline std::vector<int> commandCodes (const SimulatedUnit& unit)
+    {
+        std::vector<int> codes;
+
+        for (auto& p : unit.getReceivedPackets())
+            codes.push_back (p[1]);
+
+        return codes;
+    }
+}
+
+//==============================================================================
+/** A main component on a simulated rack whose 3190 units are listed and
+    paired by hand, so that each test sets the stored and the live settings
+    it needs and opens the 3190 editor through selectUnit. */
+class Editor3190Fixture  : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // the settings file goes under a home of the test's own
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        home.createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+
+        rack = std::make_shared<SimulatedRack>();
+        hid::setBackend (rack->createBackend());
+
+        main = std::make_unique<VeskRecall> (nullptr);
+        main->onQuit = [this] { ++quitCount; };
+        main->stopTimer (VeskRecall::scanTimerId);
+    }
+
+    void TearDown() override
+    {
+        main.reset();
+        hid::setBackend (hid::createHidApiBackend());
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        home.deleteRecursively();
+    }
+
+    Vesk3190Edit& editor()              { return *main->edit3190; }
+    EditorFramework& frame()            { return main->edit3190->framework; }
+
+    /** Plugs a 3190 into the rack, lists it and pairs it with a stored model
+        holding these settings; the simulated knobs start where the store has
+        them. Returns the simulated unit. */
+    Sim3190& attachPaired (const editortest::Pots& stored, const editortest::Switches& storedSwitches = {},
+                           const juce::String& itemText = "3190/R")
+    {
+        auto& unit = dynamic_cast<Sim3190&> (rack->addUnit (std::make_unique<Sim3190>()));
+        editortest::turnSimPots (unit, stored);
+        main->hidDevices = rack->enumerate();
+
+        UnitEntry entry;
+        entry.path = unit.getPath();
+        entry.vendorId = unitprotocol::vendorId;
+        entry.productId = unitprotocol::type3190;
+        entry.modelLabel = "3190/R";
+        entry.buttonSlot = (int) main->unitList.size();
+        entry.unitModel = std::make_shared<C3190>();
+        entry.unitModel->setModelText ("3190/R");
+
+        auto store = std::make_unique<C3190>();
+        editortest::setPots (*store, stored);
+        editortest::setSwitches (*store, storedSwitches);
+        entry.storeModel = store.get();
+        main->storeUnits.push_back (std::move (store));
+        main->unitList.push_back (entry);
+
+        const auto itemId = (int) main->unitList.size();
+
+        for (auto* combo : allCombos())
+            combo->addItem (itemText, itemId);
+
+        return unit;
+    }
+
+    C3190& storedModel (int index)      { return *dynamic_cast<C3190*> (main->unitList[(size_t) index].storeModel); }
+
+    /** Opens the editor for the unit at this unit-list index and lets the
+        first state report arrive. */
+    void open (int index = 0)
+    {
+        main->selectUnit (index + 1);
+        ASSERT_TRUE (main->edit3190->isVisible());
+        ASSERT_NE (main->currentReader, nullptr);
+        ASSERT_TRUE (editortest::pumpUntil ([this] { return main->currentReader->getReplyCounter() > 0; }));
+        editortest::pump (50);
+    }
+
+    void click (juce::Button& button)
+    {
+        button.triggerClick();
+        editortest::pump (30);
+    }
+
+    /** Clicks Start and waits until the recall has decoded the unit a few times. */
+    void start()
+    {
+        click (frame().startButton);
+        ASSERT_EQ (main->appMode, appModeRunning);
+        editortest::pump (120);
+    }
+
+    std::vector<int> shownPots()        { return editortest::shownPotsOf (editor()); }
+
+    std::vector<int> highlightedPots()
+    {
+        std::vector<int> result;
+
+        for (int i = 0; i < Vesk3190Edit::numPots; ++i)
+            if (editor().potDisplays[i]->highlighted)
+                result.push_back (i);
+
+        return result;
+    }
+
+    std::vector<juce::ComboBox*> allCombos()
+    {
+        return { &main->edit3190->UnitCombo, &main->edit6420->UnitCombo, &main->edit6430->UnitCombo,
+                 &main->edit6440->UnitCombo, &main->edit6460->UnitCombo };
+    }
+
+    juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("vesk-editor3190", "") };
+    juce::String oldHome;
+    std::shared_ptr<SimulatedRack> rack;
+    std::unique_ptr<VeskRecall> main;
+    int quitCount = 0;
+};
