@@ -2,13 +2,35 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/buttons/VeskButton.h"
+#include "app/buttons/VeskButtonLargeLedLnF.h"
+#include "app/buttons/VeskButtonLargeLnF.h"
+#include "app/buttons/VeskButtonSmallLedLnF.h"
+#include "app/buttons/VeskButtonSmallLnF.h"
+#include "app/buttons/VeskTextButton.h"
+#include "app/buttons/VeskTextButtonLNF.h"
+#include "controls/SweepKnobs.h"
+#include "controls/VeskRotary.h"
+#include "editors/EditorFramework.h"
+
+#include <array>
+
 class VeskRecall;
+class C6430;
 
 //==============================================================================
 /**
-    The editor screen of the 6430: compares the unit's live settings with the
-    stored ones during a recall. The main component creates one, hides it and
-    sets owner; its openers show it and call openForUnit.
+    The editor screen of the 6430 dual equaliser: 13 pots and 7 switches per
+    channel compared with the stored 6430 during a recall; the stored switches
+    are sent to the unit at Start and again at Stop. Two buttons copy the
+    stored settings of one channel onto the other.
+
+    Unlike the other editors, the stopped page shows each knob at the unit's
+    live position with the stored mark beside it.
+
+    The main component creates one, hides it and sets owner; its opener
+    creates the unit's reader, shows the page and calls openForUnit; timer
+    10402 calls handleUpdate6430 while a recall runs.
 */
 class Vesk6430Edit  : public juce::Component,
                       public juce::MultiTimer,
@@ -33,15 +55,82 @@ public:
     /** One refresh of the shown screen during a recall (timer 10402). */
     void handleUpdate6430();
 
+    void startRecall();
+    void stopRecall();
+    void goHome();
+    void exitApplication();
+
+    /** After the user's OK: the stored settings of one channel onto the other
+        (nothing is sent or redrawn until the next opening or Start). */
+    void copyChannel1To2();
+    void copyChannel2To1();
+
+    /** Sets the big knob's kind from the pot's colour group; nothing for an
+        index outside 0..25. */
+    void configureBigKnob (int pot);
+    static juce::String potLegendText (int pot);
+
+    /** 2 blue, 3 red, 4 grey; 0 for an index outside 0..25. */
+    static int knobKindOf (int pot) noexcept;
+
     void comboBoxChanged (juce::ComboBox*) override;
     void buttonClicked (juce::Button*) override;
     void timerCallback (int timerId) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    static constexpr int numPots = 26;
+    static constexpr int numSwitches = 14;
+    static constexpr int numLeds = 16;
+
+    /** Whether a switch item (an EQ cap or an LED) shows its switch as on. */
+    bool isItemOn (int switchIndex) const;
 
     VeskRecall* owner = nullptr;
 
     /** The units paired with the loaded store: item id = unitList index + 1. */
     juce::ComboBox UnitCombo;
 
+    EditorFramework framework { *this };
+
+    //==============================================================================
+    // Look-and-feels before the displays that use them
+    RedKnobSmallLnF redKnobSmall;
+    BlueKnobSmallLnF blueKnobSmall;
+    GreyKnobSmallLnF greyKnobSmall;
+    RedKnobLargeLnF redKnobLarge;
+    BlueKnobLargeLnF blueKnobLarge;
+    GreyKnobLargeLnF greyKnobLarge;
+    VeskButtonSmallLnF switchSmall;
+    VeskButtonLargeLnF switchLarge;
+    VeskButtonSmallLedLnF ledSmall;
+    VeskButtonLargeLedLnF ledLarge;
+    VeskTextButtonLNF textButtonLookAndFeel;
+
+    std::unique_ptr<juce::Drawable> legendPictureSmall, legendPictureLarge;
+
+    VeskTextButton copy1To2Button { "Copy Ch1 to Ch2" };
+    VeskTextButton copy2To1Button { "Copy Ch2 to Ch1" };
+
+    juce::OwnedArray<VeskButton> eqSwitchDisplays;   // channel 1, channel 2
+    juce::OwnedArray<VeskRotary> potDisplays;        // by control index
+    juce::OwnedArray<VeskButton> ledDisplays;        // eight per channel
+    std::array<VeskButton*, numSwitches> switchItems {};
+    std::unique_ptr<VeskButton> badgeDisplay;
+
+    C6430* liveUnit = nullptr;
+    C6430* storeUnit = nullptr;
+
 private:
+    void createSwitchDisplays();
+    void createPotDisplays();
+    void createLedDisplays();
+    void layout (bool large);
+    void sendStoredSettings();
+    void setCopyButtonsEnabled (bool enabled);
+
+    /** Shows a switch item as on or off; true when that changed what it shows. */
+    bool showItem (int switchIndex, bool on);
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vesk6430Edit)
 };
