@@ -340,6 +340,15 @@ public:
     bool dfuWrite (const juce::uint8* report);
     int dfuRead (juce::uint8* buffer);
 
+    /** When set, the firmware update asks this instead of showing the native
+        chooser (tests): the chosen file, or an empty File for a cancel. */
+    std::function<juce::File()> firmwareFileChooser;
+
+    /** The update after the readers were stopped; false when it ended before
+        the upload (updateFirmware then puts the unit list back in order). */
+    bool runFirmwareUpdate();
+    juce::File browseForFirmwareFile();
+
 private:
     //==============================================================================
     void addTextButton (std::unique_ptr<VeskTextButton>& button, const juce::String& name,

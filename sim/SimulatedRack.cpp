@@ -134,7 +134,7 @@ SimulatedUnit* SimulatedRack::findUnit (const juce::String& path) const
     const juce::ScopedLock sl (lock);
 
     for (auto& u : units)
-        if (u->getPath() == path && u->isPluggedIn())
+        if (u->getPath() == path && u->isOnBus())
             return u.get();
 
     return nullptr;
@@ -150,7 +150,7 @@ juce::Array<DeviceInfo> SimulatedRack::enumerate() const
     {
         if (line.unit == nullptr)
             result.add (line.other);
-        else if (line.unit->isPluggedIn())
+        else if (line.unit->isOnBus())
             result.add (line.unit->getDeviceInfo());
     }
 

@@ -44,7 +44,7 @@ DeviceInfo SimulatedUnit::getDeviceInfo() const
     DeviceInfo info;
     info.path = path;
     info.vendorId = unitprotocol::vendorId;
-    info.productId = productId;
+    info.productId = upgradeMode ? unitprotocol::typeFirmwareUpgrade : productId;
     info.serialNumber = serialNumber;
     info.releaseNumber = (juce::uint16) firmwareVersion;
     info.manufacturer = "VeskRecall";
@@ -128,7 +128,7 @@ std::shared_ptr<SimulatedUnit::Inbox> SimulatedUnit::connect()
 {
     const juce::ScopedLock sl (lock);
 
-    if (! pluggedIn)
+    if (! onBus())
         return {};
 
     auto inbox = std::make_shared<Inbox>();
@@ -212,6 +212,12 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
     const auto length = (int) packet.size();
     auto byteAt = [&packet] (size_t i) -> juce::uint8 { return i < packet.size() ? packet[i] : 0; };
 
+    if (upgradeMode)
+    {
+        handleFirmwareReport (packet);   // the boot loader speaks nothing else
+        return;
+    }
+
     switch ((UnitCommand) byteAt (1))
     {
         case UnitCommand::setSwitches:       applySwitchPacket (packet.data(), length); return;
@@ -252,6 +258,13 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
             break;
 
         case UnitCommand::dfuControl:
+            if (byteAt (4) == 0xFF)
+            {
+                restart (true);   // the entry request
+                return;
+            }
+            break;
+
         case UnitCommand::dfuWriteRecord:
         case UnitCommand::dfuFinish:
         default:
@@ -328,4 +341,65 @@ void SimulatedUnit::streamIfDue()
             return;
 
     sendState();
+}
+
+//==============================================================================
+bool SimulatedUnit::onBus() const
+{
+    return pluggedIn && (! restarting || (int) (juce::Time::getMillisecondCounter() - backOnBusAt) >= 0);
+}
+
+bool SimulatedUnit::isOnBus() const                      { const juce::ScopedLock sl (lock); return onBus(); }
+bool SimulatedUnit::isInFirmwareUpgradeMode() const      { const juce::ScopedLock sl (lock); return upgradeMode; }
+void SimulatedUnit::setRestartTime (int ms)              { const juce::ScopedLock sl (lock); restartTimeMs = juce::jmax (0, ms); }
+void SimulatedUnit::setVersionAfterUpgrade (int version) { const juce::ScopedLock sl (lock); versionAfterUpgrade = version; }
+void SimulatedUnit::stopAnsweringAfterDataReports (int n) { const juce::ScopedLock sl (lock); answeredDataReportLimit = n; }
+SimFirmwareMode SimulatedUnit::getFirmwareState() const  { const juce::ScopedLock sl (lock); return firmware; }
+
+void SimulatedUnit::startInFirmwareUpgradeMode()
+{
+    const juce::ScopedLock sl (lock);
+    upgradeMode = true;
+    streaming = false;
+    firmware.reset();
+}
+
+void SimulatedUnit::restart (bool intoFirmwareUpgradeMode)
+{
+    // every connection dies; the unit enumerates anew once it is back
+    ++generation;
+    streaming = false;
+
+    for (auto& inbox : inboxes)
+        inbox->reports.clear();
+
+    if (intoFirmwareUpgradeMode && ! upgradeMode)
+        firmware.reset();
+
+    upgradeMode = intoFirmwareUpgradeMode;
+    restarting = true;
+    backOnBusAt = juce::Time::getMillisecondCounter() + (juce::uint32) restartTimeMs;
+    changed.notify_all();
+}
+
+void SimulatedUnit::handleFirmwareReport (const std::vector<juce::uint8>& packet)
+{
+    auto reply = firmware.handleReport (packet.data(), (int) packet.size());
+
+    const bool answering = answeredDataReportLimit < 0 || firmware.getNumDataReports() <= answeredDataReportLimit;
+
+    if (! reply.empty() && answering)
+        broadcast (std::move (reply));
+
+    if (packet.size() > 1 && packet[1] == (juce::uint8) UnitCommand::dfuFinish)
+    {
+        const bool good = firmware.isImageGood();
+
+        if (good)
+            firmwareVersion = versionAfterUpgrade >= 0 ? versionAfterUpgrade : firmwareVersion + 1;
+
+        auto kept = firmware;   // the written image stays readable after the restart
+        restart (! good);
+        firmware = kept;
+    }
 }

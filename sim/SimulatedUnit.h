@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sim/SimFirmwareMode.h"
 #include "units/DeviceInfo.h"
 #include "units/UnitProtocol.h"
 
@@ -97,6 +98,41 @@ public:
     /** The length of the identity report (23 by default). */
     void setIdentityReportLength (int length);
 
+    //==============================================================================
+    // Firmware-upgrade mode. The entry request makes the unit restart: it
+    // leaves the bus, comes back after the restart time listed with product
+    // ID 0, and then speaks only the erase, data and finish reports. The
+    // finish report restarts it once more: with a good image it comes back
+    // as its own type with its new firmware version, otherwise it stays in
+    // firmware-upgrade mode.
+
+    /** True while the unit is in firmware-upgrade mode (restarting or not). */
+    bool isInFirmwareUpgradeMode() const;
+
+    /** Puts the unit into firmware-upgrade mode at once, as a unit whose last
+        update did not finish is found. */
+    void startInFirmwareUpgradeMode();
+
+    /** How long a restarting unit stays off the bus (1000 ms by default). */
+    void setRestartTime (int milliseconds);
+
+    /** The firmware version the unit reports after a good update (by default
+        one more than before). */
+    void setVersionAfterUpgrade (int version);
+
+    /** The unit answers only this many data reports of an upload and then
+        stops answering, though it still takes reports (-1, the default: it
+        answers all). */
+    void stopAnsweringAfterDataReports (int count);
+
+    /** A copy of the boot loader's state: the written image, erased range,
+        report counts and objections of the last upgrade session. */
+    SimFirmwareMode getFirmwareState() const;
+
+    /** True while the unit can be listed and opened: plugged in and not
+        restarting. */
+    bool isOnBus() const;
+
     /** Sends these exact bytes as an input report to every open connection. */
     void injectReport (const juce::uint8* data, int length);
 
@@ -155,6 +191,9 @@ private:
     void queueIdentityReport();
     void broadcast (std::vector<juce::uint8> report);
     void streamIfDue();
+    void restart (bool intoFirmwareUpgradeMode);
+    void handleFirmwareReport (const std::vector<juce::uint8>& packet);
+    bool onBus() const;
 
     const juce::uint16 productId;
     const juce::String serialNumber;
@@ -173,6 +212,13 @@ private:
     int generation = 0;
     int truncation = 0;
     int identityLength = 23;
+
+    bool upgradeMode = false, restarting = false;
+    juce::uint32 backOnBusAt = 0;
+    int restartTimeMs = 1000;
+    int versionAfterUpgrade = -1;
+    int answeredDataReportLimit = -1;
+    SimFirmwareMode firmware;
 
     std::vector<std::shared_ptr<Inbox>> inboxes;
 

@@ -1,0 +1,337 @@
+// The firmware update: member functions of VeskRecall.
+//
+// A strictly sequential dialogue on the message thread. Every transfer is a
+// 27-byte report written straight on the shared slot, not through a reader;
+// the upload itself runs on a VeskProgressBar thread while the message
+// thread waits in the progress window's modal loop.
+
+#include "app/VeskRecall.h"
+
+#include "app/FirmwareFileName.h"
+#include "app/NameDialog.h"
+#include "app/UnitTypeTable.h"
+#include "app/VeskProgressBar.h"
+#include "units/HexFile.h"
+#include "units/HidDevice.h"
+#include "units/HidPlatform.h"
+#include "units/UnitProtocol.h"
+
+namespace
+{
+    const juce::String updateTitle ("Firmware Update");
+
+    void showCancelled()
+    {
+        showMessageBox (updateTitle, "Update Cancelled", {});
+    }
+
+    constexpr int deviceOpenAttempts = 100;
+    constexpr int deviceOpenIntervalMs = 100;
+    constexpr int writeRepeats = 5;
+    constexpr int readRepeats = 10;
+}
+
+//==============================================================================
+void VeskRecall::updateFirmware()
+{
+    stopTimer (scanTimerId);
+    stopTimer (editorRefreshTimerId);
+
+    if (! askOkCancel (updateTitle, "Are you sure you want to update rack firmware?",
+                       "Only connect one Vesk outboard rack to your computer and click OK to select the firmware "
+                       ".hex file, the file name will start with 'down' and include the rack name eg "
+                       "'down_6460_7.hex' for the 6460 rack."))
+        return;
+
+    stopAllReaders();
+
+    if (runFirmwareUpdate())
+        return;
+
+    // Ended early: the readers are gone, so the unit list must not stay as it
+    // was (Save, Load and the editors would meet missing readers). Nothing
+    // else owns the shared slot now; a new discovery lists the units again
+    // and gives them their readers.
+    hid::closeDeviceSlot (hid::sharedSlot);
+    rescan();
+}
+
+bool VeskRecall::runFirmwareUpdate()
+{
+    int count = 0;
+    juce::uint16 productId = unitprotocol::typeFirmwareUpgrade;
+    auto deviceIndex = countAttachedRacks (count, productId);
+
+    while (count != 1)
+    {
+        const bool again = count == 0
+            ? askOkCancel (updateTitle, "No racks founds", "Connect a rack for firmware update")
+            : askOkCancel (updateTitle, "Multiple racks found", "Only connect one unit for firmware update");
+
+        if (! again)
+            return false;
+
+        deviceIndex = countAttachedRacks (count, productId);
+    }
+
+    if (! waitForDevice (deviceIndex))
+        return false;
+
+    //==============================================================================
+    const auto file = browseForFirmwareFile();
+
+    if (file == juce::File())
+    {
+        showCancelled();
+        return false;
+    }
+
+    const auto path = file.getFullPathName();
+    const auto name = FirmwareFileName::read (path);
+
+    switch (name.verdict)
+    {
+        case FirmwareFileName::notFirmwareFile:
+            showMessageBox (updateTitle, "Not A Firmware File", {});
+            return false;
+
+        case FirmwareFileName::unexpectedFilename:
+            showMessageBox (updateTitle, "Unexpected Filename", "The Filename Should Be In The Format down_xxxx_x.hex");
+            showCancelled();
+            return false;
+
+        case FirmwareFileName::noModel:
+            showMessageBox (updateTitle, "Rack Type Not Part Of File Name, Firmware Cancelled", {});
+            return false;
+
+        case FirmwareFileName::accepted:
+            break;
+    }
+
+    // A unit running its own firmware tells its type; one waiting in
+    // firmware-upgrade mode can't, and the user's answer below has to do.
+    if (productId != unitprotocol::typeFirmwareUpgrade && productId != name.unitType)
+    {
+        const auto* attached = UnitTypeInfo::find (productId);
+        showMessageBox (updateTitle, "Firmware File Does Not Match The Attached Rack",
+                        "The file holds " + name.modelPart + "firmware, the attached rack is "
+                          + (attached != nullptr ? "a " + juce::String (attached->number) : juce::String ("of an unknown type")));
+        showCancelled();
+        return false;
+    }
+
+    if (! confirmRackType (updateTitle,
+                           "Filename Indicates " + name.modelPart + "Version " + name.version + " Firmware Selected",
+                           "IS THE ATTACHED RACK " + name.questionPart + "?", name.unitType))
+    {
+        showCancelled();
+        return false;
+    }
+
+    if (! askOkCancel (updateTitle, "INSTALLING THE WRONG FIRMWARE CAN BRICK YOUR HARDWARE",
+                       "ARE YOU ABSOLUTELY SURE YOU HAVE SELECTED THE CORRECT FIRMWARE AND WANT TO REFLASH THE ATTACHED RACK?"))
+    {
+        showCancelled();
+        return false;
+    }
+
+    hexFile = std::make_shared<HexFile> (path.toStdString());
+
+    // refused before anything reaches the unit
+    if (hexFile->getProblem().isNotEmpty())
+    {
+        showMessageBox (updateTitle, "Firmware File Rejected", hexFile->getProblem());
+        showCancelled();
+        return false;
+    }
+
+    //==============================================================================
+    juce::uint8 request[HexFile::reportSize] = {};
+
+    if (productId != unitprotocol::typeFirmwareUpgrade)
+    {
+        HexFile::buildDfuRequest (request);
+
+        if (! dfuWrite (request))
+        {
+            showMessageBox ("Warning", "Unit Didn't Respond To DFU Request, Power Cycle And Retry", {});
+            return false;
+        }
+
+        hid::closeDeviceSlot (hid::sharedSlot);   // the unit restarts and leaves the bus
+        runProgress ("Putting Unit Into DFU Mode", true);
+
+        deviceIndex = countAttachedRacks (count, productId);
+        delayMs (100);
+
+        if (! waitForDevice (deviceIndex))
+            return false;
+
+        if (productId != unitprotocol::typeFirmwareUpgrade)
+        {
+            showMessageBox ("ERROR", "Device Not In DFU Mode - Power Cycle And Retry", {});
+            hid::closeDeviceSlot (hid::sharedSlot);
+            return false;
+        }
+    }
+
+    hexFile->buildRangeCommand (request);
+
+    if (! dfuWrite (request))
+    {
+        hid::closeDeviceSlot (hid::sharedSlot);
+        waitForDevice (deviceIndex);
+        hexFile->buildRangeCommand (request);
+
+        if (! dfuWrite (request))
+        {
+            showMessageBox ("Warning", "Unit Didn't Respond To Erase Requests, Power Cycle And Retry", {});
+            hid::closeDeviceSlot (hid::sharedSlot);
+            return false;
+        }
+    }
+
+    runProgress ("Erasing Flash", true);
+
+    if (dfuRead (dfuPacket.data()) <= 0)
+    {
+        showMessageBox ("Warning", "Unit Didn't Respond After Erase, Power Cycle And Retry", {});
+        return false;
+    }
+
+    delayMs (100);
+    uploadOk = true;
+    runProgress ("Updating Firmware", false);
+
+    if (! uploadOk)
+        showMessageBox ("ERROR", "Unit Not Responding, Power Cycle And Retry", {});
+
+    hid::closeDeviceSlot (hid::sharedSlot);
+    delayMs (500);
+
+    unitList.clear();
+
+    for (auto& tile : unitButtons)
+        tile->setVisible (false);
+
+    showMessageBox (updateTitle, "Power Off and Disconnect/ Reconnect The Unit", {});
+    return true;
+}
+
+juce::File VeskRecall::browseForFirmwareFile()
+{
+    if (firmwareFileChooser != nullptr)
+        return firmwareFileChooser();
+
+    juce::FileChooser chooser ("Select The .hex Firmware File For Your Unit",
+                               juce::File (installFolderPath ({})), "*.hex");
+
+    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
+//==============================================================================
+int VeskRecall::countAttachedRacks (int& count, juce::uint16& productId)
+{
+    hidDevices = hid::enumerateHidDevices();
+    count = 0;
+    int lastIndex = -1;
+
+    for (int i = 0; i < hidDevices.size(); ++i)
+    {
+        const auto& device = hidDevices.getReference (i);
+
+        if (hid::platform::isUnitDevice (device))
+        {
+            ++count;
+            productId = device.productId;
+            lastIndex = i;
+        }
+    }
+
+    return lastIndex;
+}
+
+bool VeskRecall::waitForDevice (int deviceIndex)
+{
+    const auto device = juce::isPositiveAndBelow (deviceIndex, hidDevices.size()) ? hidDevices[deviceIndex]
+                                                                                  : hid::DeviceInfo();
+
+    if (hid::isDeviceSlotOpen (hid::sharedSlot))
+        return true;
+
+    for (int attempt = 0; attempt < deviceOpenAttempts; ++attempt)
+    {
+        juce::Thread::sleep (deviceOpenIntervalMs);
+        hid::openDeviceSlot (hid::sharedSlot, device);
+
+        if (hid::isDeviceSlotOpen (hid::sharedSlot))
+            return true;
+    }
+
+    showMessageBox ("Warning", "Device not responding - Power cycle and re-try", {});
+    return false;
+}
+
+void VeskRecall::runProgress (const juce::String& title, bool fakeProgress)
+{
+    progressWindow.reset();
+    progressWindow = std::make_shared<VeskProgressBar> (title, this);
+    progressWindow->owner = this;
+    progressWindow->hexFile = hexFile.get();
+    progressWindow->fakeProgress = fakeProgress;
+
+    // returns once the thread has ended and the window has closed
+    progressWindow->runThread (juce::Thread::Priority::normal);
+    progressWindow.reset();
+}
+
+//==============================================================================
+// dfuWrite and dfuRead run on the message thread, and on the upload thread
+// while the message thread waits for it.
+
+bool VeskRecall::dfuWrite (const juce::uint8* report)
+{
+    if (! hid::isDeviceSlotOpen (hid::sharedSlot))
+        return false;
+
+    hid::currentDeviceSlot (hid::sharedSlot).setBlocking();
+    auto result = juce::Result::fail ("device not open");
+
+    for (int attempt = 0; attempt <= writeRepeats; ++attempt)
+    {
+        if (! hid::isDeviceSlotOpen (hid::sharedSlot))
+            continue;
+
+        result = hid::currentDeviceSlot (hid::sharedSlot).writeReport (report, (size_t) HexFile::reportSize);
+
+        if (result.wasOk())
+            break;
+    }
+
+    lastHidError = result.getErrorMessage();
+    debugDumpSend (report, HexFile::reportSize);
+    return result.wasOk();
+}
+
+int VeskRecall::dfuRead (juce::uint8* buffer)
+{
+    if (! hid::isDeviceSlotOpen (hid::sharedSlot))
+        return -1;
+
+    // each attempt is bounded by the HID layer, so a silent unit ends this too
+    juce::int64 bytesRead = 0;
+    auto result = juce::Result::fail ("device not open");
+
+    for (int attempt = 0; attempt <= readRepeats; ++attempt)
+    {
+        auto device = hid::currentDeviceSlot (hid::sharedSlot);
+        device.setBlocking();
+        result = device.readShortReply (buffer, &bytesRead);
+
+        if (result.wasOk())
+            break;
+    }
+
+    lastHidError = result.getErrorMessage();
+    return result.wasOk() ? (int) bytesRead : 0;
+}

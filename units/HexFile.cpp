@@ -1,0 +1,323 @@
+#include "units/HexFile.h"
+#include "units/UnitProtocol.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+    // Intel-hex record types
+    constexpr juce::uint8 dataRecord = 0x00;
+    constexpr juce::uint8 endOfFileRecord = 0x01;
+    constexpr juce::uint8 extendedSegmentRecord = 0x02;
+    constexpr juce::uint8 startSegmentRecord = 0x03;
+    constexpr juce::uint8 extendedLinearRecord = 0x04;
+    constexpr juce::uint8 startLinearRecord = 0x05;
+
+    // ":" count(2) address(4) type(2) checksum(2)
+    constexpr size_t recordOverhead = 11;
+    constexpr size_t dataOffset = 9;
+
+    /** A field as the C library reads base 16: leading blanks and a sign are
+        taken, reading stops at the first non-digit, no digit reads 0. */
+    unsigned long hexField (const std::string& line, size_t start, size_t width)
+    {
+        if (start >= line.size())
+            return 0;
+
+        const auto field = line.substr (start, width);
+        return std::strtoul (field.c_str(), nullptr, 16);
+    }
+
+    int hexDigit (char c)
+    {
+        if (c >= '0' && c <= '9')  return c - '0';
+        if (c >= 'A' && c <= 'F')  return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')  return c - 'a' + 10;
+        return -1;
+    }
+
+    juce::String hexText (int value, int digits)
+    {
+        return "0x" + juce::String::toHexString (value).toUpperCase().paddedLeft ('0', digits);
+    }
+
+    void trimLineEnd (std::string& line)
+    {
+        // CRLF files leave their '\r' behind; trailing blanks are as harmless
+        while (! line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.pop_back();
+    }
+}
+
+//==============================================================================
+HexFile::HexFile (const std::string& p)
+    : path (p),
+      stream (std::make_unique<std::ifstream> (p))
+{
+    if (stream->good())
+        readHexRecords();
+    else
+        problem = "The file could not be opened";
+}
+
+void HexFile::refuse (int lineNumber, const juce::String& why)
+{
+    records.clear();
+    minAddress = 0xFFFF;
+    maxAddress = 0;
+    problem = lineNumber > 0 ? "Line " + juce::String (lineNumber) + " " + why : why;
+}
+
+bool HexFile::readHexRecords()
+{
+    minAddress = 0xFFFF;
+    maxAddress = 0;
+
+    if (stream == nullptr || ! stream->good())
+        return false;
+
+    records.clear();
+    problem = {};
+    nextRecord = 0;
+
+    char buffer[maxLineLength + 1];
+    int lineNumber = 0;
+    juce::uint32 upperAddress = 0;    // from extended address records
+
+    for (;;)
+    {
+        stream->getline (buffer, (std::streamsize) sizeof (buffer));
+        const auto extracted = (size_t) stream->gcount();
+
+        if (stream->fail())
+        {
+            if (stream->eof() && extracted == 0)
+                break;
+
+            refuse (lineNumber + 1, "is too long for a record");
+            return false;
+        }
+
+        ++lineNumber;
+        const bool lastLine = stream->eof();
+        std::string line (buffer, lastLine ? extracted : extracted - 1);   // without the '\n'
+        trimLineEnd (line);
+
+        if (line.empty())
+        {
+            if (lastLine)
+                break;
+
+            continue;
+        }
+
+        if (const auto why = checkHexLine (line); why.isNotEmpty())
+        {
+            refuse (lineNumber, why);
+            return false;
+        }
+
+        auto record = parseHexLine (line);
+        bool endOfFile = false;
+
+        switch (record.recordType)
+        {
+            case dataRecord:
+            {
+                if (record.byteCount == 0)
+                    break;
+
+                const auto end = (juce::uint32) record.address + record.byteCount;
+
+                if (record.byteCount > maxDataBytesPerReport)
+                {
+                    refuse (lineNumber, "carries " + juce::String (record.byteCount) + " data bytes; a report carries at most "
+                                          + juce::String (maxDataBytesPerReport));
+                    return false;
+                }
+
+                if (upperAddress != 0)
+                {
+                    refuse (lineNumber, "lies above the unit's 64K address range (extended address "
+                                          + hexText ((int) upperAddress, 8) + ")");
+                    return false;
+                }
+
+                if (end > 0x10000)
+                {
+                    refuse (lineNumber, "runs past address 0xFFFF");
+                    return false;
+                }
+
+                if (record.address < firstWrittenAddress)
+                {
+                    if (end > firstWrittenAddress)
+                    {
+                        refuse (lineNumber, "starts in the boot area below " + hexText (firstWrittenAddress, 4)
+                                              + " and ends above it");
+                        return false;
+                    }
+
+                    break;   // the boot area is never written
+                }
+
+                minAddress = std::min (minAddress, record.address);
+                maxAddress = std::max (maxAddress, record.address);
+                records.push_back (std::move (record));
+                break;
+            }
+
+            case endOfFileRecord:
+                endOfFile = true;
+                break;
+
+            case extendedSegmentRecord:
+            case extendedLinearRecord:
+            {
+                if (record.byteCount != 2)
+                {
+                    refuse (lineNumber, "is an extended address record without a 2-byte address");
+                    return false;
+                }
+
+                const auto value = (juce::uint32) ((record.data[0] << 8) | record.data[1]);
+                upperAddress = record.recordType == extendedLinearRecord ? value << 16 : value << 4;
+                break;
+            }
+
+            case startSegmentRecord:
+            case startLinearRecord:
+                break;   // a start address: nothing to write
+
+            default:
+                refuse (lineNumber, "has the unknown record type " + hexText (record.recordType, 2));
+                return false;
+        }
+
+        if (endOfFile || lastLine)
+            break;
+    }
+
+    if (records.empty())
+    {
+        refuse (0, "The file holds no data to write at " + hexText (firstWrittenAddress, 4) + " or above");
+        return false;
+    }
+
+    if (getEraseBlockCount() > 0xFF)
+    {
+        refuse (0, "The image from " + hexText (minAddress, 4) + " to " + hexText (maxAddress, 4)
+                     + " is larger than one erase request can cover");
+        return false;
+    }
+
+    return true;
+}
+
+HexRecord HexFile::parseHexLine (const std::string& line)
+{
+    HexRecord record;
+    record.line = line;
+    record.byteCount = (juce::uint8) hexField (line, 1, 2);
+    record.address = (juce::uint16) hexField (line, 3, 4);
+    record.recordType = (juce::uint8) hexField (line, 7, 2);
+
+    for (size_t i = 0; i < record.byteCount; ++i)
+    {
+        const auto at = dataOffset + 2 * i;
+
+        if (at + 2 > line.size())
+            break;
+
+        record.data.push_back ((juce::uint8) hexField (line, at, 2));
+    }
+
+    return record;
+}
+
+juce::String HexFile::checkHexLine (const std::string& line)
+{
+    if (line.empty() || line[0] != ':')
+        return "does not start with a colon";
+
+    if (line.size() < recordOverhead)
+        return "is too short for a record";
+
+    for (size_t i = 1; i < line.size(); ++i)
+        if (hexDigit (line[i]) < 0)
+            return "holds a character that is not a hex digit";
+
+    auto byteAt = [&line] (size_t i) { return hexDigit (line[1 + 2 * i]) * 16 + hexDigit (line[2 + 2 * i]); };
+
+    if (line.size() != recordOverhead + 2 * (size_t) byteAt (0))
+        return "does not hold as many data bytes as it declares";
+
+    // every byte after the colon, checksum included, adds up to 0
+    int sum = 0;
+
+    for (size_t i = 0; i < (line.size() - 1) / 2; ++i)
+        sum += byteAt (i);
+
+    if ((sum & 0xFF) != 0)
+        return "has a wrong checksum";
+
+    return {};
+}
+
+HexRecord HexFile::nextHexRecord()
+{
+    jassert (juce::isPositiveAndBelow (nextRecord, (int) records.size()));
+
+    if (! juce::isPositiveAndBelow (nextRecord, (int) records.size()))
+        return {};
+
+    return records[(size_t) nextRecord++];
+}
+
+int HexFile::getEraseBlockCount() const noexcept
+{
+    // 64-byte blocks from minAddress to the end of a 16-byte record at maxAddress, plus one
+    return ((((int) maxAddress - (int) minAddress + 16) & 0xFFFF) >> 6) + 1;
+}
+
+//==============================================================================
+void HexFile::buildDfuRequest (juce::uint8* report)
+{
+    std::fill_n (report, reportSize, (juce::uint8) 0);
+    report[1] = (juce::uint8) UnitCommand::dfuControl;
+    report[4] = 0xFF;
+}
+
+void HexFile::buildRangeCommand (juce::uint8* report) const
+{
+    std::fill_n (report, reportSize, (juce::uint8) 0);
+    report[1] = (juce::uint8) UnitCommand::dfuControl;
+    report[3] = 0x80;
+    report[5] = (juce::uint8) (getEraseBlockCount() & 0xFF);
+    report[7] = (juce::uint8) (minAddress & 0xFF);
+    report[8] = (juce::uint8) (minAddress >> 8);
+}
+
+void HexFile::buildWritePacket (const HexRecord& record, juce::uint8 counterA, juce::uint8 counterB,
+                                juce::uint8* report)
+{
+    std::fill_n (report, reportSize, (juce::uint8) 0);
+    report[1] = (juce::uint8) UnitCommand::dfuWriteRecord;
+    report[2] = counterA;
+    report[3] = counterB;
+    report[5] = record.byteCount;
+    report[7] = (juce::uint8) (record.address & 0xFF);
+    report[8] = (juce::uint8) (record.address >> 8);
+
+    const auto n = std::min (record.data.size(), (size_t) maxDataBytesPerReport);
+    juce::uint8 sum = 0;
+
+    for (size_t i = 0; i < n; ++i)
+    {
+        report[10 + i] = record.data[i];
+        sum = (juce::uint8) (sum + record.data[i]);
+    }
+
+    report[26] = sum;
+}
