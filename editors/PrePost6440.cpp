@@ -13,7 +13,6 @@ namespace directoutgrid
         // The gap after each channel's column: the unit groups its channels in fours.
         constexpr int gapsSmall[numChannels] = { 49, 49, 48, 57, 48, 49, 49, 57, 48, 49, 49, 57, 48, 49, 49, 57 };
         constexpr int gapsLarge[numChannels] = { 73, 73, 75, 84, 74, 73, 73, 85, 73, 74, 74, 85, 73, 73, 73, 83 };
-        constexpr int firstColumn = 88;
     }
 
     const char* rowName (int row) noexcept
@@ -32,7 +31,7 @@ namespace directoutgrid
         return number < 10 ? juce::String (number) + " " : juce::String (number);
     }
 
-    int columnOrigin (int channel, bool large) noexcept
+    int columnOrigin (int channel, bool large, int firstColumn) noexcept
     {
         auto x = firstColumn;
 
@@ -424,7 +423,7 @@ void PrePost6440::layout (bool large)
 
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto b = columnOrigin (c, large);
+        const auto b = columnOrigin (c, large, 88);
 
         for (int row = 0; row < 3; ++row)
             directOutButtons[buttonIndex (row, c)]->setBounds (b, rowY[row], side, side);

@@ -36,9 +36,9 @@ namespace directoutgrid
     /** The channel number as a label shows it: "1 " .. "9 ", "10" .. "16". */
     juce::String channelLabelText (int channel);
 
-    /** x of a channel's column (channel 0..15) before the page's own offset:
-        channel 1 at 88, each next one the gap of the one before further right. */
-    int columnOrigin (int channel, bool large) noexcept;
+    /** x of a channel's column (channel 0..15): channel 1 at firstColumn,
+        each next one the gap of the one before further right. */
+    int columnOrigin (int channel, bool large, int firstColumn) noexcept;
 
     /** The button states that show one channel's routing. */
     struct Look

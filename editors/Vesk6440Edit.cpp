@@ -223,7 +223,7 @@ void Vesk6440Edit::layout (bool large)
 
     for (int c = 0; c < numChannels; ++c)
     {
-        const auto b = columnOrigin (c, large);
+        const auto b = columnOrigin (c, large, large ? 136 : 88);
 
         for (int row = 0; row < 3; ++row)
             directOutButtons[buttonIndex (row, c)]->setBounds (b + (large ? 186 : 126), rowY[row], side, side);
