@@ -6,8 +6,6 @@
 
 namespace
 {
-    const bool windowStateAtomMade = (makeWindowStateAtomExist(), true);
-
     DeviceInfo otherDevice (juce::uint16 vendor, juce::uint16 product, juce::String path = {},
                             juce::String manufacturer = "Maker", juce::String productName = "Thing")
     {
