@@ -1,0 +1,271 @@
+#include "HexTestSupport.h"
+
+#include <array>
+
+using namespace hextest;
+
+namespace
+{
+    using Report = std::array<juce::uint8, HexFile::reportSize>;
+
+    Report filled (juce::uint8 value)
+    {
+        Report r;
+        r.fill (value);
+        return r;
+    }
+}
+
+//==============================================================================
+TEST (HexFile, SampleImageGivesItsRangeBlockCountAndEraseRequest)
+{
+    HexFixtureFile f (imageLines (0x1100, 0x1FF0));
+    HexFile hex (f.path());
+
+    ASSERT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    EXPECT_EQ (hex.records.size(), 240u);
+    EXPECT_EQ (hex.minAddress, 0x1100);
+    EXPECT_EQ (hex.maxAddress, 0x1FF0);
+    EXPECT_EQ (hex.getEraseBlockCount(), 61);
+
+    auto erase = filled (0xAA);   // the builder clears what it doesn't set
+    hex.buildRangeCommand (erase.data());
+
+    Report expected {};
+    expected[1] = 0x0B;
+    expected[3] = 0x80;
+    expected[5] = 61;
+    expected[7] = 0x00;
+    expected[8] = 0x11;
+    EXPECT_EQ (erase, expected);
+
+    // file order, handed out from the first
+    for (int i = 0; i < 240; ++i)
+        ASSERT_EQ (hex.nextHexRecord().address, 0x1100 + 16 * i);
+}
+
+TEST (HexFile, EntryRequestDependsOnNoImage)
+{
+    auto request = filled (0x55);
+    HexFile::buildDfuRequest (request.data());
+
+    Report expected {};
+    expected[1] = 0x0B;
+    expected[4] = 0xFF;
+    EXPECT_EQ (request, expected);
+}
+
+TEST (HexFile, BootAreaBelow0x1100IsNotKept)
+{
+    HexFixtureFile f ({ dataRecord (0x10E0, bytesFor (0x10E0)),
+                        dataRecord (0x10F0, bytesFor (0x10F0)),
+                        dataRecord (0x1100, bytesFor (0x1100)),
+                        dataRecord (0x1110, bytesFor (0x1110)),
+                        endOfFile });
+    HexFile hex (f.path());
+
+    ASSERT_EQ (hex.records.size(), 2u) << hex.getProblem();
+    EXPECT_EQ (hex.records[0].address, 0x1100);
+    EXPECT_EQ (hex.minAddress, 0x1100);
+    EXPECT_EQ (hex.maxAddress, 0x1110);
+}
+
+TEST (HexFile, DataReportCarriesCountersAddressDataAndSum)
+{
+    std::vector<int> bytes;
+    for (int i = 0; i < 16; ++i)
+        bytes.push_back (i * 0x11);
+
+    const auto line = dataRecord (0x2340, bytes);
+    const auto record = HexFile::parseHexLine (line);
+
+    EXPECT_EQ (record.line, line);
+    EXPECT_EQ (record.byteCount, 16);
+    EXPECT_EQ (record.address, 0x2340);
+    EXPECT_EQ (record.recordType, 0);
+
+    struct Case { juce::uint8 a, b; };
+
+    for (auto c : { Case { 0x00, 0x80 }, Case { 0x80, 0x00 }, Case { 0xFF, 0x7F } })
+    {
+        auto report = filled (0xEE);
+        HexFile::buildWritePacket (record, c.a, c.b, report.data());
+
+        Report expected {};
+        expected[1] = 0x0C;
+        expected[2] = c.a;
+        expected[3] = c.b;
+        expected[5] = 16;
+        expected[7] = 0x40;
+        expected[8] = 0x23;
+        for (int i = 0; i < 16; ++i)
+            expected[(size_t) (10 + i)] = (juce::uint8) (i * 0x11);
+        expected[26] = 0xF8;
+
+        EXPECT_EQ (report, expected) << "counters " << (int) c.a << "/" << (int) c.b;
+    }
+}
+
+TEST (HexFile, ShortRecordLeavesTheRestOfTheReportZero)
+{
+    const auto record = HexFile::parseHexLine (dataRecord (0x1200, { 0x01, 0x02, 0x03 }));
+    auto report = filled (0x77);
+    HexFile::buildWritePacket (record, 1, 2, report.data());
+
+    EXPECT_EQ (report[5], 3);
+    EXPECT_EQ (report[10], 1);
+    EXPECT_EQ (report[12], 3);
+    for (size_t i = 13; i < 26; ++i)
+        EXPECT_EQ (report[i], 0) << "byte " << i;
+    EXPECT_EQ (report[26], 6);
+}
+
+//==============================================================================
+// Files that are read as their records say, not refused
+
+struct AcceptedCase
+{
+    const char* what;
+    std::vector<std::string> lines;
+    std::string lineEnd;
+    size_t records;
+};
+
+class HexFileAccepts : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P (HexFileAccepts, ReadsTheDataRecords)
+{
+    const auto& c = GetParam();
+    HexFixtureFile f (c.lines, c.lineEnd);
+    HexFile hex (f.path());
+
+    EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    ASSERT_EQ (hex.records.size(), c.records);
+    const auto bytes = bytesFor (0x1100);
+    EXPECT_EQ (hex.records[0].data, std::vector<juce::uint8> (bytes.begin(), bytes.end()));
+    EXPECT_TRUE (juce::String (hex.records[0].line).equalsIgnoreCase (juce::String (dataRecord (0x1100, bytesFor (0x1100)))))
+        << hex.records[0].line;   // no '\r' kept
+}
+
+INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
+    AcceptedCase { "CRLF line ends", imageLines (0x1100, 0x1130), "\r\n", 4 },
+    AcceptedCase { "lower-case digits",
+                   { juce::String (dataRecord (0x1100, bytesFor (0x1100))).toLowerCase().toStdString(), endOfFile }, "\n", 1 },
+    AcceptedCase { "extended linear address 0 and a start address",
+                   { record (0x04, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)),
+                     record (0x05, 0, { 0x00, 0x00, 0x11, 0x00 }), endOfFile }, "\n", 1 },
+    AcceptedCase { "blank lines and data after the end record",
+                   { "", dataRecord (0x1100, bytesFor (0x1100)), "   ", endOfFile, dataRecord (0x1200, bytesFor (0x1200)) }, "\n", 1 },
+    AcceptedCase { "upper extended address for config bits beyond the image",
+                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x04, 0, { 0x00, 0x30 }), endOfFile }, "\n", 1 }),
+    [] (const auto& info) { return "case" + std::to_string (info.index); });
+
+TEST (HexFile, LastLineWithoutLineEndIsRead)
+{
+    HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)) + "\n" + dataRecord (0x1110, bytesFor (0x1110)) }, "");
+    HexFile hex (f.path());
+
+    ASSERT_EQ (hex.records.size(), 2u) << hex.getProblem();
+    EXPECT_EQ (hex.maxAddress, 0x1110);
+}
+
+//==============================================================================
+// Files a unit must never get: refused whole, before anything is sent
+
+struct RefusedCase
+{
+    const char* what;
+    std::vector<std::string> lines;
+    const char* expectedWords;
+};
+
+class HexFileRefuses : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P (HexFileRefuses, WithAReasonAndNoRecords)
+{
+    const auto& c = GetParam();
+    HexFixtureFile f (c.lines);
+    HexFile hex (f.path());
+
+    EXPECT_TRUE (hex.records.empty()) << c.what;
+    EXPECT_TRUE (hex.getProblem().contains (c.expectedWords)) << c.what << ": " << hex.getProblem();
+    EXPECT_EQ (hex.minAddress, 0xFFFF);
+    EXPECT_EQ (hex.maxAddress, 0);
+}
+
+namespace
+{
+    std::string withWrongChecksum (std::string line)
+    {
+        line.back() = line.back() == '0' ? '1' : '0';
+        return line;
+    }
+
+    std::string longLine()
+    {
+        return ":" + std::string (5000, '0');
+    }
+
+    const auto good = dataRecord (0x1100, bytesFor (0x1100));
+}
+
+INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
+    RefusedCase { "bad checksum", { good, withWrongChecksum (dataRecord (0x1110, bytesFor (0x1110))), endOfFile }, "Line 2 has a wrong checksum" },
+    RefusedCase { "missing colon", { good, dataRecord (0x1110, bytesFor (0x1110)).substr (1), endOfFile }, "Line 2 does not start with a colon" },
+    RefusedCase { "stray character", { good.substr (0, 20) + "x" + good.substr (21), endOfFile }, "not a hex digit" },
+    RefusedCase { "12 characters", { good, ":10111000AB0", endOfFile }, "Line 2" },
+    RefusedCase { "fewer data bytes than declared", { ":10110000" + good.substr (9, 20) + "00", endOfFile }, "as many data bytes" },
+    RefusedCase { "extended linear address", { good, record (0x04, 0, { 0x00, 0x01 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "Line 3 lies above" },
+    RefusedCase { "extended segment address", { record (0x02, 0, { 0x10, 0x00 }), good, endOfFile }, "Line 2 lies above" },
+    RefusedCase { "extended address of the wrong length", { record (0x04, 0, { 0x00 }), good, endOfFile }, "extended address" },
+    RefusedCase { "data record longer than a report", { dataRecord (0x1100, bytesFor (0x1100, 32)), endOfFile }, "carries 32 data bytes" },
+    RefusedCase { "record running past 0xFFFF", { good, dataRecord (0xFFF8, bytesFor (0xFFF8)), endOfFile }, "past address 0xFFFF" },
+    RefusedCase { "record across the boot boundary", { dataRecord (0x10F8, bytesFor (0x10F8)), good, endOfFile }, "boot area" },
+    RefusedCase { "unknown record type", { good, record (0x06, 0x1200, { 1, 2 }), endOfFile }, "unknown record type 0x06" },
+    RefusedCase { "image too large for one erase", { good, dataRecord (0xFFF0, bytesFor (0xFFF0)), endOfFile }, "larger than one erase" },
+    RefusedCase { "boot area only", { dataRecord (0x0000, bytesFor (0)), dataRecord (0x10F0, bytesFor (0x10F0)), endOfFile }, "no data to write" },
+    RefusedCase { "blank file", { "" }, "no data to write" },
+    RefusedCase { "line too long to read", { good, longLine(), endOfFile }, "Line 2 is too long" }),
+    [] (const auto& info) { return "case" + std::to_string (info.index); });
+
+TEST (HexFile, LargestImageOneEraseCoversIsAccepted)
+{
+    // 255 blocks: (max - min + 16) >> 6 == 254, at the highest max that gives it
+    const int last = 0x1100 + 255 * 64 - 1 - 16;
+    HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)), dataRecord (last, bytesFor (last)), endOfFile });
+    HexFile hex (f.path());
+
+    EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    EXPECT_EQ (hex.getEraseBlockCount(), 255);
+
+    const int beyond = last + 1;
+    HexFixtureFile g ({ dataRecord (0x1100, bytesFor (0x1100)), dataRecord (beyond, bytesFor (beyond)), endOfFile });
+    HexFile tooLarge (g.path());
+    EXPECT_TRUE (tooLarge.records.empty());
+}
+
+TEST (HexFile, FileThatCannotBeOpenedHasNoRecords)
+{
+    HexFile hex ("/nonexistent/folder/down_6460_7.hex");
+
+    EXPECT_TRUE (hex.records.empty());
+    EXPECT_FALSE (hex.getProblem().isEmpty());
+    EXPECT_FALSE (hex.readHexRecords());
+    EXPECT_EQ (hex.minAddress, 0xFFFF);
+}
+
+TEST (HexFile, ParseHexLineIsSafeOnShortAndOddLines)
+{
+    // fields past the end read 0 and missing data bytes are not made up
+    const auto shortLine = HexFile::parseHexLine (":10110000AB");
+    EXPECT_EQ (shortLine.byteCount, 16);
+    EXPECT_EQ (shortLine.address, 0x1100);
+    EXPECT_EQ (shortLine.data.size(), 1u);
+
+    const auto empty = HexFile::parseHexLine ("");
+    EXPECT_EQ (empty.byteCount, 0);
+    EXPECT_TRUE (empty.data.empty());
+
+    // a field reads as far as its hex digits go
+    EXPECT_EQ (HexFile::parseHexLine (":0212G0").address, 0x12);
+}
