@@ -214,12 +214,16 @@ protected:
         editortest::pump (30);
     }
 
-    /** Clicks Start and waits until the recall has decoded the unit a few times. */
+    /** Clicks Start and waits until the recall has decoded a few fresh reports. */
     void start()
     {
+        ASSERT_NE (main->currentReader, nullptr);
+        const auto before = main->currentReader->getReplyCounter();
+
         click (frame().startButton);
         ASSERT_EQ (main->appMode, appModeRunning);
-        editortest::pump (120);
+        ASSERT_TRUE (editortest::pumpUntil ([&] { return main->currentReader->getReplyCounter() >= before + 3; }));
+        editortest::pump (3 * EditorFramework::refreshIntervalMs);
     }
 
     std::vector<int> shownPots()        { return editortest::shownPotsOf (editor()); }

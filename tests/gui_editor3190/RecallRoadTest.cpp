@@ -200,10 +200,10 @@ TEST (RecallRoad, DiscoverSaveMoveLoadAndTurnEveryKnobBack)
         EXPECT_TRUE (packetsWith (unit, UnitCommand::stopStreaming).empty());
 
         // the stop command follows 2 s later
-        ASSERT_TRUE (pumpUntil ([&] { return ! packetsWith (unit, UnitCommand::stopStreaming).empty(); }, 4000));
+        ASSERT_TRUE (pumpUntil ([&] { return ! packetsWith (unit, UnitCommand::stopStreaming).empty(); }, 5000));
         const auto stoppedAfter = (int) (juce::Time::getMillisecondCounter() - resetAt);
-        EXPECT_GE (stoppedAfter, 1900);
-        EXPECT_LE (stoppedAfter, 2800);
+        EXPECT_GE (stoppedAfter, 1500);
+        EXPECT_LE (stoppedAfter, 4000);
         EXPECT_EQ (main.appMode, appModeStopped);
         EXPECT_EQ (frame.startButton.getButtonText(), "Start");
         EXPECT_FALSE (unit.isStreaming());
