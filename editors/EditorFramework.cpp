@@ -218,6 +218,17 @@ PacketReader* EditorFramework::reader() const noexcept
     return owner->roleReaders[(size_t) roleReaderSlot].get();
 }
 
+void EditorFramework::deleteReader()
+{
+    if (owner == nullptr)
+        return;
+
+    if (roleReaderSlot < 0)
+        owner->currentReader.reset();
+    else
+        owner->roleReaders[(size_t) roleReaderSlot].reset();
+}
+
 void EditorFramework::useRoleReader (int slot) noexcept
 {
     jassert (juce::isPositiveAndBelow (slot, 4));
@@ -315,10 +326,8 @@ void EditorFramework::goHome (const std::function<void()>& editorStopRecall, boo
     owner->stopTimer (VeskRecall::editorRefreshTimerId);
     stopStreamingAndWait();
 
-    if (! keepReader && roleReaderSlot < 0)
-        owner->currentReader.reset();
-    else if (! keepReader)
-        owner->roleReaders[(size_t) roleReaderSlot].reset();
+    if (! keepReader)
+        deleteReader();
 
     owner->appMode = appModeMainView;
     showStartButton (false);
@@ -340,10 +349,7 @@ void EditorFramework::exitApplication (const std::function<void()>& editorStopRe
 
     stopStreamingAndWait();
 
-    if (roleReaderSlot < 0)
-        owner->currentReader.reset();
-    else
-        owner->roleReaders[(size_t) roleReaderSlot].reset();
+    deleteReader();
 
     owner->stopTimer (VeskRecall::editorRefreshTimerId);
     owner->appMode = appModeMainView;

@@ -309,6 +309,7 @@ private:
     Outboard* liveOutboard() const noexcept;
     Outboard* storeOutboard() const noexcept;
     void showStartButton (bool running);
+    void deleteReader();    // and null its slot in the main component
 
     juce::Component& page;
     juce::MultiTimer& timers;
