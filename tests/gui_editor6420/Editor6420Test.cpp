@@ -359,7 +359,9 @@ TEST_F (Editor6420, LedsShowTheStoredSwitchesStoppedAndTheDifferingLiveOnesRunni
             EXPECT_EQ (led (name).isVisible(), shown) << c.what << ": " << name;
 
             if (shown)
+            {
                 EXPECT_EQ (led (name).ledOn, lit) << c.what << ": " << name;
+            }
         }
     }
 }
