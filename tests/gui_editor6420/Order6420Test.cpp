@@ -114,7 +114,9 @@ protected:
         main->currentReader->queueCommand (UnitCommand::startStreaming);
 
         if (waitForReport)
+        {
             ASSERT_TRUE (pumpUntil ([this] { return main->currentReader->getReplyCounter() > 0; }));
+        }
     }
 
     std::vector<std::vector<juce::uint8>> settingsPackets() const
