@@ -1,0 +1,359 @@
+#include "FirmwareFixture.h"
+
+#include "app/FirmwareFileName.h"
+#include "app/UnitEntry.h"
+
+using namespace firmwaretest;
+
+namespace firmwaretest
+{
+    std::string hexRecord (int type, int address, const std::vector<int>& bytes)
+    {
+        std::vector<int> all { (int) bytes.size(), (address >> 8) & 0xFF, address & 0xFF, type };
+        all.insert (all.end(), bytes.begin(), bytes.end());
+
+        int sum = 0;
+        juce::String line (":");
+
+        for (auto b : all)
+        {
+            line << juce::String::toHexString (b & 0xFF).paddedLeft ('0', 2).toUpperCase();
+            sum += b;
+        }
+
+        line << juce::String::toHexString ((-sum) & 0xFF).paddedLeft ('0', 2).toUpperCase();
+        return line.toStdString();
+    }
+
+    std::vector<std::string> imageLines (int count)
+    {
+        std::vector<std::string> lines;
+        lines.push_back (hexRecord (0, 0x0000, { 0xEF, 0x08, 0xF0, 0x00 }));   // the boot area: never sent
+
+        for (int r = 0; r < count; ++r)
+        {
+            std::vector<int> bytes;
+            for (int i = 0; i < 16; ++i)
+                bytes.push_back ((r * 31 + i * 7 + 3) & 0xFF);
+
+            lines.push_back (hexRecord (0, 0x1100 + 16 * r, bytes));
+        }
+
+        lines.push_back (":00000001FF");
+        return lines;
+    }
+}
+
+namespace
+{
+    const juce::String areYouSure = "Are you sure you want to update rack firmware?";
+    const juce::String bricking = "INSTALLING THE WRONG FIRMWARE CAN BRICK YOUR HARDWARE";
+    const juce::String reconnect = "Power Off and Disconnect/ Reconnect The Unit";
+    const juce::String cancelled = "Update Cancelled";
+
+    bool sentAnyFirmwareReport (const SimulatedUnit& u)
+    {
+        for (auto& p : u.getReceivedPackets())
+            if (p.size() > 1 && (p[1] == (juce::uint8) UnitCommand::dfuControl
+                                 || p[1] == (juce::uint8) UnitCommand::dfuWriteRecord
+                                 || p[1] == (juce::uint8) UnitCommand::dfuFinish))
+                return true;
+
+        return false;
+    }
+}
+
+//==============================================================================
+TEST (FirmwareFileName, ReadsTypeAndVersionFromTheWholePath)
+{
+    struct Case { const char* path; FirmwareFileName::Verdict verdict; int type; const char* question; const char* version; };
+
+    const Case cases[] =
+    {
+        { "/fw/down_6460_12.hex",          FirmwareFileName::accepted, 1, "AN 6460", "1" },
+        { "/fw/down_3190_4.hex",           FirmwareFileName::accepted, 2, "A 3190",  "4" },
+        { "/fw/down_6440_3.hex",           FirmwareFileName::accepted, 3, "AN 6440", "3" },
+        { "/fw/down_6420_5.hex",           FirmwareFileName::accepted, 4, "AN 6420", "5" },
+        { "/fw/down_6430_9.hex",           FirmwareFileName::accepted, 5, "AN 6430", "9" },
+        { "/my_files/down_6460_7.hex",     FirmwareFileName::accepted, 1, "AN 6460", "6" },   // the path's second "_"
+        { "/fw/down_6430_down_6460_2.hex", FirmwareFileName::accepted, 1, "AN 6460", "d" },   // the table's order
+        { "/fw/down_6460.hex",             FirmwareFileName::accepted, 1, "AN 6460", "" },
+        { "/fw/firmware.hex",              FirmwareFileName::unexpectedFilename, 0, "", "" },
+        { "/fw/down_6460_7.txt",           FirmwareFileName::notFirmwareFile, 0, "", "" },
+        { "/fw/DOWN_6460_7.HEX",           FirmwareFileName::notFirmwareFile, 0, "", "" },
+        { "/fw.hex/down_6460_7",           FirmwareFileName::notFirmwareFile, 0, "", "" },
+        { "/download/firmware.hex",        FirmwareFileName::noModel, 0, "", "" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto name = FirmwareFileName::read (c.path);
+        EXPECT_EQ (name.verdict, c.verdict) << c.path;
+
+        if (c.verdict == FirmwareFileName::accepted)
+        {
+            EXPECT_EQ (name.unitType, c.type) << c.path;
+            EXPECT_EQ (name.questionPart, juce::String (c.question)) << c.path;
+            EXPECT_EQ (name.version, juce::String (c.version)) << c.path;
+            EXPECT_TRUE (name.modelPart.endsWithChar (' ')) << c.path;
+        }
+    }
+}
+
+//==============================================================================
+TEST_F (FirmwareFixture, WholeUpdateOfARunningUnit)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.setVersionAfterUpgrade (5);
+    start();
+    ASSERT_EQ (main->unitList.size(), 1u);
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (12));
+    chooseFile (file.file);
+    unit.clearReceivedPackets();
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.seen, (juce::StringArray {
+        "Firmware Update|" + areYouSure,
+        "Firmware Update|Filename Indicates 3190 Version 5 Firmware Selected",
+        "Firmware Update|" + bricking,
+        "progress|Putting Unit Into DFU Mode",
+        "progress|Erasing Flash",
+        "progress|Updating Firmware",
+        "Firmware Update|" + reconnect }));
+
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_EQ (state.getWrittenImage(), file.image());
+    EXPECT_TRUE (state.isFinished());
+
+    // the entry request went out once, while the unit ran its own firmware
+    const auto control = packetsWithCommand (unit, UnitCommand::dfuControl);
+    ASSERT_EQ (control.size(), 2u);
+    EXPECT_EQ (control[0][4], 0xFF);
+    EXPECT_EQ (control[1][3], 0x80);
+
+    // the program is left with nothing that points at the old unit
+    EXPECT_TRUE (main->unitList.empty());
+    EXPECT_EQ (visibleTiles(), 0);
+    EXPECT_FALSE (anyReader());
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+    EXPECT_EQ (main->appMode, appModeMainView);
+    EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
+
+    // after Rescan the unit is back with its new firmware
+    ASSERT_TRUE (pumpUntil ([&] { return unit.isOnBus() && ! unit.isInFirmwareUpgradeMode(); }));
+    main->rescan();
+    ASSERT_TRUE (pumpUntil ([&] { return main->unitList.size() == 1; }));
+    EXPECT_EQ (main->unitList[0].firmwareVersion, 5);
+}
+
+TEST_F (FirmwareFixture, UnitFoundInFirmwareUpgradeModeIsWrittenWithoutTheEntryRequest)
+{
+    auto& unit = addUnit (unitprotocol::type6460, "FW6460", 6);
+    unit.startInFirmwareUpgradeMode();
+    start (false);
+
+    // 130 records: the 129th report carries the counters 0x80 and 0x00
+    FirmwareFile file ("down_6460_7.hex", imageLines (130));
+    chooseFile (file.file);
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.seen, (juce::StringArray {
+        "Firmware Update|" + areYouSure,
+        "Firmware Update|Filename Indicates 6460 Version 7 Firmware Selected",
+        "Firmware Update|" + bricking,
+        "progress|Erasing Flash",
+        "progress|Updating Firmware",
+        "Firmware Update|" + reconnect }));
+
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_EQ (state.getWrittenImage(), file.image());
+
+    const auto control = packetsWithCommand (unit, UnitCommand::dfuControl);
+    ASSERT_EQ (control.size(), 1u);   // the erase only
+    EXPECT_EQ (control[0][3], 0x80);
+
+    const auto data = packetsWithCommand (unit, UnitCommand::dfuWriteRecord);
+    ASSERT_EQ (data.size(), 130u);
+    EXPECT_EQ (data[0][2], 0x00);
+    EXPECT_EQ (data[0][3], 0x80);
+    EXPECT_EQ (data[128][2], 0x80);
+    EXPECT_EQ (data[128][3], 0x00);
+    EXPECT_EQ (packetsWithCommand (unit, UnitCommand::dfuFinish).size(), 1u);
+}
+
+TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramGoesOn)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    start();
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (8));
+    chooseFile (file.file);
+    unit.stopAnsweringAfterDataReports (3);
+
+    pressFirmwareUpdate();
+
+    const auto texts = dialogs.dialogTexts();
+    ASSERT_GE (texts.size(), 2);
+    EXPECT_EQ (texts[texts.size() - 2], "Unit Not Responding, Power Cycle And Retry");
+    EXPECT_EQ (texts[texts.size() - 1], reconnect);
+
+    // the upload stopped at the unanswered report, without the finish report
+    EXPECT_EQ (packetsWithCommand (unit, UnitCommand::dfuWriteRecord).size(), 4u);
+    EXPECT_TRUE (packetsWithCommand (unit, UnitCommand::dfuFinish).empty());
+    EXPECT_TRUE (unit.isInFirmwareUpgradeMode());
+    EXPECT_TRUE (main->unitList.empty());
+
+    // Save and Load find no unit rather than a unit without its reader
+    dialogs.seen.clear();
+    main->handleSaveButton();
+    main->handleLoadButton();
+    EXPECT_EQ (dialogs.dialogTexts(), (juce::StringArray { "No Racks Found", "No Racks Found" }));
+}
+
+TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.startInFirmwareUpgradeMode();
+    start (false);
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (10));
+    chooseFile (file.file);
+
+    int quitsDuringUpload = 0;
+    dialogs.onProgress = [&] (const juce::String& title)
+    {
+        if (title == "Updating Firmware")
+        {
+            closeRequested = true;
+            quitsDuringUpload = quitCount;
+        }
+    };
+
+    pressFirmwareUpdate();
+    dialogs.onProgress = nullptr;
+
+    EXPECT_EQ (quitsDuringUpload, 0);
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+    EXPECT_EQ (packetsWithCommand (unit, UnitCommand::dfuFinish).size(), 1u);
+
+    // once the flow is over, the close goes ahead
+    EXPECT_TRUE (pumpUntil ([&] { return quitCount > 0; }, 2000));
+}
+
+//==============================================================================
+// Ends before the upload: nothing reaches the unit, and the unit list is
+// rebuilt with its readers
+
+struct EarlyEnd
+{
+    const char* what;
+    juce::String fileName;
+    std::vector<std::string> lines;
+    juce::String declinedText;       // the question answered with No or Cancel (empty: none)
+    juce::StringArray lastTexts;     // the dialogs that end the flow
+};
+
+class FirmwareEarlyEnd : public FirmwareFixture,
+                         public ::testing::WithParamInterface<EarlyEnd> {};
+
+TEST_P (FirmwareEarlyEnd, SendsNothingAndRestoresTheUnitList)
+{
+    const auto& c = GetParam();
+    auto& unit = addUnit (unitprotocol::type6460, "FW6460", 7);
+    start();
+    ASSERT_EQ (main->unitList.size(), 1u);
+    ASSERT_NE (main->roleReaders[0], nullptr);
+
+    std::unique_ptr<FirmwareFile> file;
+
+    if (c.fileName.isEmpty())
+    {
+        main->firmwareFileChooser = [] { return juce::File(); };
+    }
+    else
+    {
+        file = std::make_unique<FirmwareFile> (c.fileName, c.lines);
+        chooseFile (file->file);
+    }
+
+    dialogs.answerFor = [&c] (const juce::String& text) { return text == c.declinedText ? -1 : 1; };
+
+    pressFirmwareUpdate();
+
+    const auto texts = dialogs.dialogTexts();
+    ASSERT_GE (texts.size(), c.lastTexts.size()) << c.what;
+    for (int i = 0; i < c.lastTexts.size(); ++i)
+        EXPECT_EQ (texts[texts.size() - c.lastTexts.size() + i], c.lastTexts[i]) << c.what;
+
+    EXPECT_FALSE (sentAnyFirmwareReport (unit)) << c.what;
+    EXPECT_FALSE (unit.isInFirmwareUpgradeMode());
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+
+    // discovery gives the unit back its tile and its reader
+    ASSERT_TRUE (pumpUntil ([&] { return main->unitList.size() == 1 && main->roleReaders[0] != nullptr; })) << c.what;
+    EXPECT_EQ (visibleTiles(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, FirmwareEarlyEnd, ::testing::Values (
+    EarlyEnd { "no file chosen", {}, {}, {}, { cancelled } },
+    EarlyEnd { "not a firmware name", "firmware.hex", imageLines (2), {},
+               { "Unexpected Filename", cancelled } },
+    EarlyEnd { "firmware of another type", "down_3190_5.hex", imageLines (2), {},
+               { "Firmware File Does Not Match The Attached Rack", cancelled } },
+    EarlyEnd { "model question declined", "down_6460_8.hex", imageLines (2),
+               "Filename Indicates 6460 Version 8 Firmware Selected", { cancelled } },
+    EarlyEnd { "last question declined", "down_6460_8.hex", imageLines (2), bricking, { cancelled } },
+    EarlyEnd { "record with a bad checksum", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, { 1, 2, 3, 4 }).substr (0, 17) + "00", ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled } },
+    EarlyEnd { "extended address record", "down_6460_8.hex",
+               { hexRecord (4, 0, { 0x00, 0x01 }), hexRecord (0, 0x1100, { 1, 2, 3, 4 }), ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled } },
+    EarlyEnd { "data record too long for a report", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, std::vector<int> (20, 0x5A)), ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled } },
+    EarlyEnd { "image too large for one erase", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, { 1 }), hexRecord (0, 0xF000, { 2 }), ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled } }),
+    [] (const auto& info) { return "case" + std::to_string (info.index); });
+
+TEST_F (FirmwareFixture, TwoUnitsAttachedAsksAgainUntilCancelled)
+{
+    addUnit (unitprotocol::type3190, "FW1", 4);
+    addUnit (unitprotocol::type6430, "FW2", 2);
+    start();
+
+    int asked = 0;
+    dialogs.answerFor = [&asked] (const juce::String& text)
+    {
+        if (text != "Multiple racks found")
+            return 1;
+
+        return ++asked < 3 ? 1 : -1;   // OK twice, changing nothing, then Cancel
+    };
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.dialogTexts(), (juce::StringArray { areYouSure, "Multiple racks found",
+                                                           "Multiple racks found", "Multiple racks found" }));
+    for (int i = 0; i < rack->getNumUnits(); ++i)
+        EXPECT_FALSE (sentAnyFirmwareReport (*rack->getUnit (i)));
+}
+
+TEST_F (FirmwareFixture, DecliningTheFirstQuestionKeepsTheReaders)
+{
+    addUnit (unitprotocol::type6460, "FW6460", 7);
+    start();
+    dialogs.answerFor = [] (const juce::String&) { return -1; };
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.dialogTexts(), (juce::StringArray { areYouSure }));
+    EXPECT_NE (main->roleReaders[0], nullptr);
+    EXPECT_EQ (main->unitList.size(), 1u);
+}
