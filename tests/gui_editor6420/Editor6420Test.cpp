@@ -421,3 +421,30 @@ TEST_F (Editor6420, LayoutsPlaceTheDisplaysForEachWindow)
         EXPECT_EQ (&ed.ledDisplays[0]->getLookAndFeel(), large ? (juce::LookAndFeel*) &ed.ledLarge : &ed.ledSmall);
     }
 }
+
+TEST_F (Editor6420, Screenshots)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {}).isEmpty())
+        GTEST_SKIP() << "set VESK_SCREENSHOT_DIR to write the pictures";
+
+    storedModel->Input_to_Meter_ON = 1;
+    storedModel->setInputMic();
+    storedModel->EQ_ON = 1;
+    storedModel->Pad_20dB_ON = 1;
+
+    for (auto mode : { sizeModeSmall, sizeModeLarge })
+    {
+        const juce::String size (mode == sizeModeSmall ? "small" : "large");
+        openWithoutUnit();
+        editor().setSizeMode (mode);
+        tick (false);
+        EXPECT_TRUE (saveScreenshot (editor(), "6420_stopped_" + size));
+
+        liveModel->GateThreshold = 60;
+        liveModel->LFGain = 200;
+        liveModel->Phase_ON = 1;
+        editor().framework.giantLegend.setVisible (true);
+        tick (true);
+        EXPECT_TRUE (saveScreenshot (editor(), "6420_running_" + size));
+    }
+}

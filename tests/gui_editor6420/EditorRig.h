@@ -141,3 +141,22 @@ namespace editortest
         std::unique_ptr<VeskRecall> main;
     };
 }
+
+namespace editortest
+{
+    /** Writes a picture of the component to $VESK_SCREENSHOT_DIR/name.png, for
+        looking at by eye; false when the variable is not set. */
+    inline bool saveScreenshot (juce::Component& c, const juce::String& name)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {});
+
+        if (folder.isEmpty())
+            return false;
+
+        const auto file = juce::File (folder).getChildFile (name + ".png");
+        file.deleteFile();
+        juce::FileOutputStream out (file);
+        juce::PNGImageFormat png;
+        return out.openedOk() && png.writeImageToStream (c.createComponentSnapshot (c.getLocalBounds()), out);
+    }
+}

@@ -350,3 +350,22 @@ TEST_F (AudioRouter, DraggingInThePopupsDialogReordersTheUnit)
     EXPECT_EQ (main->currentReader, nullptr);
     ASSERT_TRUE (pumpUntil ([this] { return ! sim->isStreaming(); }));
 }
+
+TEST_F (AudioRouter, Screenshots)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {}).isEmpty())
+        GTEST_SKIP() << "set VESK_SCREENSHOT_DIR to write the pictures";
+
+    connect();
+
+    for (int width : { 1334, 2001 })
+    {
+        main->setSize (width, width / 2);
+        Order6420 dialog (main.get());
+        dialog.stopTimer (Order6420::syncTimerId);
+        EXPECT_TRUE (saveScreenshot (dialog, "order6420_" + juce::String (width)));
+
+        applyRouting (dialog, { sc, sc, ch, ch, ch, by, { INS, DYN, EQ } });
+        EXPECT_TRUE (saveScreenshot (dialog, "order6420_keyBypassed_" + juce::String (width)));
+    }
+}

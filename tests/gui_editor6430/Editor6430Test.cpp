@@ -333,3 +333,29 @@ TEST_F (Editor6430, LayoutsPlaceTheDisplaysForEachWindow)
         EXPECT_EQ (ed.copy1To2Button.fontHeight, large ? 27.0f : 18.0f);
     }
 }
+
+TEST_F (Editor6430, Screenshots)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {}).isEmpty())
+        GTEST_SKIP() << "set VESK_SCREENSHOT_DIR to write the pictures";
+
+    storedModel->CH1_EQ_On = 1;
+    storedModel->CH2_Hi_Pass_On = 1;
+    storedModel->CH1_LF_Shelf_On = 1;
+    storedModel->CH1_InputTrim = 60;
+
+    for (auto mode : { sizeModeSmall, sizeModeLarge })
+    {
+        const juce::String size (mode == sizeModeSmall ? "small" : "large");
+        openWithoutUnit();
+        editor().setSizeMode (mode);
+        tick (false);
+        EXPECT_TRUE (saveScreenshot (editor(), "6430_stopped_" + size));
+
+        liveModel->CH2_LMF_Gain = 200;
+        editor().framework.giantLegend.setVisible (true);
+        editor().framework.isFirstTick = false;
+        tick (true);
+        EXPECT_TRUE (saveScreenshot (editor(), "6430_running_" + size));
+    }
+}
