@@ -265,7 +265,8 @@ TEST_F (Fixture6440, OutsideARecallTheViewShowsTheUnitOrTheStore)
 
     // the unit's own view: cap at the unit's fader, marker at the store, routing as reported
     EXPECT_EQ (shownCaps().size(), 18u);
-    EXPECT_NEAR (strip().faderLiveLevels[6].load(), 60, 1);   // smoothed readings may stop one short
+    // smoothed readings settle on the unit's fader (or one short of it)
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (strip().faderLiveLevels[6].load() - 60) <= 1; }, 1000));
     EXPECT_EQ (strip().faderStoredLevels[6].load(), 200);
     EXPECT_EQ (editor().directOutButtons[6]->stateIndex, 5);          // PRE lit
     EXPECT_FALSE (editor().directOutButtons[32 + 6]->isVisible());    // no CUT
