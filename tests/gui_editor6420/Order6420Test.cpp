@@ -108,6 +108,7 @@ protected:
     /** As the popup opens it: a reader on the unit, its state and its stream. */
     void connect (bool waitForReport = true)
     {
+        main->currentReader.reset();    // the readers share one device slot: the old one goes first
         main->currentReader = std::make_unique<Reader6420> (main->unitList[0].path, main->hidDevices, "Reader6420");
         main->currentReader->startThread();
         main->currentReader->queueStateRequest();
@@ -230,6 +231,35 @@ TEST_F (AudioRouter, TheSettingsWaitForAWholeReportOfTheUnit)
     EXPECT_EQ (sim->getSwitchByte (0) & 0x0b, 0x0b);
     EXPECT_EQ (sim->getSwitchByte (1) & 0x02, 0x02);
     EXPECT_EQ (sim->getInput(), 1);
+}
+
+TEST_F (AudioRouter, OnTheDigitalInputTheSendIsAskedFirst)
+{
+    struct Case { int answer; bool sent; int inputAfter; };
+    const Case cases[] = { { -1, false, 3 }, { 1, true, 0 } };
+
+    sim->setInput (3);
+
+    for (auto& c : cases)
+    {
+        connect();
+        Order6420 dialog (main.get());
+        dialog.stopTimer (Order6420::syncTimerId);
+        sim->clearReceivedPackets();
+        const auto questionsBefore = answerer.seen;
+
+        answerer.answer = c.answer;
+        dragBlock (dialog, Order6420::blockKey, { 300, 150 });
+        ASSERT_TRUE (dialog.changesPending);
+        dialog.syncWithUnit();
+        pump (300);
+
+        EXPECT_EQ (answerer.seen, questionsBefore + 1);
+        EXPECT_EQ (settingsPackets().size(), c.sent ? 1u : 0u) << c.answer;
+        EXPECT_EQ (sim->getInput(), c.inputAfter) << c.answer;
+        EXPECT_FALSE (dialog.changesPending);
+        EXPECT_EQ (dialog.forceRefresh, ! c.sent);    // a refused change gives way to the unit's routing
+    }
 }
 
 TEST_F (AudioRouter, AMissingReaderIsReportedNotUsed)
