@@ -15,6 +15,55 @@ namespace
         return juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
     }
 
+    bool isUtf8 (const unsigned char* p)
+    {
+        while (*p != 0)
+        {
+            const auto lead = *p++;
+            const int extra = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2
+                            : (lead & 0xf8) == 0xf0 ? 3 : -1;
+
+            if (extra < 0)
+                return false;
+
+            for (int i = 0; i < extra; ++i)
+                if ((*p++ & 0xc0) != 0x80)
+                    return false;
+        }
+
+        return true;
+    }
+
+    // An old text store may hold bytes that are not UTF-8 (written in a
+    // Windows code page, or damaged). A line read from a stream keeps them as
+    // they are, and JUCE walks a string's UTF-8 without checking, past the
+    // end of the line; so such a line is taken as Latin-1, which keeps every
+    // ASCII field exactly as it was.
+    juce::String asValidText (const juce::String& text)
+    {
+        const auto* bytes = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+
+        if (isUtf8 (bytes))
+            return text;
+
+        std::string utf8;
+
+        for (auto* p = bytes; *p != 0; ++p)
+        {
+            if (*p < 0x80)
+            {
+                utf8 += (char) *p;
+            }
+            else
+            {
+                utf8 += (char) (0xc0 | (*p >> 6));
+                utf8 += (char) (0x80 | (*p & 0x3f));
+            }
+        }
+
+        return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
     template <typename Model>
     bool is (const Outboard& o)  { return dynamic_cast<const Model*> (&o) != nullptr; }
 
@@ -174,14 +223,14 @@ TextStoreResult readTextStore (juce::InputStream& in, std::vector<std::unique_pt
 {
     TextStoreResult result;
 
-    if (in.isExhausted() || in.readNextLine() != textHeader)
+    if (in.isExhausted() || asValidText (in.readNextLine()) != textHeader)
         return result;
 
     result.headerOk = true;
 
     for (int lineNumber = 2; ! in.isExhausted(); ++lineNumber)
     {
-        const auto line = in.readNextLine();
+        const auto line = asValidText (in.readNextLine());
 
         // A blank line (often one left at the end by an editor) is no record.
         if (line.trim().isEmpty())

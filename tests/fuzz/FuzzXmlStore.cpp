@@ -1,0 +1,28 @@
+// Any bytes as a recall-store file: read it the way the program does, then
+// write every model it gave back out, as saving the store again would.
+#include "app/RecallStoreFile.h"
+#include "units/Outboard.h"
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    juce::MemoryInputStream in (data, size, false);
+    const auto text = in.readEntireStreamAsString();
+
+    std::vector<std::unique_ptr<Outboard>> models;
+
+    if (! RecallStoreFile::readXmlStore (text, models))
+        return 0;
+
+    juce::XmlElement root (RecallStoreFile::rootTag);
+
+    for (size_t i = 0; i < models.size(); ++i)
+        root.addChildElement (RecallStoreFile::makeSnapshot ((int) i, *models[i]).release());
+
+    // What we write must read back as a store with the same units.
+    std::vector<std::unique_ptr<Outboard>> again;
+
+    if (! RecallStoreFile::readXmlStore (RecallStoreFile::toText (root), again) || again.size() != models.size())
+        __builtin_trap();
+
+    return 0;
+}
