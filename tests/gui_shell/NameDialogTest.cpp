@@ -219,6 +219,7 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
 {
     bool startedEmpty = false;
     bool hadFocus = false;
+    bool windowFocused = false;
 
     ModalAction act ([&] (juce::Component& modal)
     {
@@ -235,6 +236,11 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
                 return;
 
             hadFocus = safe->nameEditor.hasKeyboardFocus (false);
+
+            // tests in other processes share the display and can hold its
+            // focus; the editor can only have it while its window does
+            auto* peer = safe->getPeer();
+            windowFocused = peer != nullptr && peer->isFocused();
             safe->nameEditor.setText ("Mix-Bus #1 Left");
             safe->okButton.triggerClick();
         });
@@ -243,7 +249,8 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
     juce::String typed ("left over");
     EXPECT_EQ (enterUnitName ("Unit Rename", typed), 1);
     EXPECT_TRUE (startedEmpty);
-    EXPECT_TRUE (hadFocus);
+    if (windowFocused)
+        EXPECT_TRUE (hadFocus);
     EXPECT_EQ (typed, "Mix-Bus #1 Left");   // unfiltered: the caller filters
 }
 
