@@ -11,14 +11,14 @@
 
 namespace
 {
-    struct BlockSpec
+    struct BlockInfo
     {
         const char* name;
         const char* picture;
         bool draggable;
     };
 
-    const BlockSpec blockSpecs[Order6420::numBlocks] =
+    const BlockInfo blockTable[Order6420::numBlocks] =
     {
         { "IN",  "block_amp.png", false },
         { "LPF", "block_lpf.png", true },
@@ -76,9 +76,9 @@ Order6420::Order6420 (VeskRecall* ownerComponent)
 {
     for (int id = 0; id < numBlocks; ++id)
     {
-        auto& spec = blockSpecs[id];
-        auto* block = blocks.add (new VeskButtonWithImage2 (spec.name, vesk::pictures::get (spec.picture)));
-        block->setButtonText (spec.name);
+        auto& entry = blockTable[id];
+        auto* block = blocks.add (new VeskButtonWithImage2 (entry.name, vesk::pictures::get (entry.picture)));
+        block->setButtonText (entry.name);
         block->fontHeight = blockTextHeight;
         block->setLookAndFeel (&blockLookAndFeel);
         block->setBroughtToFrontOnMouseClick (true);
@@ -193,7 +193,7 @@ void Order6420::resized() {}
 //==============================================================================
 bool Order6420::isDraggable (int blockId) const noexcept
 {
-    return juce::isPositiveAndBelow (blockId, (int) numBlocks) && blockSpecs[blockId].draggable;
+    return juce::isPositiveAndBelow (blockId, (int) numBlocks) && blockTable[blockId].draggable;
 }
 
 int Order6420::blockIdOf (const juce::Component* c) const noexcept

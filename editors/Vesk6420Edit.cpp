@@ -9,7 +9,7 @@ namespace
 {
     enum class Colour { blue, grey, red };
 
-    struct PotSpec
+    struct PotLayout
     {
         const char* name;
         const char* legend;
@@ -17,7 +17,7 @@ namespace
         int smallX, smallY, largeX, largeY;
     };
 
-    const PotSpec pots[Vesk6420Edit::numPots] =
+    const PotLayout pots[Vesk6420Edit::numPots] =
     {
         { "Pot1IPGain",   "I/P GAIN",     Colour::red,  296, 581,  444, 871 },
         { "Pot2HPF",      "HI PASS",      Colour::blue, 376, 581,  563, 871 },
@@ -48,7 +48,7 @@ namespace
 
     using Field = juce::uint8 C6420::*;
 
-    struct LedSpec
+    struct LedLayout
     {
         const char* name;
         int look;
@@ -57,7 +57,7 @@ namespace
         bool inverted;      // lit while the switch is clear
     };
 
-    const LedSpec leds[Vesk6420Edit::numLeds] =
+    const LedLayout leds[Vesk6420Edit::numLeds] =
     {
         { "LedLine",          green,  301, 553,  452, 832, &C6420::IP_Line,           false },
         { "LedMic",           red,    313, 553,  470, 832, &C6420::IP_Mic,            false },
@@ -164,9 +164,9 @@ void Vesk6420Edit::createPotDisplays()
 {
     framework.addGiantLegend ("BigKnobLegend6420", "6420 Legend");
 
-    for (auto& spec : pots)
+    for (auto& entry : pots)
     {
-        auto* pot = potDisplays.add (new VeskRotary (spec.name));
+        auto* pot = potDisplays.add (new VeskRotary (entry.name));
         pot->setSliderStyle (juce::Slider::Rotary);
         pot->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         pot->setRange (potMinimum, potMaximum, 1.0);
@@ -199,10 +199,10 @@ void Vesk6420Edit::createSwitchDisplays()
 
 void Vesk6420Edit::createLedDisplays()
 {
-    for (auto& spec : leds)
+    for (auto& entry : leds)
     {
-        auto* led = ledDisplays.add (new VeskButton (spec.name, 0));
-        led->stateIndex = spec.look;
+        auto* led = ledDisplays.add (new VeskButton (entry.name, 0));
+        led->stateIndex = entry.look;
         led->setLookAndFeel (&ledSmall);
         addAndMakeVisible (led);
     }
@@ -275,10 +275,10 @@ void Vesk6420Edit::layout (bool large)
 
     for (int k = 0; k < numPots; ++k)
     {
-        auto& spec = pots[k];
+        auto& entry = pots[k];
         juce::LookAndFeel* lnf = nullptr;
 
-        switch (spec.colour)
+        switch (entry.colour)
         {
             case Colour::blue: lnf = large ? (juce::LookAndFeel*) &blueKnobLarge : &blueKnobSmall; break;
             case Colour::grey: lnf = large ? (juce::LookAndFeel*) &greyKnobLarge : &greyKnobSmall; break;
@@ -286,7 +286,7 @@ void Vesk6420Edit::layout (bool large)
         }
 
         potDisplays[k]->setLookAndFeel (lnf);
-        potDisplays[k]->setBounds (large ? spec.largeX : spec.smallX, large ? spec.largeY : spec.smallY,
+        potDisplays[k]->setBounds (large ? entry.largeX : entry.smallX, large ? entry.largeY : entry.smallY,
                                    potSize, potSize);
     }
 
@@ -303,9 +303,9 @@ void Vesk6420Edit::layout (bool large)
 
     for (int i = 0; i < numLeds; ++i)
     {
-        auto& spec = leds[i];
+        auto& entry = leds[i];
         ledDisplays[i]->setLookAndFeel (large ? (juce::LookAndFeel*) &ledLarge : &ledSmall);
-        ledDisplays[i]->setBounds (large ? spec.largeX : spec.smallX, large ? spec.largeY : spec.smallY,
+        ledDisplays[i]->setBounds (large ? entry.largeX : entry.smallX, large ? entry.largeY : entry.smallY,
                                    ledSize, ledSize);
     }
 

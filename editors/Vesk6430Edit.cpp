@@ -10,14 +10,14 @@ namespace
 {
     enum class Colour { blue, grey, red };
 
-    struct PotSpec
+    struct PotLayout
     {
         const char* name;
         const char* legend;
         Colour colour;
     };
 
-    const PotSpec pots[Vesk6430Edit::numPots] =
+    const PotLayout pots[Vesk6430Edit::numPots] =
     {
         { "CH1_InputTrim", "CH1 INPUT TRIM",  Colour::red },
         { "CH1_HiPass",    "CH1 HI PASS",     Colour::blue },
@@ -58,7 +58,7 @@ namespace
 
     enum class LedRow { top, signal, bottom };
 
-    struct LedSpec
+    struct LedLayout
     {
         const char* name;     // without the "CH1_" / "CH2_" prefix
         int look;
@@ -68,7 +68,7 @@ namespace
     };
 
     // in the order of creation within each channel
-    const LedSpec leds[Vesk6430Edit::numLeds / 2] =
+    const LedLayout leds[Vesk6430Edit::numLeds / 2] =
     {
         { "ClipLED",    red,    LedRow::top,    206, 309, -1 },
         { "SigLED",     green,  LedRow::signal, 206, 309, -1 },
@@ -164,9 +164,9 @@ void Vesk6430Edit::createPotDisplays()
 {
     framework.addGiantLegend ("BigKnobLegend", EditorFramework::unitResetText);
 
-    for (auto& spec : pots)
+    for (auto& entry : pots)
     {
-        auto* pot = potDisplays.add (new VeskRotary (spec.name));
+        auto* pot = potDisplays.add (new VeskRotary (entry.name));
         pot->setSliderStyle (juce::Slider::Rotary);
         pot->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
         pot->setRange (potMinimum, potMaximum, 1.0);
@@ -185,15 +185,15 @@ void Vesk6430Edit::createLedDisplays()
 {
     for (int channel = 0; channel < 2; ++channel)
     {
-        for (auto& spec : leds)
+        for (auto& entry : leds)
         {
-            auto* led = ledDisplays.add (new VeskButton ("CH" + juce::String (channel + 1) + "_" + spec.name, 0));
-            led->stateIndex = spec.look;
+            auto* led = ledDisplays.add (new VeskButton ("CH" + juce::String (channel + 1) + "_" + entry.name, 0));
+            led->stateIndex = entry.look;
             led->setLookAndFeel (&ledSmall);
             addAndMakeVisible (led);
 
-            if (spec.switchInChannel >= 0)
-                switchItems[(size_t) (channel * C6430::switchesPerChannel + spec.switchInChannel)] = led;
+            if (entry.switchInChannel >= 0)
+                switchItems[(size_t) (channel * C6430::switchesPerChannel + entry.switchInChannel)] = led;
         }
 
         switchItems[(size_t) (channel * C6430::switchesPerChannel)] = eqSwitchDisplays[channel];
@@ -320,12 +320,12 @@ void Vesk6430Edit::layout (bool large)
     for (int i = 0; i < numLeds; ++i)
     {
         const int channel = i / (numLeds / 2);
-        const auto& spec = leds[i % (numLeds / 2)];
-        const int x = channel == 0 ? (large ? spec.largeX : spec.smallX)
+        const auto& entry = leds[i % (numLeds / 2)];
+        const int x = channel == 0 ? (large ? entry.largeX : entry.smallX)
                                    : (large ? ledLargeX2[i % (numLeds / 2)] : ledSmallX2[i % (numLeds / 2)]);
         int y = 0;
 
-        switch (spec.row)
+        switch (entry.row)
         {
             case LedRow::top:    y = large ? p - 4 : p - 3; break;
             case LedRow::signal: y = large ? p + 14 : p + 9; break;

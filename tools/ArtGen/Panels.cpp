@@ -21,7 +21,7 @@ namespace artgen
             bool required = true;                // a required legend is placed even if cramped
         };
 
-        struct PanelSpec
+        struct PanelLayout
         {
             juce::String name;
             int smallHeight, largeHeight;
@@ -60,9 +60,9 @@ namespace artgen
         }
 
         //==============================================================================
-        PanelSpec panel3190()
+        PanelLayout panel3190()
         {
-            PanelSpec p { "3190", 109, 163, {}, {} };
+            PanelLayout p { "3190", 109, 163, {}, {} };
             const int Ls = 557, Ll = 836;
             auto detent = [&] (int sx, int lx, const juce::String& text, std::vector<float> ticks)
             {
@@ -90,9 +90,9 @@ namespace artgen
             return p;
         }
 
-        PanelSpec panel6420()
+        PanelLayout panel6420()
         {
-            PanelSpec p { "6420", 109, 163, {}, {} };
+            PanelLayout p { "6420", 109, 163, {}, {} };
             const struct { int sx, sy, lx, ly; const char* text; } pots[] = {
                 { 296, 581, 444, 871, "I/P GAIN" }, { 376, 581, 563, 871, "HI PASS" }, { 406, 543, 609, 814, "LOW PASS" },
                 { 467, 543, 701, 814, "GAIN MAKE-UP" }, { 529, 543, 793, 814, "THRESHOLD" }, { 590, 543, 885, 814, "RATIO" },
@@ -152,9 +152,9 @@ namespace artgen
             return p;
         }
 
-        PanelSpec panel6430()
+        PanelLayout panel6430()
         {
-            PanelSpec p { "6430", 109, 163, {}, {} };
+            PanelLayout p { "6430", 109, 163, {}, {} };
             const int Ps = 557, Pl = 836;
             const int xs[] = { 224, 263, 293, 339, 370, 401, 431, 462, 493, 523, 554, 584, 615, 714, 753, 783, 829, 860, 891, 921, 952, 983, 1013, 1043, 1074, 1105 };
             const int xl[] = { 336, 393, 440, 509, 554, 601, 647, 693, 739, 785, 831, 877, 923, 1070, 1128, 1173, 1243, 1289, 1335, 1381, 1427, 1473, 1519, 1566, 1611, 1657 };
@@ -186,9 +186,9 @@ namespace artgen
             return p;
         }
 
-        PanelSpec panel6460()
+        PanelLayout panel6460()
         {
-            PanelSpec p { "6460", 217, 326, {}, {} };
+            PanelLayout p { "6460", 217, 326, {}, {} };
 
             for (int n = 0; n < 16; ++n)
             {
@@ -245,11 +245,11 @@ namespace artgen
         class PanelPainter
         {
         public:
-            PanelPainter (const PanelSpec& specToUse, bool largeToUse)
-                : spec (specToUse), large (largeToUse),
+            PanelPainter (const PanelLayout& panelToUse, bool largeToUse)
+                : entry (panelToUse), large (largeToUse),
                   scale (large ? 1.5f : 1.0f),
                   width (large ? 1776 : 1184),
-                  height (large ? spec.largeHeight : spec.smallHeight),
+                  height (large ? entry.largeHeight : entry.smallHeight),
                   origin (large ? 180 : 120, (large ? 999 - 30 : 666 - 20) - height)
             {
             }
@@ -260,19 +260,19 @@ namespace artgen
                 {
                     plate (g);
 
-                    for (auto& e : spec.elements)
+                    for (auto& e : entry.elements)
                         obstacles.push_back ({ extent (e), e.kind != Kind::switchCap });
 
-                    for (auto& e : spec.elements)
+                    for (auto& e : entry.elements)
                         furniture (g, e);
 
                     // legends of knobs first, then switches, then LEDs
                     for (auto kind : { Kind::detentKnob, Kind::smallDetent, Kind::sweepKnob, Kind::switchCap, Kind::led })
-                        for (auto& e : spec.elements)
+                        for (auto& e : entry.elements)
                             if (e.kind == kind && e.text.isNotEmpty())
                                 placeLegend (g, e);
 
-                    for (auto& h : spec.headings)
+                    for (auto& h : entry.headings)
                         placeHeading (g, h);
 
                     modelMark (g);
@@ -280,7 +280,7 @@ namespace artgen
             }
 
         private:
-            const PanelSpec& spec;
+            const PanelLayout& entry;
             const bool large;
             const float scale;
             const int width, height;
@@ -314,7 +314,7 @@ namespace artgen
                 auto wanted = e.kind == Kind::detentKnob ? r.getWidth() * 0.56f : r.getWidth() * 23.0f / 58.0f;
 
                 // keep the scale off the neighbouring knobs
-                for (auto& other : spec.elements)
+                for (auto& other : entry.elements)
                     if (&other != &e && (other.kind == Kind::sweepKnob || other.kind == Kind::smallDetent))
                         wanted = juce::jmin (wanted, local (other).getCentre().getDistanceFrom (r.getCentre()) * 0.5f - 1.5f * scale);
 
@@ -478,7 +478,7 @@ namespace artgen
                     }
                 }
 
-                std::cerr << "panel " << spec.name << (large ? " large" : " small") << ": no room for \"" << e.text << "\"\n";
+                std::cerr << "panel " << entry.name << (large ? " large" : " small") << ": no room for \"" << e.text << "\"\n";
             }
 
             void placeHeading (juce::Graphics& g, const Element& h)
@@ -506,14 +506,14 @@ namespace artgen
                         }
                 }
 
-                std::cerr << "panel " << spec.name << (large ? " large" : " small") << ": no room for heading \"" << h.text << "\"\n";
+                std::cerr << "panel " << entry.name << (large ? " large" : " small") << ": no room for heading \"" << h.text << "\"\n";
             }
 
             void modelMark (juce::Graphics& g)
             {
                 // maker and model at the panel's left end, where no display sits
                 auto font = panelFont (11.0f * scale);
-                auto text = "VESK " + spec.name;
+                auto text = "VESK " + entry.name;
                 auto w = textWidth (font, text) + 4.0f;
                 auto box = juce::Rectangle<float> (6.0f * scale, (float) height - 16.0f * scale, w, 12.0f * scale);
                 if (isFree (box))
@@ -539,22 +539,22 @@ namespace artgen
                                               .translated (topLeft.x, topLeft.y));
         };
 
-        for (auto& spec : { panel3190(), panel6420(), panel6430(), panel6460() })
+        for (auto& entry : { panel3190(), panel6420(), panel6430(), panel6460() })
             for (bool large : { false, true })
             {
-                auto panel = find ("panel_" + spec.name + (large ? "_large.png" : "_small.png"));
+                auto panel = find ("panel_" + entry.name + (large ? "_large.png" : "_small.png"));
                 auto windowHeight = large ? 999 : 666;
                 auto top = windowHeight - (large ? 30 : 20) - panel.getHeight() - 20;
                 auto suffix = juce::String (large ? "large" : "small");
 
-                out.push_back ({ "preview_" + spec.name + "_" + suffix + ".png", draw (large ? 2001 : 1334, windowHeight - top, [&] (juce::Graphics& g)
+                out.push_back ({ "preview_" + entry.name + "_" + suffix + ".png", draw (large ? 2001 : 1334, windowHeight - top, [&] (juce::Graphics& g)
                 {
                     g.fillAll (palette::page);
                     g.setOrigin (0, -top);
                     g.drawImageAt (panel, large ? 180 : 120, windowHeight - (large ? 30 : 20) - panel.getHeight());
 
                     int index = 0;
-                    for (auto& e : spec.elements)
+                    for (auto& e : entry.elements)
                     {
                         auto r = (large ? e.large : e.small).toFloat();
                         auto at = r.getTopLeft();
@@ -597,8 +597,8 @@ namespace artgen
 
     void addPanels (Pictures& out)
     {
-        for (auto& spec : { panel3190(), panel6420(), panel6430(), panel6460() })
+        for (auto& entry : { panel3190(), panel6420(), panel6430(), panel6460() })
             for (bool large : { false, true })
-                out.push_back ({ "panel_" + spec.name + (large ? "_large.png" : "_small.png"), PanelPainter (spec, large).paint() });
+                out.push_back ({ "panel_" + entry.name + (large ? "_large.png" : "_small.png"), PanelPainter (entry, large).paint() });
     }
 }
