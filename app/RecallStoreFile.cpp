@@ -64,6 +64,34 @@ namespace
         return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
     }
 
+    // JUCE's parser loops forever on a processing instruction followed by
+    // text inside an element. A store needs none of them (the declaration at
+    // the top included), so they are taken out before parsing; an unclosed
+    // one is left for the parser to refuse.
+    juce::String withoutProcessingInstructions (const juce::String& text)
+    {
+        const std::string bytes (text.toRawUTF8());
+        std::string kept;
+        size_t from = 0;
+
+        for (auto start = bytes.find ("<?"); start != std::string::npos; start = bytes.find ("<?", from))
+        {
+            const auto end = bytes.find ("?>", start + 2);
+
+            if (end == std::string::npos)
+                break;
+
+            kept.append (bytes, from, start - from);
+            from = end + 2;
+        }
+
+        if (from == 0)
+            return text;
+
+        kept.append (bytes, from, std::string::npos);
+        return juce::String::fromUTF8 (kept.data(), (int) kept.size());
+    }
+
     template <typename Model>
     bool is (const Outboard& o)  { return dynamic_cast<const Model*> (&o) != nullptr; }
 
@@ -207,7 +235,7 @@ juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& tar
 
 bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models)
 {
-    auto root = juce::XmlDocument::parse (text);
+    auto root = juce::XmlDocument::parse (withoutProcessingInstructions (text));
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return false;
