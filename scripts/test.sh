@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the main build under Xvfb, then the units library under ThreadSanitizer
-# and under AddressSanitizer + UndefinedBehaviorSanitizer.
+# and under AddressSanitizer + UndefinedBehaviorSanitizer, then every parser
+# of outside input under libFuzzer for a bounded time (FUZZ_SECONDS each).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,6 +12,18 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 xvfb-run -a -s "-screen 0 2560x1440x24" \
     ctest --test-dir build --output-on-failure -j "$JOBS"
+
+# An install into a scratch root lays out what a desktop install needs.
+root=$(mktemp -d)
+DESTDIR="$root" cmake --install build --prefix /usr/local >/dev/null
+for f in usr/local/bin/VeskRecall usr/local/share/VeskRecall/README.txt \
+         usr/local/share/applications/veskrecall.desktop usr/local/share/pixmaps/veskrecall.png \
+         etc/udev/rules.d/70-veskrecall.rules; do
+    [[ -e $root/$f ]] || { echo "the install lacks $f"; exit 1; }
+done
+desktop-file-validate "$root/usr/local/share/applications/veskrecall.desktop"
+rm -rf "$root"
+echo "install layout checked"
 
 for san in thread address; do
     dir=build-$san
@@ -22,4 +35,35 @@ for san in thread address; do
     TSAN_OPTIONS="halt_on_error=1" ASAN_OPTIONS="detect_leaks=1" \
         ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
 done
+# The fuzz targets start from the committed seed corpus and write what they
+# find into a scratch corpus, so the tree stays as it was.
+dir=build-fuzz
+flags="-O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_UNITS_ONLY=ON -DVESK_BUILD_TESTS=OFF \
+    -DVESK_BUILD_FUZZERS=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
+cmake --build "$dir" -j "$JOBS"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+declare -A fuzzers=()
+for target in "$dir"/tests/fuzz/fuzz_*; do
+    [[ -f $target && -x $target ]] || continue
+    name=${target##*/fuzz_}
+    mkdir -p "$scratch/$name"
+    "$target" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$scratch/$name-" "$scratch/$name" "tests/fuzz/corpus/$name" \
+        >"$scratch/$name.log" 2>&1 &
+    fuzzers[$!]=$name
+done
+failed=0
+for pid in "${!fuzzers[@]}"; do
+    name=${fuzzers[$pid]}
+    if wait "$pid"; then
+        echo "fuzz $name: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$scratch/$name.log" | cut -d' ' -f2) runs, nothing found"
+    else
+        echo "fuzz $name found a failure:"; tail -n 40 "$scratch/$name.log"; failed=1
+    fi
+done
+((failed == 0))
 echo "all tests passed"
