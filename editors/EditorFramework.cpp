@@ -128,6 +128,30 @@ bool EditorFramework::resizeForSizeMode (int mode)
     return true;
 }
 
+void EditorFramework::setUpPotDisplay (juce::Slider& display, int low, int high, juce::LookAndFeel& look)
+{
+    display.setSliderStyle (juce::Slider::Rotary);
+    display.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    display.setRange (low, high, 1.0);
+    display.setLookAndFeel (&look);
+}
+
+void EditorFramework::applySizeMode (int mode, const std::function<void (bool large)>& layout)
+{
+    if (resizeForSizeMode (mode))
+        layout (mode == sizeModeLarge);
+
+    page.repaint();
+}
+
+void EditorFramework::setBigKnobSweep (int minValue, int maxValue, int startAngle, int endAngle) noexcept
+{
+    glView.minValue = minValue;
+    glView.maxValue = maxValue;
+    glView.startAngle = startAngle;
+    glView.endAngle = endAngle;
+}
+
 void EditorFramework::layoutToolbar (bool large)
 {
     parkGlView();

@@ -45,8 +45,7 @@ struct UnitEntry;
 
     The editor's operations then mostly hand over:
 
-        setSizeMode (m)     if (framework.resizeForSizeMode (m)) m == sizeModeLarge ? layoutLarge() : layoutSmall();
-                            repaint();
+        setSizeMode (m)     framework.applySizeMode (m, [this] (bool large) { layout (large); });
         layoutSmall/Large   framework.layoutToolbar (large); then its own displays
         startRecall         framework.startRecall ([this] { storeUnit = ...; send the stored settings; });
         stopRecall          framework.stopRecall(); openForUnit();
@@ -144,6 +143,11 @@ public:
         editable) and adds it, visible. */
     void addGiantLegend (const juce::String& componentName, const juce::String& text);
 
+    /** A pot display: rotary, no text box, the unit's range in whole steps,
+        drawn by its knob look-and-feel (which the editor clears again before
+        the look-and-feel goes). */
+    static void setUpPotDisplay (juce::Slider& display, int low, int high, juce::LookAndFeel& look);
+
     /** Adds sizeButton at 40, 66, 150, 24 until the first layout. */
     void addSizeButton();
 
@@ -160,6 +164,14 @@ public:
         position, and sizeButton's text "Size". False (and nothing changed) for
         any other mode. The editor then runs its layout and repaints. */
     bool resizeForSizeMode (int mode);
+
+    /** resizeForSizeMode, then the editor's layout for the new size; the page
+        is repainted either way. */
+    void applySizeMode (int mode, const std::function<void (bool large)>& layout);
+
+    /** The large knob's range and sweep: set once by the 6420, 6430 and
+        6460, whose pots all turn alike, and per pot by the 3190. */
+    void setBigKnobSweep (int minValue, int maxValue, int startAngle, int endAngle) noexcept;
 
     /** Parks glView, places the toolbar (with its text height) and UnitCombo,
         and gives sizeButton the picture for the size. */

@@ -105,10 +105,7 @@ Vesk3190Edit::Vesk3190Edit()
     for (int i = 0; i < numPots; ++i)
     {
         auto* display = potDisplays.add (new VeskKnob (pots[i].componentName));
-        display->setSliderStyle (juce::Slider::Rotary);
-        display->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        display->setRange (pots[i].rangeLow, pots[i].rangeHigh, 1.0);
-        display->setLookAndFeel (&knobLookAndFeel (i, false));
+        EditorFramework::setUpPotDisplay (*display, pots[i].rangeLow, pots[i].rangeHigh, knobLookAndFeel (i, false));
         addAndMakeVisible (display);
     }
 
@@ -187,27 +184,15 @@ void Vesk3190Edit::configureBigKnob (int pot)
     if (! juce::isPositiveAndBelow (pot, numPots))
         return;
 
-    auto& view = framework.glView;
     const auto& knob = bigKnobs[pot];
-    view.knobKind = knob.knobKind;
-    view.minValue = knob.minValue;
-    view.maxValue = knob.maxValue;
-    view.startAngle = knob.startAngle;
-    view.endAngle = knob.endAngle;
+    framework.glView.knobKind = knob.knobKind;
+    framework.setBigKnobSweep (knob.minValue, knob.maxValue, knob.startAngle, knob.endAngle);
 }
 
 //==============================================================================
 void Vesk3190Edit::setSizeMode (int mode)
 {
-    if (framework.resizeForSizeMode (mode))
-    {
-        if (mode == sizeModeLarge)
-            layoutLarge();
-        else
-            layoutSmall();
-    }
-
-    repaint();
+    framework.applySizeMode (mode, [this] (bool large) { layout (large); });
 }
 
 void Vesk3190Edit::layoutSmall()    { layout (false); }

@@ -167,19 +167,12 @@ void Vesk6420Edit::createPotDisplays()
     for (auto& entry : pots)
     {
         auto* pot = potDisplays.add (new VeskRotary (entry.name));
-        pot->setSliderStyle (juce::Slider::Rotary);
-        pot->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        pot->setRange (potMinimum, potMaximum, 1.0);
-        pot->setLookAndFeel (&redKnobSmall);
+        EditorFramework::setUpPotDisplay (*pot, potMinimum, potMaximum, redKnobSmall);
         addAndMakeVisible (pot);
     }
 
     // every pot of this unit sweeps the same way on the big knob
-    auto& gl = framework.glView;
-    gl.minValue = potMinimum;
-    gl.maxValue = potMaximum;
-    gl.startAngle = bigKnobStartAngle;
-    gl.endAngle = bigKnobEndAngle;
+    framework.setBigKnobSweep (potMinimum, potMaximum, bigKnobStartAngle, bigKnobEndAngle);
 }
 
 void Vesk6420Edit::createSwitchDisplays()
@@ -241,15 +234,7 @@ void Vesk6420Edit::configureBigKnob (int pot)
 //==============================================================================
 void Vesk6420Edit::setSizeMode (int mode)
 {
-    if (framework.resizeForSizeMode (mode))
-    {
-        if (mode == sizeModeLarge)
-            layoutLarge();
-        else
-            layoutSmall();
-    }
-
-    repaint();
+    framework.applySizeMode (mode, [this] (bool large) { layout (large); });
 }
 
 void Vesk6420Edit::layoutSmall()    { layout (false); }

@@ -167,18 +167,11 @@ void Vesk6430Edit::createPotDisplays()
     for (auto& entry : pots)
     {
         auto* pot = potDisplays.add (new VeskRotary (entry.name));
-        pot->setSliderStyle (juce::Slider::Rotary);
-        pot->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        pot->setRange (potMinimum, potMaximum, 1.0);
-        pot->setLookAndFeel (&redKnobSmall);
+        EditorFramework::setUpPotDisplay (*pot, potMinimum, potMaximum, redKnobSmall);
         addAndMakeVisible (pot);
     }
 
-    auto& gl = framework.glView;
-    gl.minValue = potMinimum;
-    gl.maxValue = potMaximum;
-    gl.startAngle = bigKnobStartAngle;
-    gl.endAngle = bigKnobEndAngle;
+    framework.setBigKnobSweep (potMinimum, potMaximum, bigKnobStartAngle, bigKnobEndAngle);
 }
 
 void Vesk6430Edit::createLedDisplays()
@@ -234,15 +227,7 @@ void Vesk6430Edit::configureBigKnob (int pot)
 //==============================================================================
 void Vesk6430Edit::setSizeMode (int mode)
 {
-    if (framework.resizeForSizeMode (mode))
-    {
-        if (mode == sizeModeLarge)
-            layoutLarge();
-        else
-            layoutSmall();
-    }
-
-    repaint();
+    framework.applySizeMode (mode, [this] (bool large) { layout (large); });
 }
 
 void Vesk6430Edit::layoutSmall()    { layout (false); }

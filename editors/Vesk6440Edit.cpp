@@ -165,15 +165,7 @@ int Vesk6440Edit::lampState (const C6440& model, int channel) noexcept
 //==============================================================================
 void Vesk6440Edit::setSizeMode (int mode)
 {
-    if (framework.resizeForSizeMode (mode))
-    {
-        if (mode == sizeModeLarge)
-            layoutLarge();
-        else
-            layoutSmall();
-    }
-
-    repaint();
+    framework.applySizeMode (mode, [this] (bool large) { layout (large); });
 }
 
 void Vesk6440Edit::layoutSmall()    { layout (false); }

@@ -181,11 +181,7 @@ void Vesk6460Edit::createPotDisplays()
         else
             name = masterPots[k - firstMasterPot].componentName;
 
-        auto* display = potDisplays.add (new VeskRotary (name));
-        display->setSliderStyle (juce::Slider::Rotary);
-        display->setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        display->setRange (23.0, 238.0, 1.0);
-        display->setLookAndFeel (&knobLookAndFeel (k, false));
+        EditorFramework::setUpPotDisplay (*potDisplays.add (new VeskRotary (name)), 23, 238, knobLookAndFeel (k, false));
     }
 
     // level pots first, then the pan pots, then the master pots
@@ -199,11 +195,7 @@ void Vesk6460Edit::createPotDisplays()
         addAndMakeVisible (potDisplays[k]);
 
     // every pot of this mixer turns the large knob over the same range
-    auto& view = framework.glView;
-    view.minValue = 23;
-    view.maxValue = 238;
-    view.startAngle = 20;
-    view.endAngle = 340;
+    framework.setBigKnobSweep (23, 238, 20, 340);
 }
 
 void Vesk6460Edit::createSwitchDisplays()
@@ -316,15 +308,7 @@ int Vesk6460Edit::switchState (const C6460& m, int i, bool soloMode) noexcept
 //==============================================================================
 void Vesk6460Edit::setSizeMode (int mode)
 {
-    if (framework.resizeForSizeMode (mode))
-    {
-        if (mode == sizeModeLarge)
-            layoutLarge();
-        else
-            layoutSmall();
-    }
-
-    repaint();
+    framework.applySizeMode (mode, [this] (bool large) { layout (large); });
 }
 
 void Vesk6460Edit::layoutSmall()    { layout (false); }
