@@ -1,0 +1,10 @@
+#pragma once
+
+namespace bench
+{
+    /** Registers every benchmark, in the order they run. */
+    void registerRackBenchmarks();
+
+    /** Stops a recall the benchmarks left running and goes back to the main view. */
+    void stopRunningRecall();
+}

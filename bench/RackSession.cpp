@@ -1,0 +1,457 @@
+#include "bench/RackSession.h"
+
+#include "app/SimulatedRackWindow.h"
+#include "app/UnitsAndSnapshots.h"
+#include "editors/Vesk3190Edit.h"
+#include "editors/Vesk6420Edit.h"
+#include "editors/Vesk6430Edit.h"
+#include "editors/Vesk6440Edit.h"
+#include "editors/Vesk6460Edit.h"
+#include "sim/Sim3190.h"
+#include "sim/Sim6420.h"
+#include "sim/Sim6430.h"
+#include "sim/Sim6440.h"
+#include "sim/Sim6460.h"
+#include "units/HidBackend.h"
+#include "units/PacketReader.h"
+#include "units/UnitProtocol.h"
+
+#include <cstdlib>
+
+namespace bench
+{
+    void pump (int ms)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+    }
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pump (5);
+        }
+
+        return true;
+    }
+
+    void reportShareOfRefreshPeriod (benchmark::State& state, double totalSeconds)
+    {
+        if (state.iterations() > 0)
+            state.counters["of_20ms"] = totalSeconds / (double) state.iterations() / refreshPeriodSeconds;
+    }
+
+    //==============================================================================
+    namespace
+    {
+        template <typename Display>
+        std::vector<int> liveValues (const juce::OwnedArray<Display>& displays)
+        {
+            std::vector<int> v;
+
+            for (auto* d : displays)
+                v.push_back (d->liveValue);
+
+            return v;
+        }
+
+        template <typename Display>
+        std::vector<int> storedValues (const juce::OwnedArray<Display>& displays)
+        {
+            std::vector<int> v;
+
+            for (auto* d : displays)
+                v.push_back (d->storedValue);
+
+            return v;
+        }
+
+        template <size_t n>
+        std::vector<int> levels (const std::array<std::atomic<int>, n>& a)
+        {
+            std::vector<int> v;
+
+            for (auto& x : a)
+                v.push_back (x.load());
+
+            return v;
+        }
+
+        template <typename Sim>
+        Sim& as (SimulatedUnit& u)      { return dynamic_cast<Sim&> (u); }
+
+        std::vector<UnitKind> makeKinds()
+        {
+            using namespace unitprotocol;
+            std::vector<UnitKind> kinds;
+
+            // 3190: readings at step centres of the stepped knobs (stored: the
+            // simulated unit's defaults, steps 0); the attack pot is continuous.
+            kinds.push_back ({ "3190", type3190,
+                [] (SimulatedUnit& u)
+                {
+                    auto& s = as<Sim3190> (u);
+                    s.setPotReading (1, 170);    // Limit_Recovery step 2
+                    s.setPotReading (2, 30);     // Fast_Attack
+                    s.setPotReading (4, 140);    // Comp_Threshold step 10
+                },
+                [] (SimulatedUnit& u, bool high) { as<Sim3190> (u).setPotReading (1, high ? 255 : 170); },
+                [] (VeskRecall& m) -> EditorFramework& { return m.edit3190->framework; },
+                [] (VeskRecall& m) { return liveValues (m.edit3190->potDisplays); },
+                [] (VeskRecall& m) { return storedValues (m.edit3190->potDisplays); },
+                [] (VeskRecall& m, int i, int v) { m.edit3190->potDisplays[i]->liveValue = (juce::uint8) v; } });
+
+            kinds.push_back ({ "6420", type6420,
+                [] (SimulatedUnit& u)
+                {
+                    auto& s = as<Sim6420> (u);
+                    s.setPot (0, 200);
+                    s.setPot (5, 60);
+                    s.setPot (21, 210);
+                },
+                [] (SimulatedUnit& u, bool high) { as<Sim6420> (u).setPot (0, high ? 200 : 60); },
+                [] (VeskRecall& m) -> EditorFramework& { return m.edit6420->framework; },
+                [] (VeskRecall& m) { return liveValues (m.edit6420->potDisplays); },
+                [] (VeskRecall& m) { return storedValues (m.edit6420->potDisplays); },
+                [] (VeskRecall& m, int i, int v) { m.edit6420->potDisplays[i]->liveValue = (juce::uint8) v; } });
+
+            kinds.push_back ({ "6430", type6430,
+                [] (SimulatedUnit& u)
+                {
+                    auto& s = as<Sim6430> (u);
+                    s.setPot (0, 200);
+                    s.setPot (7, 60);
+                    s.setPot (15, 210);
+                },
+                [] (SimulatedUnit& u, bool high) { as<Sim6430> (u).setPot (0, high ? 200 : 60); },
+                [] (VeskRecall& m) -> EditorFramework& { return m.edit6430->framework; },
+                [] (VeskRecall& m) { return liveValues (m.edit6430->potDisplays); },
+                [] (VeskRecall& m) { return storedValues (m.edit6430->potDisplays); },
+                [] (VeskRecall& m, int i, int v) { m.edit6430->potDisplays[i]->liveValue = (juce::uint8) v; } });
+
+            kinds.push_back ({ "6440", type6440,
+                [] (SimulatedUnit& u)
+                {
+                    auto& s = as<Sim6440> (u);
+                    auto panel = s.getPanel();
+                    panel.channels[0].fader = 200;
+                    panel.channels[5].fader = 60;
+                    panel.mainMixL = 150;
+                    s.setPanel (panel);
+                },
+                [] (SimulatedUnit& u, bool high)
+                {
+                    auto& s = as<Sim6440> (u);
+                    auto panel = s.getPanel();
+                    panel.channels[0].fader = high ? 200 : 80;
+                    s.setPanel (panel);
+                },
+                [] (VeskRecall& m) -> EditorFramework& { return m.edit6440->framework; },
+                [] (VeskRecall& m) { return levels (m.edit6440->framework.glView.faderLiveLevels); },
+                [] (VeskRecall& m) { return levels (m.edit6440->framework.glView.faderStoredLevels); },
+                [] (VeskRecall& m, int i, int v) { m.edit6440->framework.glView.faderLiveLevels[(size_t) i] = v; } });
+
+            kinds.push_back ({ "6460", type6460,
+                [] (SimulatedUnit& u)
+                {
+                    auto& s = as<Sim6460> (u);
+                    auto panel = s.getPanel();
+                    panel.channels[0].level = 200;
+                    panel.channels[3].pan = 40;
+                    panel.masterPots[1] = 200;
+                    s.setPanel (panel);
+                },
+                [] (SimulatedUnit& u, bool high)
+                {
+                    auto& s = as<Sim6460> (u);
+                    auto panel = s.getPanel();
+                    panel.channels[0].level = high ? 200 : 80;
+                    s.setPanel (panel);
+                },
+                [] (VeskRecall& m) -> EditorFramework& { return m.edit6460->framework; },
+                [] (VeskRecall& m) { return liveValues (m.edit6460->potDisplays); },
+                [] (VeskRecall& m) { return storedValues (m.edit6460->potDisplays); },
+                [] (VeskRecall& m, int i, int v) { m.edit6460->potDisplays[i]->liveValue = (juce::uint8) v; } });
+
+            return kinds;
+        }
+
+        //==============================================================================
+        /** Answers the modal boxes the program opens: the pairing dialog is
+            accepted as proposed, anything else remembered and closed. */
+        class ModalAnswerer  : public juce::Timer
+        {
+        public:
+            ModalAnswerer()             { startTimer (20); }
+            ~ModalAnswerer() override   { stopTimer(); }
+
+            juce::StringArray seen;
+
+        private:
+            void timerCallback() override
+            {
+                auto* modal = juce::Component::getCurrentlyModalComponent();
+
+                if (modal == nullptr || modal == lastHandled.getComponent())
+                    return;
+
+                lastHandled = modal;
+
+                if (auto* window = dynamic_cast<juce::DialogWindow*> (modal))
+                {
+                    if (auto* pairing = dynamic_cast<UnitsAndSnapshots*> (window->getContentComponent()))
+                    {
+                        pairing->acceptPairing();
+                        return;
+                    }
+                }
+
+                juce::StringArray texts { modal->getName() };
+                collectTexts (*modal, texts);
+                seen.add (texts.joinIntoString (" | "));
+                modal->exitModalState (1);
+            }
+
+            static void collectTexts (juce::Component& c, juce::StringArray& texts)
+            {
+                if (auto* l = dynamic_cast<juce::Label*> (&c))
+                    if (l->getText().isNotEmpty())
+                        texts.add (l->getText());
+
+                for (auto* child : c.getChildren())
+                    collectTexts (*child, texts);
+            }
+
+            juce::Component::SafePointer<juce::Component> lastHandled;
+        };
+
+        std::unique_ptr<RackSession> session;
+    }
+
+    const std::vector<UnitKind>& unitKinds()
+    {
+        static const auto kinds = makeKinds();
+        return kinds;
+    }
+
+    //==============================================================================
+    RackSession::RackSession()
+    {
+        // the settings file goes under a home of our own
+        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+        folder.createDirectory();
+        setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
+
+        answerer = std::make_unique<ModalAnswerer>();
+
+        juce::String error;
+        rack = SimulatedRackWindow::buildRack (rackUnits, error);
+
+        if (rack == nullptr)
+        {
+            setupError = ("rack: " + error).toStdString();
+            return;
+        }
+
+        hid::setBackend (rack->createBackend());
+        window = std::make_unique<MainWindow> ("VeskRecall");
+        main().onQuit = [] {};
+        main().storeFileChooser = [this] (bool) { return storeFile(); };
+
+        // the start-up scan, as the program runs it
+        if (! pumpUntil ([this] { return main().scanCount > 0 && ! main().scanInProgress
+                                         && main().unitList.size() == (size_t) rackSize; }, 20000))
+            setupError = "the start-up scan listed " + std::to_string (main().unitList.size()) + " units";
+    }
+
+    RackSession::~RackSession()
+    {
+        window.reset();
+        answerer.reset();
+        hid::setBackend (hid::createHidApiBackend());
+        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        folder.deleteRecursively();
+    }
+
+    RackSession& RackSession::get()     { return *session; }
+    void RackSession::create()          { session = std::make_unique<RackSession>(); }
+    void RackSession::destroy()         { session.reset(); }
+
+    bool RackSession::ready (std::string& why) const
+    {
+        why = setupError;
+        return setupError.empty();
+    }
+
+    juce::StringArray RackSession::modalsSeen() const
+    {
+        return dynamic_cast<ModalAnswerer&> (*answerer).seen;
+    }
+
+    int RackSession::entryOf (juce::uint16 productId)
+    {
+        auto& list = main().unitList;
+
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].productId == productId && list[i].isPrimary)
+                return (int) i;
+
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].productId == productId)
+                return (int) i;
+
+        return -1;
+    }
+
+    SimulatedUnit* RackSession::simUnitOf (int entryIndex)
+    {
+        if (! juce::isPositiveAndBelow (entryIndex, (int) main().unitList.size()))
+            return nullptr;
+
+        return rack->findUnit (main().unitList[(size_t) entryIndex].path);
+    }
+
+    bool RackSession::goHome (std::string& why)
+    {
+        if (inMainView())
+            return true;
+
+        for (auto& kind : unitKinds())
+        {
+            auto& frame = kind.framework (main());
+
+            if (frame.getPage().isVisible())
+            {
+                frame.homeButton.triggerClick();
+                break;
+            }
+        }
+
+        if (! pumpUntil ([this] { return inMainView(); }))
+        {
+            why = "the editor did not go back to the main view";
+            return false;
+        }
+
+        return true;
+    }
+
+    bool RackSession::rescanAndWait (std::string& why)
+    {
+        main().rescan();
+
+        if (! pumpUntil ([this] { return main().scanCount > 0 && ! main().isTimerRunning (VeskRecall::scanTimerId)
+                                         && ! main().scanInProgress && main().unitList.size() == (size_t) rackSize; }, 20000))
+        {
+            why = "the rescan listed " + std::to_string (main().unitList.size()) + " units";
+            return false;
+        }
+
+        pairedWithStore = false;   // a rescan forgets the pairing
+        return true;
+    }
+
+    bool RackSession::loadStoreWithPotsOff (std::string& why)
+    {
+        if (! goHome (why))
+            return false;
+
+        if (! storeFile().existsAsFile())
+        {
+            main().handleSaveButton();
+
+            if (! storeFile().existsAsFile())
+            {
+                why = "no store was saved";
+                return false;
+            }
+        }
+
+        for (auto& kind : unitKinds())
+        {
+            auto* unit = simUnitOf (entryOf (kind.productId));
+
+            if (unit == nullptr)
+            {
+                why = "no simulated " + kind.name;
+                return false;
+            }
+
+            kind.movePotsOff (*unit);
+        }
+
+        main().handleLoadButton();
+
+        for (auto& entry : main().unitList)
+        {
+            if (entry.storeModel == nullptr)
+            {
+                why = "unit " + entry.name + " was not paired with the store";
+                return false;
+            }
+        }
+
+        pump (100);
+        pairedWithStore = true;
+        return true;
+    }
+
+    bool RackSession::startRecall (const UnitKind& kind, int entryIndex, std::string& why)
+    {
+        auto& m = main();
+        auto& frame = kind.framework (m);
+
+        m.selectUnit (entryIndex + 1);
+
+        if (! pumpUntil ([&] { return frame.getPage().isVisible() && frame.reader() != nullptr
+                                      && frame.reader()->getReplyCounter() > 0; }))
+        {
+            why = "the " + kind.name + " editor did not open on a reporting unit";
+            return false;
+        }
+
+        pump (60);
+        frame.startButton.triggerClick();
+
+        if (! pumpUntil ([&] { return m.appMode == appModeRunning; }))
+        {
+            why = "the " + kind.name + " recall did not start";
+            return false;
+        }
+
+        const auto before = frame.reader()->getReplyCounter();
+
+        if (! pumpUntil ([&] { return frame.reader()->getReplyCounter() >= before + 3; }))
+        {
+            why = "the " + kind.name + " unit does not stream";
+            return false;
+        }
+
+        pump (5 * EditorFramework::refreshIntervalMs);
+        return true;
+    }
+
+    bool RackSession::stopRecall (const UnitKind& kind, std::string& why)
+    {
+        auto& m = main();
+
+        if (m.appMode != appModeRunning)
+            return true;
+
+        kind.framework (m).startButton.triggerClick();
+
+        if (! pumpUntil ([&] { return m.appMode != appModeRunning; }))
+        {
+            why = "the " + kind.name + " recall did not stop";
+            return false;
+        }
+
+        pump (50);
+        return true;
+    }
+}

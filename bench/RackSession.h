@@ -1,0 +1,134 @@
+#pragma once
+
+// The program's window on a full simulated rack, shared by every benchmark:
+// built once, scanned, and then driven as a person would drive it.
+
+#include "app/MainWindow.h"
+#include "app/VeskRecall.h"
+#include "editors/EditorFramework.h"
+#include "sim/SimulatedRack.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bench
+{
+    using Clock = std::chrono::steady_clock;
+
+    inline double secondsSince (Clock::time_point start)
+    {
+        return std::chrono::duration<double> (Clock::now() - start).count();
+    }
+
+    /** The refresh period of the editors, in seconds. */
+    constexpr double refreshPeriodSeconds = EditorFramework::refreshIntervalMs / 1000.0;
+
+    void pump (int ms);
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    /** Sets the counter "of_20ms": the mean time per iteration as a share of
+        the refresh period. */
+    void reportShareOfRefreshPeriod (benchmark::State& state, double totalSeconds);
+
+    //==============================================================================
+    /** What the benchmarks need to know of one unit type: where its editor
+        is, how to move its pots on the simulated unit, and what its pot
+        displays show. */
+    struct UnitKind
+    {
+        std::string name;                   // "3190" ...
+        juce::uint16 productId;
+
+        /** The pots a recall finds off their stored value. */
+        std::function<void (SimulatedUnit&)> movePotsOff;
+
+        /** Moves one pot (already off) to one of two far-apart positions. */
+        std::function<void (SimulatedUnit&, bool)> moveLatencyPot;
+
+        std::function<EditorFramework& (VeskRecall&)> framework;
+
+        /** Live and stored value of each pot display (6440: each fader of the strip). */
+        std::function<std::vector<int> (VeskRecall&)> liveShown;
+        std::function<std::vector<int> (VeskRecall&)> storedShown;
+
+        /** Overwrites what one display shows live, as if the last tick had
+            seen another report. */
+        std::function<void (VeskRecall&, int, int)> setLiveShown;
+    };
+
+    const std::vector<UnitKind>& unitKinds();
+
+    //==============================================================================
+    class RackSession
+    {
+    public:
+        /** 16 units, every type: a primary and a secondary 6460 and 6440, four
+            each of the 6430, 6420 and 3190, all named. */
+        static constexpr const char* rackUnits =
+            "6460P:Mix,6460S:Mix B,6440P:Fad,6440S:Fad B,"
+            "6430:EQ1,6430:EQ2,6430:EQ3,6430:EQ4,"
+            "6420:Strip1,6420:Strip2,6420:Strip3,6420:Strip4,"
+            "3190:Comp1,3190:Comp2,3190:Comp3,3190:Comp4";
+
+        static constexpr int rackSize = 16;
+
+        RackSession();
+        ~RackSession();
+
+        static RackSession& get();
+        static void create();
+        static void destroy();
+
+        VeskRecall& main()                  { return *window->getMainComponent(); }
+
+        /** False (with the reason) when the start-up scan did not list the whole rack. */
+        bool ready (std::string& why) const;
+
+        /** The unit-list index of the first unit of this type (primary for
+            the 6440 and 6460), or -1. */
+        int entryOf (juce::uint16 productId);
+
+        /** The simulated unit listed at that unit-list index. */
+        SimulatedUnit* simUnitOf (int entryIndex);
+
+        bool inMainView()                   { return main().appMode == appModeMainView && ! main().mainViewHidden; }
+
+        /** Back to the main view from an editor (the editor's Home button). */
+        bool goHome (std::string& why);
+
+        /** A rescan as the Rescan button starts it, waited for to its end. */
+        bool rescanAndWait (std::string& why);
+
+        /** Moves the units' pots off what the store file holds, loads the store
+            and pairs it (the pairing dialog accepted as proposed). */
+        bool loadStoreWithPotsOff (std::string& why);
+
+        /** Opens the editor of the unit at entryIndex and starts its recall;
+            returns once it has decoded a few reports. */
+        bool startRecall (const UnitKind& kind, int entryIndex, std::string& why);
+
+        /** Stops the running recall through the editor's Stop button. */
+        bool stopRecall (const UnitKind& kind, std::string& why);
+
+        juce::File storeFile() const        { return folder.getChildFile ("FullRack.xml"); }
+
+        /** Titles and texts of modal boxes that opened and were answered. */
+        juce::StringArray modalsSeen() const;
+
+        bool pairedWithStore = false;
+
+    private:
+        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                .getNonexistentChildFile ("vesk-bench", "") };
+        juce::String oldHome;
+        std::shared_ptr<SimulatedRack> rack;
+        std::unique_ptr<MainWindow> window;
+        std::unique_ptr<juce::Timer> answerer;
+        std::string setupError;
+    };
+}
