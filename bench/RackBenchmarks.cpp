@@ -15,6 +15,16 @@ namespace bench
 {
     namespace
     {
+        int failureCount = 0;
+
+        // A benchmark whose work did not happen gives no figure, and the run
+        // ends in failure (the library itself would still exit with 0).
+        void fail (benchmark::State& state, const std::string& why)
+        {
+            state.SkipWithError (why.c_str());
+            ++failureCount;
+        }
+
         bool sessionReady (benchmark::State& state)
         {
             std::string why;
@@ -22,14 +32,14 @@ namespace bench
             if (RackSession::get().ready (why))
                 return true;
 
-            state.SkipWithError (why.c_str());
+            fail (state, why);
             return false;
         }
 
         bool check (benchmark::State& state, bool ok, const std::string& why)
         {
             if (! ok)
-                state.SkipWithError (why.c_str());
+                fail (state, why);
 
             return ok;
         }
@@ -397,7 +407,7 @@ namespace bench
                 {
                     if (secondsSince (start) > 2.0)
                     {
-                        state.SkipWithError (("no " + kind.name + " display showed the moved pot").c_str());
+                        fail (state, "no " + kind.name + " display showed the moved pot");
                         return;
                     }
 
@@ -476,6 +486,11 @@ namespace bench
             benchmark::RegisterBenchmark (("ReportToDisplay/" + kind.name).c_str(),
                                           [&kind] (benchmark::State& st) { reportToDisplay (st, kind); })
                 ->UseManualTime()->Unit (kMillisecond)->Iterations (100);
+    }
+
+    int failures()
+    {
+        return failureCount;
     }
 
     void stopRunningRecall()

@@ -7,4 +7,7 @@ namespace bench
 
     /** Stops a recall the benchmarks left running and goes back to the main view. */
     void stopRunningRecall();
+
+    /** How many benchmarks found their work not done. */
+    int failures();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
-# the main build under Xvfb, then the units library under ThreadSanitizer
+# the main build under Xvfb, an install into a scratch folder and the
+# benchmarks, then the units library under ThreadSanitizer
 # and under AddressSanitizer + UndefinedBehaviorSanitizer, then every parser
 # of outside input under libFuzzer for a bounded time (FUZZ_SECONDS each).
 set -euo pipefail
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 JOBS=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCHMARKS=ON
 cmake --build build -j "$JOBS"
 xvfb-run -a -s "-screen 0 2560x1440x24" \
     ctest --test-dir build --output-on-failure -j "$JOBS"
@@ -24,6 +25,10 @@ done
 desktop-file-validate "$root/usr/local/share/applications/veskrecall.desktop"
 rm -rf "$root"
 echo "install layout checked"
+
+# The benchmarks check that the work they time happens; their figures for the
+# README come from scripts/bench.sh (a Release build) on a quiet machine.
+xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/vesk_bench
 
 for san in thread address; do
     dir=build-$san
