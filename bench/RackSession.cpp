@@ -15,29 +15,17 @@
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
 #include "units/UnitProtocol.h"
+#include "tests/MessageLoop.h"
 
 #include <cstdlib>
 
 namespace bench
 {
-    void pump (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
+    void pump (int ms)    { messageloop::pump (ms); }
 
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (5);
-        }
-
-        return true;
+        return messageloop::pumpUntil (condition, timeoutMs);
     }
 
     void reportShareOfRefreshPeriod (benchmark::State& state, double totalSeconds)

@@ -156,7 +156,9 @@ TEST_F (RackFixture, ScanOutcomes)
             EXPECT_EQ (main->unitList[i].buttonSlot, (int) i);
 
         if (! main->unitList.empty())
+        {
             EXPECT_EQ (main->selectedUnit, 0);
+        }
 
         // No probe reader outlives a scan.
         EXPECT_EQ (main->currentReader, nullptr);

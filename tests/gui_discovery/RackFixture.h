@@ -6,6 +6,7 @@
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -105,24 +106,11 @@ protected:
         main->scanForUnits();
     }
 
-    static void pump (int ms)
+    static void pump (int ms)    { messageloop::pump (ms); }
+
+    static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
     {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-    static bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (10);
-        }
-
-        return true;
+        return messageloop::pumpUntil (condition, timeoutMs);
     }
 
     template <typename Unit>

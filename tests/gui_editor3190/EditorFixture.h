@@ -11,6 +11,7 @@
 #include "units/C3190.h"
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -73,25 +74,8 @@ namespace editortest
             unit.setPotReading (i, readingForStep (i, p[(size_t) i]));
     }
 
-    inline void pump (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (5);
-        }
-
-        return true;
-    }
+    using messageloop::pump;
+    using messageloop::pumpUntil;
 
     /** The pot displays on show, by control index. */
     inline std::vector<int> shownPotsOf (const Vesk3190Edit& editor)

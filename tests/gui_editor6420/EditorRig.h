@@ -14,6 +14,7 @@
 #include "units/HidBackend.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -23,24 +24,11 @@
 
 namespace editortest
 {
-    inline void pump (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
+    using messageloop::pump;
 
     inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 4000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (10);
-        }
-
-        return true;
+        return messageloop::pumpUntil (condition, timeoutMs);
     }
 
     /** The packets of one command code a simulated unit has taken, in order. */

@@ -15,6 +15,7 @@
 #include "units/C6440.h"
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -23,25 +24,8 @@
 
 namespace test6440
 {
-    inline void pump (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (5);
-        }
-
-        return true;
-    }
+    using messageloop::pump;
+    using messageloop::pumpUntil;
 
     /** Packets a unit took with this command byte (and, for unitSetup, this
         setup code in byte 3), in order. */

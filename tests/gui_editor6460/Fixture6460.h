@@ -14,6 +14,7 @@
 #include "units/C6460.h"
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +23,8 @@
 
 namespace test6460
 {
-    inline void pump (int ms)
-    {
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-    }
-
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            pump (5);
-        }
-
-        return true;
-    }
+    using messageloop::pump;
+    using messageloop::pumpUntil;
 
     /** Packets a unit took with this command byte, in order. */
     inline std::vector<std::vector<juce::uint8>> packetsWith (const SimulatedUnit& unit, UnitCommand command)

@@ -8,6 +8,7 @@
 #include "units/HidBackend.h"
 #include "units/HidDevice.h"
 #include "units/PacketReader.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -170,24 +171,11 @@ namespace firmwaretest
             main->buttonClicked (main->firmwareUpdateButton.get());
         }
 
-        static void pump (int ms)
+        static void pump (int ms)    { messageloop::pump (ms); }
+
+        static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
         {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-        }
-
-        static bool pumpUntil (std::function<bool()> condition, int timeoutMs = 5000)
-        {
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-            while (! condition())
-            {
-                if (juce::Time::getMillisecondCounter() > end)
-                    return false;
-
-                pump (10);
-            }
-
-            return true;
+            return messageloop::pumpUntil (condition, timeoutMs);
         }
 
         /** Packets a unit took whose command byte is command. */

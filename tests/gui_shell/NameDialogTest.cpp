@@ -221,6 +221,12 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
     bool hadFocus = false;
     bool windowFocused = false;
 
+    struct Probe  : juce::Timer
+    {
+        std::function<void()> tick;
+        void timerCallback() override   { tick(); }
+    } probe;
+
     ModalAction act ([&] (juce::Component& modal)
     {
         auto* dialog = nameDialogIn (modal);
@@ -229,13 +235,24 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
 
         juce::Component::SafePointer<NameDialog> safe (dialog);
 
-        // the focus timer has had time to give the editor the keyboard focus
-        juce::Timer::callAfterDelay (100, [&, safe]
+        // the dialog's focus timer gives the editor the keyboard focus once
+        // it shows; a loaded machine may take a while to deliver it
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 2000;
+
+        probe.tick = [&, safe, giveUpAt]
         {
             if (safe == nullptr)
+            {
+                probe.stopTimer();
                 return;
+            }
 
             hadFocus = safe->nameEditor.hasKeyboardFocus (false);
+
+            if (! hadFocus && juce::Time::getMillisecondCounter() < giveUpAt)
+                return;
+
+            probe.stopTimer();
 
             // tests in other processes share the display and can hold its
             // focus; the editor can only have it while its window does
@@ -243,14 +260,18 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
             windowFocused = peer != nullptr && peer->isFocused();
             safe->nameEditor.setText ("Mix-Bus #1 Left");
             safe->okButton.triggerClick();
-        });
+        };
+
+        probe.startTimer (20);
     });
 
     juce::String typed ("left over");
     EXPECT_EQ (enterUnitName ("Unit Rename", typed), 1);
     EXPECT_TRUE (startedEmpty);
     if (windowFocused)
+    {
         EXPECT_TRUE (hadFocus);
+    }
     EXPECT_EQ (typed, "Mix-Bus #1 Left");   // unfiltered: the caller filters
 }
 

@@ -4,6 +4,7 @@
 #include "app/VeskRecall.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
+#include "MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -11,25 +12,8 @@
 #include <functional>
 
 //==============================================================================
-inline void pump (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-inline bool pumpUntil (std::function<bool()> condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        pump (5);
-    }
-
-    return true;
-}
+using messageloop::pump;
+using messageloop::pumpUntil;
 
 /** The innermost modal component, if any. */
 inline juce::Component* topModal()
