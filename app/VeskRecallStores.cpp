@@ -208,13 +208,17 @@ void VeskRecall::saveRecallStore()
 
         if (answered)
         {
+            // A role reader still holds the report of an earlier reading: only
+            // one that comes after this request tells the unit's state now.
+            const auto repliesBefore = reader->getReplyCounter();
+
             queueCommand (*reader, UnitCommand::unitSetup, (juce::uint8) SetupCode::prepareRequest, 1);
             queueCommand (*reader, UnitCommand::requestState);
 
             if (dynamic_cast<C6460*> (&live) != nullptr)
                 queueCommand (*reader, UnitCommand::requestStatePart2, 1, 0);
 
-            answered = waitWhile ([reader] { return reader->getReplyCounter() == 0; });
+            answered = waitWhile ([reader, repliesBefore] { return reader->getReplyCounter() == repliesBefore; });
         }
 
         if (answered)

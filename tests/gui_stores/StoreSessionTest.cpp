@@ -3,6 +3,7 @@
 
 #include "app/VeskRecall.h"
 
+#include "app/RecallStoreFile.h"
 #include "app/UnitsAndSnapshots.h"
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
@@ -287,6 +288,46 @@ TEST_F (StoreSession, SaveWritesTheIncludedUnitsAndAsksEachForItsState)
 
     EXPECT_EQ (main->currentReader, nullptr);   // the 3190's reader is gone after its reading
     EXPECT_FALSE (comp.isStreaming());
+}
+
+// The mixer and the fader unit keep their role readers between saves, so
+// each save must wait for the answer to its own request, not take the
+// report an earlier save left behind.
+TEST_F (StoreSession, EverySaveReadsTheRoleUnitsAfresh)
+{
+    auto& mixer = dynamic_cast<Sim6460&> (attach (t6460, "Main"));
+    auto& fader = dynamic_cast<Sim6440&> (attach (t6440));
+
+    const auto storedLevels = [this] (const juce::File& file)
+    {
+        std::vector<std::unique_ptr<Outboard>> models;
+        EXPECT_TRUE (RecallStoreFile::readXmlStore (file.loadFileAsString(), models));
+        EXPECT_EQ (models.size(), 2u);
+
+        auto* m = models.size() == 2 ? dynamic_cast<C6460*> (models[0].get()) : nullptr;
+        auto* f = models.size() == 2 ? dynamic_cast<C6440*> (models[1].get()) : nullptr;
+        return std::pair<int, int> { m != nullptr ? m->channels[0].Level : -1,
+                                     f != nullptr ? f->channels[2].Level : -1 };
+    };
+
+    for (const int value : { 60, 180 })
+    {
+        auto mixerPanel = mixer.getPanel();
+        mixerPanel.channels[0].level = value;
+        mixer.setPanel (mixerPanel);
+
+        auto faderPanel = fader.getPanel();
+        faderPanel.channels[2].fader = value;
+        fader.setPanel (faderPanel);
+
+        const auto target = temp.folder.getChildFile ("Take" + juce::String (value) + ".xml");
+        save (target);
+
+        ASSERT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+        const auto levels = storedLevels (target);
+        EXPECT_NEAR (levels.first, value, 2) << "mixer, save of " << value;
+        EXPECT_NEAR (levels.second, value - 22, 2) << "fader unit, save of " << value;   // a fader is stored less 22
+    }
 }
 
 TEST_F (StoreSession, SilentUnitAbandonsTheSaveAndKeepsTheOldFile)
