@@ -66,8 +66,9 @@ namespace
 
     // JUCE's parser loops forever on a processing instruction followed by
     // text inside an element. A store needs none of them (the declaration at
-    // the top included), so they are taken out before parsing; an unclosed
-    // one is left for the parser to refuse.
+    // the top included), so each becomes a space before parsing: a space, as
+    // cutting it out could join a '<' before it and a '?' after it into a
+    // new one. An unclosed one is left for the parser to refuse.
     juce::String withoutProcessingInstructions (const juce::String& text)
     {
         const std::string bytes (text.toRawUTF8());
@@ -82,6 +83,7 @@ namespace
                 break;
 
             kept.append (bytes, from, start - from);
+            kept += ' ';
             from = end + 2;
         }
 

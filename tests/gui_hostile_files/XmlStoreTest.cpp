@@ -28,6 +28,9 @@ TEST (HostileStoreFiles, ProcessingInstructionsInsideAStoreAreIgnored)
           "<?xml version=\"1.0\"?>\n<?xml-stylesheet href=\"s.xsl\"?>\n"
           "<VeskRecallData><VeskSnapshot><Vesk6430 Name=\"C\"><?p?>x</Vesk6430></VeskSnapshot></VeskRecallData>",
           true, { "C" } },
+        { "instructions that would join into another once cut out",
+          "<VeskRecallData><VeskSnapshot><<?a?>?b?>text<Vesk6420 Name=\"A\"/></VeskSnapshot></VeskRecallData>",
+          false, {} },
         { "unclosed instruction",
           "<VeskRecallData><VeskSnapshot><?never closed <Vesk6420 Name=\"D\"/></VeskSnapshot></VeskRecallData>",
           false, {} },
