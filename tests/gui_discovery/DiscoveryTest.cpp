@@ -245,7 +245,7 @@ TEST_F (RackFixture, LateIdentityAnswerAfterTheResend)
     // comes about 300 ms after it.
     std::thread waker ([&late]
     {
-        for (int i = 0; i < 2000 && packetsWithCommand (late, UnitCommand::requestIdentity).empty(); ++i)
+        for (int i = 0; i < 2000 && packetsWith (late, UnitCommand::requestIdentity).empty(); ++i)
             juce::Thread::sleep (1);
 
         juce::Thread::sleep (20);
@@ -256,7 +256,7 @@ TEST_F (RackFixture, LateIdentityAnswerAfterTheResend)
     waker.join();
 
     EXPECT_EQ (visibleTiles().joinIntoString (" / "), "3190/R|Late|");
-    EXPECT_EQ (packetsWithCommand (late, UnitCommand::requestIdentity).size(), 2u);
+    EXPECT_EQ (packetsWith (late, UnitCommand::requestIdentity).size(), 2u);
     EXPECT_EQ (main->pendingWarning, "");
 }
 
@@ -269,7 +269,7 @@ TEST_F (RackFixture, UnitThatNeverSendsItsStateIsDropped)
     std::atomic<bool> done { false };
     std::thread silencer ([&]
     {
-        while (! done && packetsWithCommand (mute, UnitCommand::requestIdentity).empty())
+        while (! done && packetsWith (mute, UnitCommand::requestIdentity).empty())
             juce::Thread::sleep (1);
 
         mute.setSilent (true);

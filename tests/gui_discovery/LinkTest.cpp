@@ -49,8 +49,8 @@ TEST_F (LinkFixture, EqualUnitsGetNoPacketAtStartUp)
 {
     pump (1000);
 
-    EXPECT_TRUE (packetsWithCommand (mixer(), UnitCommand::setSwitches).empty());
-    EXPECT_TRUE (packetsWithCommand (faders(), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (packetsWith (mixer(), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (packetsWith (faders(), UnitCommand::setSwitches).empty());
     EXPECT_TRUE (mixer().isStreaming());
     EXPECT_TRUE (faders().isStreaming());
 }
@@ -66,10 +66,10 @@ TEST_F (LinkFixture, AChangeOnEitherSideReachesTheOther)
     EXPECT_TRUE (pumpUntil ([&] { return solo (mixer(), 4); }));
 
     // The 6440 got the 18-byte cut/solo packet, the 6460 its settings packet.
-    auto toFaders = packetsWithCommand (faders(), UnitCommand::setSwitches);
+    auto toFaders = packetsWith (faders(), UnitCommand::setSwitches);
     ASSERT_FALSE (toFaders.empty());
     EXPECT_EQ (toFaders.back()[8] & 0x04, 0x04);   // channel 3 cut, bit 2 of the unit's low byte
-    EXPECT_FALSE (packetsWithCommand (mixer(), UnitCommand::setSwitches).empty());
+    EXPECT_FALSE (packetsWith (mixer(), UnitCommand::setSwitches).empty());
 
     pump (500);
     EXPECT_TRUE (cut (mixer(), 2));
@@ -124,8 +124,8 @@ TEST_F (RackFixture, HoldOffTakesTheDifferenceWithoutSendingIt)
     }
 
     juce::Thread::sleep (300);
-    EXPECT_TRUE (packetsWithCommand (unit<Sim6440> (1), UnitCommand::setSwitches).empty());
-    EXPECT_TRUE (packetsWithCommand (unit<Sim6460> (0), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (packetsWith (unit<Sim6440> (1), UnitCommand::setSwitches).empty());
+    EXPECT_TRUE (packetsWith (unit<Sim6460> (0), UnitCommand::setSwitches).empty());
 
     // Once it has run out, one of the two states is sent and the units agree.
     main->stopTimer (VeskRecall::holdOffTimerId);
@@ -157,8 +157,8 @@ TEST_F (RackFixture, LoneUnitsOfARole)
             auto& u = *rack->getUnit (i);
             const bool is6440 = u.getProductId() == unitprotocol::type6440;
 
-            EXPECT_TRUE (packetsWithCommand (u, UnitCommand::setSwitches).empty());
-            EXPECT_EQ (! packetsWithCommand (u, UnitCommand::requestState).empty(), is6440 && c.expectPolled);
+            EXPECT_TRUE (packetsWith (u, UnitCommand::setSwitches).empty());
+            EXPECT_EQ (! packetsWith (u, UnitCommand::requestState).empty(), is6440 && c.expectPolled);
         }
 
         main.reset();

@@ -181,7 +181,7 @@ TEST_F (RackFixture, RenameSendsTheFilteredNameCutToEightCharacters)
         main->renameUnit();
 
         auto& eq = *rack->getUnit (0);
-        auto renames = packetsWithCommand (eq, UnitCommand::unitSetup);
+        auto renames = packetsWith (eq, UnitCommand::unitSetup);
         ASSERT_FALSE (renames.empty());
         EXPECT_EQ (renames.back()[3], (juce::uint8) SetupCode::unitRename);
         EXPECT_EQ (nameBytes (renames.back()), juce::String (c.bytes));

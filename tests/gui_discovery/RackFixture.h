@@ -144,7 +144,7 @@ protected:
     }
 
     /** Packets a unit took whose command byte is command. */
-    static std::vector<std::vector<juce::uint8>> packetsWithCommand (const SimulatedUnit& u, UnitCommand command)
+    static std::vector<std::vector<juce::uint8>> packetsWith (const SimulatedUnit& u, UnitCommand command)
     {
         std::vector<std::vector<juce::uint8>> result;
 

@@ -159,9 +159,9 @@ TEST_F (Editor6420, StartAndStopEachSendTheStoredSettingsFromAFreshBuffer)
     sim->clearReceivedPackets();
 
     press (ed.framework.startButton);
-    ASSERT_TRUE (pumpUntil ([this] { return packetsWithCommand (*sim, UnitCommand::setSwitches).size() == 1; }));
+    ASSERT_TRUE (pumpUntil ([this] { return packetsWith (*sim, UnitCommand::setSwitches).size() == 1; }));
     press (ed.framework.startButton);    // Stop
-    ASSERT_TRUE (pumpUntil ([this] { return packetsWithCommand (*sim, UnitCommand::setSwitches).size() == 2; }));
+    ASSERT_TRUE (pumpUntil ([this] { return packetsWith (*sim, UnitCommand::setSwitches).size() == 2; }));
 
     // switches A, B, C, input to meter, input (DI), order
     const std::vector<juce::uint8> expected { 0x01, 0x00, 0x01, 0x01, 0x02, 5, 4, 3 };
@@ -176,7 +176,7 @@ TEST_F (Editor6420, StartAndStopEachSendTheStoredSettingsFromAFreshBuffer)
     const auto packets = sim->getReceivedPackets();
     EXPECT_EQ (packets[2][2], (juce::uint8) (packets[0][2] + 1));    // only 7 and 8 count up
 
-    for (auto& p : packetsWithCommand (*sim, UnitCommand::setSwitches))
+    for (auto& p : packetsWith (*sim, UnitCommand::setSwitches))
     {
         EXPECT_EQ (p[2], 1);
         EXPECT_EQ (std::vector<juce::uint8> (p.begin() + 3, p.begin() + 6), (std::vector<juce::uint8> { 0xcd, 0xcd, 0xcd }));
@@ -228,8 +228,8 @@ TEST_F (Editor6420, StoredDigitalInputCannotBeSentAndStaysADifference)
     auto& ed = editor();
     press (ed.framework.startButton);
 
-    ASSERT_TRUE (pumpUntil ([this] { return ! packetsWithCommand (*sim, UnitCommand::setSwitches).empty(); }));
-    EXPECT_EQ (packetsWithCommand (*sim, UnitCommand::setSwitches)[0][10], 0);    // no code for it
+    ASSERT_TRUE (pumpUntil ([this] { return ! packetsWith (*sim, UnitCommand::setSwitches).empty(); }));
+    EXPECT_EQ (packetsWith (*sim, UnitCommand::setSwitches)[0][10], 0);    // no code for it
     EXPECT_EQ (sim->getInput(), 0);
 
     ASSERT_TRUE (pumpUntil ([&] { return legend() == "SWITCHES CHANGED"; }));

@@ -15,6 +15,7 @@
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 #include "MessageLoop.h"
+#include "SimPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -31,17 +32,7 @@ namespace editortest
         return messageloop::pumpUntil (condition, timeoutMs);
     }
 
-    /** The packets of one command code a simulated unit has taken, in order. */
-    inline std::vector<std::vector<juce::uint8>> packetsWithCommand (const SimulatedUnit& unit, UnitCommand command)
-    {
-        std::vector<std::vector<juce::uint8>> out;
-
-        for (auto& p : unit.getReceivedPackets())
-            if (p.size() > 2 && p[1] == (juce::uint8) command)
-                out.push_back (p);
-
-        return out;
-    }
+    using simpackets::packetsWith;
 
     /** Answers every modal dialog window with the given result, remembering
         how many it saw (askOkCancel, the main component's warnings). */

@@ -122,7 +122,7 @@ protected:
 
     std::vector<std::vector<juce::uint8>> settingsPackets() const
     {
-        return packetsWithCommand (*sim, UnitCommand::setSwitches);
+        return packetsWith (*sim, UnitCommand::setSwitches);
     }
 
     Sim6420* sim = nullptr;

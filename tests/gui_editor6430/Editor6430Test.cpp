@@ -118,8 +118,8 @@ TEST_F (Editor6430, RecallLeadsFromPotToPotUntilUnitResetThenStopsItself)
     EXPECT_TRUE (ed.copy1To2Button.isEnabled());
 
     // start and stop each sent the stored switches: EQ in channel 1, HF shelf in channel 2
-    ASSERT_TRUE (pumpUntil ([this] { return packetsWithCommand (*sim, UnitCommand::setSwitches).size() == 2; }));
-    const auto sent = packetsWithCommand (*sim, UnitCommand::setSwitches);
+    ASSERT_TRUE (pumpUntil ([this] { return packetsWith (*sim, UnitCommand::setSwitches).size() == 2; }));
+    const auto sent = packetsWith (*sim, UnitCommand::setSwitches);
 
     for (auto& p : sent)
         EXPECT_EQ (std::vector<juce::uint8> (p.begin() + 3, p.begin() + 14),
@@ -188,8 +188,8 @@ TEST_F (Editor6430, ChannelCopyChangesTheStoreAfterOkOnly)
 
     // the next Start sends channel 2's switches as channel 1's
     press (ed.framework.startButton);
-    ASSERT_TRUE (pumpUntil ([this] { return ! packetsWithCommand (*sim, UnitCommand::setSwitches).empty(); }));
-    const auto p = packetsWithCommand (*sim, UnitCommand::setSwitches)[0];
+    ASSERT_TRUE (pumpUntil ([this] { return ! packetsWith (*sim, UnitCommand::setSwitches).empty(); }));
+    const auto p = packetsWith (*sim, UnitCommand::setSwitches)[0];
     EXPECT_EQ (p[6], p[7]);
     EXPECT_NE (p[6], 0);
 

@@ -16,6 +16,7 @@
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
 #include "MessageLoop.h"
+#include "SimPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -27,19 +28,7 @@ namespace test6440
     using messageloop::pump;
     using messageloop::pumpUntil;
 
-    /** Packets a unit took with this command byte (and, for unitSetup, this
-        setup code in byte 3), in order. */
-    inline std::vector<std::vector<juce::uint8>> packetsWith (const SimulatedUnit& unit, UnitCommand command,
-                                                              int setupCode = -1)
-    {
-        std::vector<std::vector<juce::uint8>> result;
-
-        for (auto& p : unit.getReceivedPackets())
-            if (p.size() > 3 && p[1] == (juce::uint8) command && (setupCode < 0 || p[3] == setupCode))
-                result.push_back (p);
-
-        return result;
-    }
+    using simpackets::packetsWith;
 
     /** The fader as the unit reports it for a model level. */
     inline juce::uint8 rawFader (int level)      { return (juce::uint8) (level + C6440::faderLow); }

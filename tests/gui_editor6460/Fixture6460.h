@@ -15,6 +15,7 @@
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
 #include "MessageLoop.h"
+#include "SimPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +27,8 @@ namespace test6460
     using messageloop::pump;
     using messageloop::pumpUntil;
 
-    /** Packets a unit took with this command byte, in order. */
-    inline std::vector<std::vector<juce::uint8>> packetsWith (const SimulatedUnit& unit, UnitCommand command)
-    {
-        std::vector<std::vector<juce::uint8>> result;
-
-        for (auto& p : unit.getReceivedPackets())
-            if (p.size() > 1 && p[1] == (juce::uint8) command)
-                result.push_back (p);
-
-        return result;
-    }
-
-    inline std::vector<int> commandCodes (const SimulatedUnit& unit)
-    {
-        std::vector<int> codes;
-
-        for (auto& p : unit.getReceivedPackets())
-            codes.push_back (p[1]);
-
-        return codes;
-    }
+    using simpackets::packetsWith;
+    using simpackets::commandCodes;
 
     /** Answers every modal message box, remembering its text. */
     class DialogWatcher  : private juce::Timer

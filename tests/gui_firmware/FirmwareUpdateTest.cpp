@@ -129,7 +129,7 @@ TEST_F (FirmwareFixture, WholeUpdateOfARunningUnit)
     EXPECT_TRUE (state.isFinished());
 
     // the entry request went out once, while the unit ran its own firmware
-    const auto control = packetsWithCommand (unit, UnitCommand::dfuControl);
+    const auto control = packetsWith (unit, UnitCommand::dfuControl);
     ASSERT_EQ (control.size(), 2u);
     EXPECT_EQ (control[0][4], 0xFF);
     EXPECT_EQ (control[1][3], 0x80);
@@ -173,17 +173,17 @@ TEST_F (FirmwareFixture, UnitFoundInFirmwareUpgradeModeIsWrittenWithoutTheEntryR
     EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
     EXPECT_EQ (state.getWrittenImage(), file.image());
 
-    const auto control = packetsWithCommand (unit, UnitCommand::dfuControl);
+    const auto control = packetsWith (unit, UnitCommand::dfuControl);
     ASSERT_EQ (control.size(), 1u);   // the erase only
     EXPECT_EQ (control[0][3], 0x80);
 
-    const auto data = packetsWithCommand (unit, UnitCommand::dfuWriteRecord);
+    const auto data = packetsWith (unit, UnitCommand::dfuWriteRecord);
     ASSERT_EQ (data.size(), 130u);
     EXPECT_EQ (data[0][2], 0x00);
     EXPECT_EQ (data[0][3], 0x80);
     EXPECT_EQ (data[128][2], 0x80);
     EXPECT_EQ (data[128][3], 0x00);
-    EXPECT_EQ (packetsWithCommand (unit, UnitCommand::dfuFinish).size(), 1u);
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuFinish).size(), 1u);
 }
 
 TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramGoesOn)
@@ -203,8 +203,8 @@ TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramG
     EXPECT_EQ (texts[texts.size() - 1], reconnect);
 
     // the upload stopped at the unanswered report, without the finish report
-    EXPECT_EQ (packetsWithCommand (unit, UnitCommand::dfuWriteRecord).size(), 4u);
-    EXPECT_TRUE (packetsWithCommand (unit, UnitCommand::dfuFinish).empty());
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuWriteRecord).size(), 4u);
+    EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuFinish).empty());
     EXPECT_TRUE (unit.isInFirmwareUpgradeMode());
     EXPECT_TRUE (main->unitList.empty());
 
@@ -239,7 +239,7 @@ TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
 
     EXPECT_EQ (quitsDuringUpload, 0);
     EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
-    EXPECT_EQ (packetsWithCommand (unit, UnitCommand::dfuFinish).size(), 1u);
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuFinish).size(), 1u);
 
     // once the flow is over, the close goes ahead
     EXPECT_TRUE (pumpUntil ([&] { return quitCount > 0; }, 2000));

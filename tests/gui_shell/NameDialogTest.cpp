@@ -219,7 +219,7 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
 {
     bool startedEmpty = false;
     bool hadFocus = false;
-    bool windowFocused = false;
+    bool windowFocused = true;   // from the dialog's showing to the judgement
 
     struct Probe  : juce::Timer
     {
@@ -247,17 +247,16 @@ TEST (NameDialogLaunchers, NameEntryStartsEmptyWithFocusAndReturnsTheTypedText)
                 return;
             }
 
+            // tests in other processes share the display and can take its
+            // focus; the editor can only be judged while its window kept it
+            auto* peer = safe->getPeer();
+            windowFocused = windowFocused && peer != nullptr && peer->isFocused();
             hadFocus = safe->nameEditor.hasKeyboardFocus (false);
 
             if (! hadFocus && juce::Time::getMillisecondCounter() < giveUpAt)
                 return;
 
             probe.stopTimer();
-
-            // tests in other processes share the display and can hold its
-            // focus; the editor can only have it while its window does
-            auto* peer = safe->getPeer();
-            windowFocused = peer != nullptr && peer->isFocused();
             safe->nameEditor.setText ("Mix-Bus #1 Left");
             safe->okButton.triggerClick();
         };
