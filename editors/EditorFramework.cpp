@@ -10,8 +10,7 @@ EditorFramework::EditorFramework (juce::Component& pageToUse, juce::MultiTimer& 
                                   juce::Button::Listener& buttonListenerToUse,
                                   juce::ComboBox::Listener& comboListenerToUse,
                                   VeskRecall*& ownerPointer, juce::ComboBox& unitCombo)
-    : comboLookAndFeel (juce::LookAndFeel_V4::getLightColourScheme()),
-      startPicture (vesk::pictures::get ("tool_start.png")),
+    : startPicture (vesk::pictures::get ("tool_start.png")),
       stopPicture (vesk::pictures::get ("tool_stop.png")),
       zoomInPicture (vesk::pictures::get ("tool_zoom_in.png")),
       zoomOutPicture (vesk::pictures::get ("tool_zoom_out.png")),

@@ -5,6 +5,7 @@
 #include "app/buttons/VeskButtonToolBar.h"
 #include "app/buttons/VeskButtonWithImage.h"
 #include "controls/OpenGLComponent.h"
+#include "editors/UnitListLookAndFeel.h"
 #include "units/UnitProtocol.h"
 
 #include <functional>
@@ -116,7 +117,7 @@ public:
     //==============================================================================
     // Shared members, under the names the editors use.
     VeskButtonToolBar toolBarLookAndFeel;
-    juce::LookAndFeel_V4 comboLookAndFeel;
+    UnitListLookAndFeel comboLookAndFeel;
 
     juce::Image startPicture, stopPicture, zoomInPicture, zoomOutPicture;
     std::unique_ptr<juce::Drawable> logoPicture;

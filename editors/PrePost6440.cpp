@@ -299,6 +299,12 @@ void PrePost6440::edited()
 {
     unsentChanges = true;
     refreshChannelButtons();
+
+    // what the status line says of the last send no longer holds for the
+    // routing shown, and a confirmation still awaited would claim it did
+    stopTimer (confirmTimerId);
+    confirmed = false;
+    showStatus ({}, true);
 }
 
 void PrePost6440::buttonClicked (juce::Button* button)
@@ -347,8 +353,7 @@ void PrePost6440::buttonClicked (juce::Button* button)
     const auto setAll = [this] (std::array<bool, 16>& flags, bool value)
     {
         flags.fill (value);
-        refreshChannelButtons();
-        unsentChanges = true;
+        edited();
     };
 
     if (button == &clearAllButton)      { setAll (postCut, false); return; }

@@ -367,6 +367,7 @@ void Vesk6430Edit::openForUnit()
     framework.glView.hasValues = false;
     framework.isFirstTick = true;
     framework.resetReported = false;
+    decodedReplyCount = -1;
 
     storeUnit = framework.selectedStoreModel<C6430>();
     liveUnit = framework.selectedLiveModel<C6430>();
@@ -390,6 +391,16 @@ void Vesk6430Edit::openForUnit()
         item->setVisible (true);
 
     handleUpdate6430();
+
+    // the stopped page follows the unit's reports too
+    if (! framework.isRunning())
+        startTimer (stoppedRefreshTimerId, EditorFramework::refreshIntervalMs);
+}
+
+bool Vesk6430Edit::awaitingFirstReport() const
+{
+    auto* reader = framework.reader();
+    return reader != nullptr && reader->getReplyCounter() == 0;
 }
 
 void Vesk6430Edit::sendStoredSettings()
@@ -405,6 +416,8 @@ void Vesk6430Edit::sendStoredSettings()
 
 void Vesk6430Edit::startRecall()
 {
+    stopTimer (stoppedRefreshTimerId);
+
     framework.startRecall ([this]
     {
         setCopyButtonsEnabled (false);
@@ -466,15 +479,28 @@ void Vesk6430Edit::handleUpdate6430()
     if (liveUnit == nullptr || storeUnit == nullptr)
         return;
 
+    const bool running = fw.isRunning();
+
+    // Until the unit's first report the receive area is all zero, which
+    // decodes as every knob at the bottom of its scale: show what is known,
+    // the stored settings, and keep this the first tick until a report comes.
+    if (awaitingFirstReport())
+    {
+        showStoredOnly();
+        return;
+    }
+
     liveUnit->smoothingOn = ! fw.isFirstTick;
 
-    if (auto* reader = fw.reader())
+    if (const auto* reader = fw.reader())
     {
+        decodedReplyCount = reader->getReplyCounter();
         const auto reply = reader->getReplyData();
         liveUnit->decodeReply (reply.data());    // out-of-window pots come back clamped: compared all the same
     }
 
-    const bool running = fw.isRunning();
+    if (running && fw.isFirstTick && ! fw.giantLegend.isVisible())
+        fw.giantLegend.setVisible (true);
     bool allSwitchesMatch = true;
 
     for (int i = 0; i < numSwitches; ++i)
@@ -619,5 +645,48 @@ void Vesk6430Edit::buttonClicked (juce::Button* button)
 
 void Vesk6430Edit::timerCallback (int timerId)
 {
+    if (timerId == stoppedRefreshTimerId)
+    {
+        // a recall's ticks come from timer 10402; a hidden page follows nothing
+        if (! isVisible() || framework.isRunning() || owner == nullptr)
+        {
+            stopTimer (stoppedRefreshTimerId);
+            return;
+        }
+
+        // only a new report changes what the stopped page shows
+        if (auto* reader = framework.reader(); reader != nullptr && reader->getReplyCounter() != decodedReplyCount)
+            handleUpdate6430();
+
+        return;
+    }
+
     framework.autoStopExpired (timerId, [this] { stopRecall(); });
+}
+
+void Vesk6430Edit::showStoredOnly()
+{
+    // knob and mark at the stored position, switch items as stored
+    for (int i = 0; i < numSwitches; ++i)
+        if (showItem (i, storeUnit->switchAt (i) != 0) || framework.isFirstTick)
+            switchItems[(size_t) i]->repaint();
+
+    for (int k = 0; k < numPots; ++k)
+    {
+        auto* d = potDisplays[k];
+        const auto s = storeUnit->potAt (k);
+
+        if (d->liveValue != s || d->storedValue != s || d->highlighted || ! d->isVisible())
+        {
+            d->liveValue = s;
+            d->storedValue = s;
+            d->highlighted = false;
+            d->setVisible (true);
+            d->repaint();
+        }
+    }
+
+    // nothing read yet: no comparison, no large knob and no legend to show
+    framework.glView.hasValues = false;
+    framework.giantLegend.setVisible (false);
 }

@@ -26,7 +26,9 @@ class C6430;
     stored settings of one channel onto the other.
 
     Unlike the other editors, the stopped page shows each knob at the unit's
-    live position with the stored mark beside it.
+    live position with the stored mark beside it, following each new report.
+    Nothing is decoded before the unit's first report: until then every knob
+    stands at its stored position.
 
     The main component creates one, hides it and sets owner; its opener
     creates the unit's reader, shows the page and calls openForUnit; timer
@@ -83,6 +85,14 @@ public:
     static constexpr int numSwitches = 14;
     static constexpr int numLeds = 16;
 
+    /** The editor's own MultiTimer id that refreshes the stopped page from
+        each new report of the unit (a recall's ticks come from timer 10402). */
+    static constexpr int stoppedRefreshTimerId = 1;
+
+    /** The unit's reader has not yet had a state report: the view then
+        shows the stored settings only. */
+    bool awaitingFirstReport() const;
+
     /** Whether a switch item (an EQ cap or an LED) shows its switch as on. */
     bool isItemOn (int switchIndex) const;
 
@@ -128,6 +138,12 @@ private:
     void layout (bool large);
     void sendStoredSettings();
     void setCopyButtonsEnabled (bool enabled);
+
+    /** Before the unit's first report: every display at its stored setting. */
+    void showStoredOnly();
+
+    /** The reply count of the report decoded last; -1 none since opening. */
+    int decodedReplyCount = -1;
 
     /** Shows a switch item as on or off; true when that changed what it shows. */
     bool showItem (int switchIndex, bool on);

@@ -113,6 +113,11 @@ Vesk6440Edit::Vesk6440Edit()
 
     framework.addGiantLegend ("giantLegend", EditorFramework::unitResetText);
     framework.giantLegend.setVisible (false);
+
+    // The legend's box reaches over the lower half of "Recall Direct Output
+    // Settings": the buttons lie above it and take their own clicks.
+    framework.giantLegend.setInterceptsMouseClicks (false, false);
+    framework.giantLegend.toBehind (&recallCutSoloButton);
     framework.addSizeButton();
     framework.addUnitCombo();
     framework.addToolbarButtons();

@@ -1,4 +1,5 @@
 #include "app/buttons/VeskTextButtonLNF.h"
+
 #include "app/buttons/ButtonPictures.h"
 #include "app/buttons/VeskTextButton.h"
 
@@ -9,8 +10,17 @@ void VeskTextButtonLNF::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
                                             bool highlighted, bool down)
 {
     juce::Colour fill, outline;
+    auto text = juce::Colours::black;
 
-    if (down)
+    if (! button.isEnabled())
+    {
+        // a button that does nothing must not look as if it would: grey
+        // text and frame, the toggle state still told by a paler fill
+        fill = juce::Colour (button.getToggleState() ? disabledToggledFill : 0xfff3f3f3);
+        outline = juce::Colour (disabledOutline);
+        text = juce::Colour (disabledText);
+    }
+    else if (down)
     {
         fill = juce::Colour (0xffe2daa8);
         outline = juce::Colours::black;
@@ -32,7 +42,7 @@ void VeskTextButtonLNF::drawDrawableButton (juce::Graphics& g, juce::DrawableBut
     g.drawRect (button.getLocalBounds(), 1);
 
     auto* textButton = dynamic_cast<VeskTextButton*> (&button);
-    g.setColour (juce::Colours::black);
+    g.setColour (text);
     buttonpictures::drawTextLine (g, button.getButtonText(), button.getLocalBounds().toFloat(),
                                   textButton != nullptr ? textButton->fontHeight : 12.0f);
 }

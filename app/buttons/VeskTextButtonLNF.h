@@ -4,7 +4,8 @@
 
 //==============================================================================
 /**
-    Draws a VeskTextButton: a flat box with a 1-px outline and the button text at its fontHeight.
+    Draws a VeskTextButton: a flat box with a 1-px outline and the button text
+    at its fontHeight; a disabled button (or one in a disabled parent) in grey.
 */
 class VeskTextButtonLNF  : public juce::LookAndFeel_V2
 {
@@ -14,6 +15,10 @@ public:
 
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&,
                              bool highlighted, bool down) override;
+
+    static constexpr juce::uint32 disabledText = 0xffa0a0a0;
+    static constexpr juce::uint32 disabledOutline = 0xffcdcdcd;
+    static constexpr juce::uint32 disabledToggledFill = 0xfff8f1c4;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskTextButtonLNF)

@@ -26,7 +26,8 @@ void buttonLookAndFeelSimple::drawButtonBackground (juce::Graphics& g, juce::But
 
     g.setColour (background);
     g.fillRoundedRectangle (area, corner);
-    g.setColour (juce::Colours::black);
+    // the frame greys with the text, so a disabled button reads as such
+    g.setColour (juce::Colours::black.withMultipliedAlpha (button.isEnabled() ? 1.0f : 0.5f));
     g.drawRoundedRectangle (area, corner, highlighted ? 4.0f : 2.0f);
 }
 

@@ -270,6 +270,137 @@ TEST_F (Editor6430, StoppedPageShowsTheLiveKnobsBesideTheStoredMarks)
     EXPECT_FALSE (d->highlighted);
 }
 
+namespace
+{
+    /** How a pot display of the editor draws these two positions: a copy with
+        the same look-and-feel and size, painted alone. */
+    juce::Image knobDrawnAt (VeskRotary& display, int live, int stored)
+    {
+        VeskRotary copy (display.getName());
+        copy.setLookAndFeel (&display.getLookAndFeel());
+        copy.setSliderStyle (display.getSliderStyle());
+        copy.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        copy.setSize (display.getWidth(), display.getHeight());
+        copy.liveValue = (juce::uint8) live;
+        copy.storedValue = (juce::uint8) stored;
+        auto image = copy.createComponentSnapshot (copy.getLocalBounds());
+        copy.setLookAndFeel (nullptr);
+        return image;
+    }
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    bool drawsAt (VeskRotary& display, int live, int stored)
+    {
+        return samePixels (display.createComponentSnapshot (display.getLocalBounds()), knobDrawnAt (display, live, stored));
+    }
+
+    /** The darkest opaque pixel of an image, by brightness. */
+    float darkest (const juce::Image& image)
+    {
+        float d = 1.0f;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() == 255)
+                    d = juce::jmin (d, image.getPixelAt (x, y).getBrightness());
+
+        return d;
+    }
+}
+
+TEST_F (Editor6430, JustOpenedItDrawsTheStoredKnobsUntilTheUnitReportsThenFollowsIt)
+{
+    // the unit's pots sit at 128 (the stored model's too), but the input trim is stored at 60
+    storedModel->CH1_InputTrim = 60;
+    sim->setSilent (true);
+    openOnTheRack();
+    pump (150);
+
+    auto& ed = editor();
+    ASSERT_NE (main->currentReader, nullptr);
+    ASSERT_EQ (main->currentReader->getReplyCounter(), 0);
+
+    // nothing read: every knob stands on its stored mark; none at the bottom of its scale
+    EXPECT_TRUE (drawsAt (*ed.potDisplays[0], 60, 60));
+
+    for (int k = 1; k < Vesk6430Edit::numPots; ++k)
+    {
+        auto& d = *ed.potDisplays[k];
+        EXPECT_TRUE (drawsAt (d, 128, 128)) << k;
+        EXPECT_FALSE (drawsAt (d, 22, 128)) << k;
+        EXPECT_FALSE (drawsAt (d, 0, 128)) << k;
+    }
+
+    // the first report shows where the unit's knobs are, the stopped page follows the next ones
+    sim->setSilent (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ed.potDisplays[0]->liveValue == 128; }));
+    EXPECT_TRUE (drawsAt (*ed.potDisplays[0], 128, 60));
+    EXPECT_TRUE (drawsAt (*ed.potDisplays[1], 128, 128));
+
+    // (smoothed: the decoded value comes to rest within a step of the unit's)
+    sim->setPot (3, 200);
+    ASSERT_TRUE (pumpUntil ([&] { return ed.potDisplays[3]->liveValue >= 199; }));
+    EXPECT_TRUE (drawsAt (*ed.potDisplays[3], ed.potDisplays[3]->liveValue, 128));
+    EXPECT_FALSE (ed.framework.giantLegend.isVisible());
+}
+
+TEST_F (Editor6430, ARecallStartedBeforeTheFirstReportComparesNothingUntilItComes)
+{
+    sim->setSilent (true);
+    openOnTheRack();
+    auto& ed = editor();
+    press (ed.framework.startButton);
+    pump (150);
+
+    ASSERT_EQ (main->currentReader->getReplyCounter(), 0);
+    EXPECT_EQ (main->appMode, appModeRunning);
+    EXPECT_FALSE (ed.framework.giantLegend.isVisible());
+    EXPECT_FALSE (ed.framework.resetReported);
+
+    for (int k = 0; k < Vesk6430Edit::numPots; ++k)
+        EXPECT_TRUE (drawsAt (*ed.potDisplays[k], 128, 128)) << k;
+
+    // the unit already matches: its first report ends the run in "UNIT RESET"
+    sim->setSilent (false);
+    ASSERT_TRUE (pumpUntil ([&] { return ed.framework.resetReported; }));
+    EXPECT_EQ (legend(), "UNIT RESET");
+    EXPECT_TRUE (ed.framework.giantLegend.isVisible());
+}
+
+TEST_F (Editor6430, TheCopyButtonsAreDrawnGreyedWhileARecallRuns)
+{
+    openOnTheRack();
+    auto& ed = editor();
+
+    for (auto* button : { &ed.copy1To2Button, &ed.copy2To1Button })
+    {
+        const auto enabled = button->createComponentSnapshot (button->getLocalBounds());
+        press (ed.framework.startButton);
+        ASSERT_FALSE (button->isEnabled());
+        const auto disabled = button->createComponentSnapshot (button->getLocalBounds());
+
+        EXPECT_FALSE (samePixels (enabled, disabled));
+        EXPECT_LT (darkest (enabled), 0.2f);      // black lettering
+        EXPECT_GT (darkest (disabled), 0.5f);     // grey lettering and frame
+
+        press (ed.framework.startButton);
+        ASSERT_TRUE (button->isEnabled());
+        EXPECT_TRUE (samePixels (enabled, button->createComponentSnapshot (button->getLocalBounds())));
+    }
+}
+
 TEST_F (Editor6430, LegendsKnobKindsAndItems)
 {
     struct Case { int pot; const char* legend; int kind; };

@@ -269,3 +269,53 @@ TEST_F (DirectOutDialogFixture, TheUnitPopupOpensTheDialog)
     EXPECT_TRUE (closer.sawDialog);
     EXPECT_EQ (main->appMode, appModeMainView);
 }
+
+TEST_F (DirectOutDialogFixture, AnEditAfterASendClearsTheStatusLine)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (DirectOutDialogFixture&)> edit;
+        bool waitForConfirmation;
+    };
+
+    const std::vector<Case> cases =
+    {
+        { "PRE of channel 1 after the unit confirmed", [] (DirectOutDialogFixture& f) { f.dialog->buttonClicked (&f.pre (0)); }, true },
+        { "CUT of channel 2 after the unit confirmed", [] (DirectOutDialogFixture& f) { f.dialog->buttonClicked (&f.cut (1)); }, true },
+        { "All Pre Fader after the unit confirmed", [] (DirectOutDialogFixture& f) { f.dialog->buttonClicked (&f.dialog->setAllPreButton); }, true },
+        { "All Pre Cut while the confirmation is awaited", [] (DirectOutDialogFixture& f) { f.dialog->buttonClicked (&f.dialog->clearAllButton); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        window.reset();
+        main.reset();
+        useRack ("6440P:Fad", [this] { routeFirstEightPostFader (faders()); });
+        openDialog();
+
+        // clicked at once, so that no confirmation can come in between
+        dialog->buttonClicked (&dialog->setAllPostButton);
+        dialog->buttonClicked (&dialog->setButton);
+
+        if (c.waitForConfirmation)
+        {
+            ASSERT_TRUE (pumpUntil ([this] { return dialog->confirmed; }));
+            ASSERT_EQ (dialog->sendStatus.getText(), "The unit reports the new settings");
+        }
+        else
+        {
+            ASSERT_EQ (dialog->sendStatus.getText(), "Sent, waiting for the unit to report them");
+        }
+
+        c.edit (*this);
+        EXPECT_TRUE (dialog->sendStatus.getText().isEmpty()) << dialog->sendStatus.getText();
+        EXPECT_TRUE (dialog->unsentChanges);
+
+        // the earlier send's confirmation does not come back for the edited routing
+        pump (300);
+        EXPECT_TRUE (dialog->sendStatus.getText().isEmpty()) << dialog->sendStatus.getText();
+        EXPECT_FALSE (dialog->confirmed);
+    }
+}

@@ -301,3 +301,86 @@ TEST_F (Fixture6460, LayoutsAtBothSizes)
     EXPECT_EQ (editor().potDisplays[37]->getName(), "IMR");
     EXPECT_EQ (editor().ledDisplays[6]->getName(), "LedDigDSD");
 }
+
+//==============================================================================
+namespace
+{
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+
+    /** What a plain unit list of the same size and colours draws for this
+        text: whole, when the text fits. */
+    juce::Image plainListShowing (const juce::ComboBox& like, const juce::String& text)
+    {
+        juce::LookAndFeel_V4 plain (juce::LookAndFeel_V4::getLightColourScheme());
+        juce::ComboBox box;
+        box.setLookAndFeel (&plain);
+        box.setColour (juce::ComboBox::textColourId, like.findColour (juce::ComboBox::textColourId));
+        box.setColour (juce::ComboBox::backgroundColourId, like.findColour (juce::ComboBox::backgroundColourId));
+        box.setJustificationType (like.getJustificationType());
+        box.setSize (like.getWidth(), like.getHeight());
+        box.addItem (text, 1);
+        box.setSelectedId (1, juce::dontSendNotification);
+        auto image = box.createComponentSnapshot (box.getLocalBounds());
+        box.setLookAndFeel (nullptr);
+        return image;
+    }
+}
+
+TEST_F (Fixture6460, TheSmallUnitListShowsTheResetMarkOfEveryItem)
+{
+    useRack ("6460P:Mix");
+    pairLikeUnit();
+    open();
+
+    // a unit that already matches: "UNIT RESET" and the mark at the second refresh
+    click (frame().startButton);
+    ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.getText() == "UNIT RESET"; }));
+    auto& list = editor().UnitCombo;
+    ASSERT_EQ (list.getText(), "6460 [Mix] (Primary)(Reset)");
+    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 3500));
+
+    const char* const items[] = { "6460 [Mix] (Primary)(Reset)", "6460 [MixA] (Primary)(Reset)",
+                                  "6460 [MIXBUS12] (Secondary)(Reset)", "6440 [FADERS 2] (Secondary)(Reset)",
+                                  "6430 [Drums](Reset)", "3190(Reset)" };
+
+    for (auto mode : { sizeModeSmall, sizeModeLarge })
+        for (auto* item : items)
+        {
+            SCOPED_TRACE (juce::String (item) + (mode == sizeModeSmall ? ", small" : ", large"));
+            editor().setSizeMode (mode);
+            list.changeItemText (entry + 1, item);
+            list.setSelectedId (entry + 1, juce::dontSendNotification);
+            ASSERT_EQ (list.getText(), item);    // the item keeps its text: only what is drawn is fitted
+
+            auto* label = dynamic_cast<juce::Label*> (list.getChildComponent (0));
+            ASSERT_NE (label, nullptr);
+            const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+            const auto shown = UnitListLookAndFeel::shownText (item, label->getFont(), area.getWidth());
+
+            EXPECT_TRUE (shown.endsWith ("(Reset)")) << shown;
+            EXPECT_LE (label->getFont().getStringWidthFloat (shown), (float) area.getWidth()) << shown;
+            EXPECT_TRUE (shown.startsWith (juce::String (item).substring (0, 4))) << shown;
+
+            // the pixels: exactly what a list showing that whole text draws
+            EXPECT_TRUE (samePixels (list.createComponentSnapshot (list.getLocalBounds()), plainListShowing (list, shown)));
+        }
+
+    // where the whole text fits, it is shown as it is
+    editor().setSizeMode (sizeModeLarge);
+    list.changeItemText (entry + 1, "6460 [Mix] (Primary)(Reset)");
+    auto* label = dynamic_cast<juce::Label*> (list.getChildComponent (0));
+    const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+    EXPECT_EQ (UnitListLookAndFeel::shownText ("6460 [Mix] (Primary)(Reset)", label->getFont(), area.getWidth()),
+               "6460 [Mix] (Primary)(Reset)");
+}

@@ -452,6 +452,71 @@ INSTANTIATE_TEST_SUITE_P (TextButtons, TextButtonLookTest, ::testing::Values (
     TextButtonCase { false, false, true,  0xfff3f3f3, 0xff000000 },
     TextButtonCase { false, false, false, 0xfff3f3f3, 0xffaaaaaa }));
 
+namespace
+{
+    /** The darkest pixel of an image, by brightness. */
+    float darkest (const juce::Image& image)
+    {
+        float d = 1.0f;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() == 255)
+                    d = juce::jmin (d, image.getPixelAt (x, y).getBrightness());
+
+        return d;
+    }
+}
+
+TEST (TextButtonLook, ADisabledButtonIsGreyedTextAndFrameAlsoInADisabledParent)
+{
+    VeskTextButtonLNF lnf;
+
+    for (bool toggled : { false, true })
+        for (bool disableParent : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("toggled ") + (toggled ? "yes" : "no") + (disableParent ? ", parent disabled" : ""));
+            juce::Component parent;
+            VeskTextButton button ("Copy Ch1 to Ch2");
+            button.setButtonText (button.getName());
+            button.setSize (140, 30);
+            button.setToggleState (toggled, juce::dontSendNotification);
+            parent.addAndMakeVisible (button);
+
+            const auto enabled = paintWith (lnf, button);
+            (disableParent ? (juce::Component&) parent : button).setEnabled (false);
+            const auto disabled = paintWith (lnf, button);
+
+            EXPECT_FALSE (samePixels (enabled, disabled));
+            EXPECT_EQ (disabled.getPixelAt (0, 15).getARGB(), VeskTextButtonLNF::disabledOutline);
+            EXPECT_EQ (disabled.getPixelAt (4, 4).getARGB(),
+                       toggled ? VeskTextButtonLNF::disabledToggledFill : 0xfff3f3f3u);
+
+            // black lettering becomes grey: nothing darker than the grey text is left
+            EXPECT_LT (darkest (enabled), 0.2f);
+            EXPECT_GT (darkest (disabled), 0.5f);
+        }
+}
+
+TEST (SimpleButtonLook, ADisabledButtonsFrameIsGreyedLikeItsText)
+{
+    buttonLookAndFeelSimple lnf;
+    juce::TextButton button ("Go");
+    button.setSize (100, 40);
+
+    const auto frameAlpha = [&]
+    {
+        juce::Image image (juce::Image::ARGB, 100, 40, true);
+        juce::Graphics g (image);
+        lnf.drawButtonBackground (g, button, juce::Colours::transparentBlack, false, false);
+        return image.getPixelAt (0, 20).getAlpha();
+    };
+
+    const auto enabledAlpha = frameAlpha();
+    button.setEnabled (false);
+    EXPECT_LT (frameAlpha(), enabledAlpha * 3 / 4);
+}
+
 //==============================================================================
 TEST (SimpleButtonLook, RoundedBoxInTheButtonsColourWithAThickerOutlineUnderTheMouse)
 {
