@@ -80,6 +80,8 @@ function(vesk_add_test_suite name dir)
     add_executable(${name} ${srcs} ${PROJECT_SOURCE_DIR}/tests/TestMain.cpp)
     target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    # __FILE__ is relative under ccache's base_dir: tests find their files from here
+    target_compile_definitions(${name} PRIVATE VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     vesk_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 600)

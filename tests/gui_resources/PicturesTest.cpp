@@ -64,8 +64,7 @@ namespace
     /** The picture lines of resources/pictures.txt above its "# requested" section. */
     std::vector<Expected> manifestLines (juce::StringArray& names)
     {
-        auto manifest = juce::File (__FILE__).getParentDirectory().getParentDirectory().getParentDirectory()
-                            .getChildFile ("resources/pictures.txt");
+        auto manifest = juce::File (VESK_SOURCE_DIR).getChildFile ("resources/pictures.txt");
         std::vector<Expected> lines;
 
         for (auto& line : juce::StringArray::fromLines (manifest.loadFileAsString()))

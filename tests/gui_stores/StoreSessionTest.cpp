@@ -272,7 +272,7 @@ TEST_F (StoreSession, SaveWritesTheIncludedUnitsAndAsksEachForItsState)
     EXPECT_EQ (title(), "VeskRecall - Rack.xml");
     EXPECT_EQ (main->storeFileName, "Rack.xml");
 
-    const auto expectedFile = juce::File (__FILE__).getSiblingFile ("SavedRack.xml");
+    const auto expectedFile = juce::File (VESK_SOURCE_DIR).getChildFile ("tests/gui_stores/SavedRack.xml");
     const auto actual = written.loadFileAsString();
 
     if (actual != expectedFile.loadFileAsString())
