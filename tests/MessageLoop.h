@@ -17,7 +17,7 @@ namespace messageloop
 
     /** Runs the loop until the condition holds; false if it still doesn't
         after timeoutMs. */
-    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+    inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
     {
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

@@ -163,7 +163,7 @@ TEST_F (RackFixture, ScanOutcomes)
         // No probe reader outlives a scan.
         EXPECT_EQ (main->currentReader, nullptr);
 
-        dialogs.seen.clear();
+        dialogs.asked.clear();
         main.reset();
     }
 }

@@ -132,9 +132,9 @@ TEST_F (RackFixture, FirmwareVersionBox)
 
     main->runPopupAction (VeskRecall::popupFirmwareVersion);
 
-    ASSERT_EQ (dialogs.seen.size(), 1u);
-    EXPECT_EQ (dialogs.seen[0].title, "VeskRecall Unit Firmware");
-    EXPECT_EQ (dialogs.seen[0].text, "Firmware version is 12");
+    ASSERT_EQ (dialogs.asked.size(), 1u);
+    EXPECT_EQ (dialogs.asked[0].title, "VeskRecall Unit Firmware");
+    EXPECT_EQ (dialogs.asked[0].text, "Firmware version is 12");
     EXPECT_EQ (main->appMode, appModeMainView);
 }
 
@@ -155,7 +155,7 @@ TEST_F (RackFixture, ResultsForNoUnitOrNoItemDoNothing)
     main->appMode = appModePopupOpen;
     main->runPopupAction (VeskRecall::popupFirmwareVersion);
     EXPECT_EQ (main->appMode, appModeMainView);
-    EXPECT_TRUE (dialogs.seen.empty());
+    EXPECT_TRUE (dialogs.asked.empty());
     EXPECT_FALSE (main->writeUnitName ("Nope"));
 }
 
@@ -192,7 +192,7 @@ TEST_F (RackFixture, RenameSendsTheFilteredNameCutToEightCharacters)
         EXPECT_EQ (main->unitButtons[0]->rackNameText, juce::String (c.sent));
         EXPECT_EQ (main->currentReader, nullptr);
 
-        dialogs.seen.clear();
+        dialogs.asked.clear();
         main.reset();
     }
 }

@@ -1,20 +1,15 @@
 #pragma once
 
-#include "app/VeskRecall.h"
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
 #include "editors/Vesk6430Edit.h"
 #include "editors/Vesk6440Edit.h"
 #include "editors/Vesk6460Edit.h"
 #include "sim/Sim3190.h"
-#include "sim/SimulatedRack.h"
 #include "units/C3190.h"
-#include "units/HidBackend.h"
 #include "units/PacketReader.h"
-#include "MessageLoop.h"
+#include "RackTest.h"
 #include "SimPackets.h"
-
-#include <gtest/gtest.h>
 
 #include <array>
 #include <functional>
@@ -98,30 +93,12 @@ namespace editortest
 /** A main component on a simulated rack whose 3190 units are listed and
     paired by hand, so that each test sets the stored and the live settings
     it needs and opens the 3190 editor through selectUnit. */
-class Editor3190Fixture  : public ::testing::Test
+class Editor3190Fixture  : public RackTest
 {
 protected:
     void SetUp() override
     {
-        // the settings file goes under a home of the test's own
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        rack = std::make_shared<SimulatedRack>();
-        hid::setBackend (rack->createBackend());
-
-        main = std::make_unique<VeskRecall> (nullptr);
-        main->onQuit = [this] { ++quitCount; };
-        main->stopTimer (VeskRecall::scanTimerId);
-    }
-
-    void TearDown() override
-    {
-        main.reset();
-        hid::setBackend (hid::createHidApiBackend());
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
+        startProgram();
     }
 
     Vesk3190Edit& editor()              { return *main->edit3190; }
@@ -135,29 +112,12 @@ protected:
     {
         auto& unit = dynamic_cast<Sim3190&> (rack->addUnit (std::make_unique<Sim3190>()));
         editortest::turnSimPots (unit, stored);
-        main->hidDevices = rack->enumerate();
-
-        UnitEntry entry;
-        entry.path = unit.getPath();
-        entry.vendorId = unitprotocol::vendorId;
-        entry.productId = unitprotocol::type3190;
-        entry.modelLabel = "3190/R";
-        entry.buttonSlot = (int) main->unitList.size();
-        entry.unitModel = std::make_shared<C3190>();
-        entry.unitModel->setModelText ("3190/R");
+        listUnit (unit, unitprotocol::type3190, std::make_shared<C3190>(), "3190/R");
 
         auto store = std::make_unique<C3190>();
         editortest::setPots (*store, stored);
         editortest::setSwitches (*store, storedSwitches);
-        entry.storeModel = store.get();
-        main->storeUnits.push_back (std::move (store));
-        main->unitList.push_back (entry);
-
-        const auto itemId = (int) main->unitList.size();
-
-        for (auto* combo : allCombos())
-            combo->addItem (itemText, itemId);
-
+        pairWithStore ((int) main->unitList.size() - 1, std::move (store), itemText);
         return unit;
     }
 
@@ -204,17 +164,4 @@ protected:
 
         return result;
     }
-
-    std::vector<juce::ComboBox*> allCombos()
-    {
-        return { &main->edit3190->UnitCombo, &main->edit6420->UnitCombo, &main->edit6430->UnitCombo,
-                 &main->edit6440->UnitCombo, &main->edit6460->UnitCombo };
-    }
-
-    juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vesk-editor3190", "") };
-    juce::String oldHome;
-    std::shared_ptr<SimulatedRack> rack;
-    std::unique_ptr<VeskRecall> main;
-    int quitCount = 0;
 };

@@ -15,42 +15,6 @@ using namespace editortest;
 
 namespace
 {
-    /** Answers every modal box the program opens: a pairing dialog is
-        accepted as proposed, anything else recorded and closed. */
-    struct ModalAnswerer  : private juce::Timer
-    {
-        ModalAnswerer()             { startTimer (20); }
-        ~ModalAnswerer() override   { stopTimer(); }
-
-        juce::StringArray seen;
-
-    private:
-        void timerCallback() override
-        {
-            auto* modal = juce::Component::getCurrentlyModalComponent();
-
-            if (modal == nullptr || modal == lastHandled.getComponent())
-                return;
-
-            lastHandled = modal;
-
-            if (auto* window = dynamic_cast<juce::DialogWindow*> (modal))
-            {
-                if (auto* pairing = dynamic_cast<UnitsAndSnapshots*> (window->getContentComponent()))
-                {
-                    seen.add ("pairing dialog");
-                    pairing->acceptPairing();
-                    return;
-                }
-            }
-
-            seen.add (modal->getName());
-            modal->exitModalState (1);
-        }
-
-        juce::Component::SafePointer<juce::Component> lastHandled;
-    };
-
     void screenshot (const juce::Component& window, const juce::String& name)
     {
         const auto folder = juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {});
@@ -69,51 +33,29 @@ namespace
                                               juce::File (folder).getChildFile (name).getFullPathName() }))
             import.waitForProcessToFinish (20000);
     }
-
-    struct TempHome
-    {
-        TempHome()
-        {
-            oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-            folder.createDirectory();
-            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~TempHome()
-        {
-            setenv ("HOME", oldHome.toRawUTF8(), 1);
-            folder.deleteRecursively();
-        }
-
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vesk-road", "") };
-        juce::String oldHome;
-    };
 }
 
 //==============================================================================
 TEST (RecallRoad, DiscoverSaveMoveLoadAndTurnEveryKnobBack)
 {
-    TempHome home;
-    ModalAnswerer answerer;
+    harness::Rig rig;
+    harness::ModalAnswerer answerer;
+    answerer.onPairing = [] (UnitsAndSnapshots& pairing) { pairing.acceptPairing(); };   // as proposed
 
-    auto rack = std::make_shared<SimulatedRack>();
-    auto& unit = dynamic_cast<Sim3190&> (rack->addUnit (std::make_unique<Sim3190>()));
+    auto& unit = dynamic_cast<Sim3190&> (rig.theRack().addUnit (std::make_unique<Sim3190>()));
     unit.setName ("Comp1");
 
     const Pots stored { 6, 1, 140, 2, 7, 4, 2, 1 };
     turnSimPots (unit, stored);
     unit.setSwitch (0, true);   // Lim_Fast_Attack_In
     unit.setSwitch (3, true);   // Meter_In_In
-    hid::setBackend (rack->createBackend());
 
     {
-        MainWindow window ("VeskRecall");
-        auto& main = *window.getMainComponent();
-        int quits = 0;
-        main.onQuit = [&quits] { ++quits; };
+        rig.openWindow();
+        auto& window = *rig.window;
+        auto& main = rig.program();
 
-        const auto storeFile = home.folder.getChildFile ("Session.xml");
+        const auto storeFile = rig.home.folder.getChildFile ("Session.xml");
         main.storeFileChooser = [&storeFile] (bool) { return storeFile; };
 
         // the start-up scan finds the unit
@@ -216,9 +158,7 @@ TEST (RecallRoad, DiscoverSaveMoveLoadAndTurnEveryKnobBack)
         EXPECT_EQ (main.currentReader, nullptr);
         EXPECT_TRUE (main.unitButtons[0]->isVisible());
 
-        EXPECT_TRUE (answerer.seen.isEmpty()) << answerer.seen.joinIntoString (", ");
-        EXPECT_EQ (quits, 0);
+        EXPECT_TRUE (answerer.asked.empty()) << answerer.journal().joinIntoString (", ");
+        EXPECT_EQ (rig.quitCount, 0);
     }
-
-    hid::setBackend (hid::createHidApiBackend());
 }

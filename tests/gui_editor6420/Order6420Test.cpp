@@ -98,7 +98,7 @@ protected:
         sim->setSwitchByte (2, byteC);
         sim->setInput (1);
         main->selectedUnit = 0;
-        answerer.skip = [] (juce::Component& c)
+        answerer.leaveAlone = [] (juce::Component& c)
         {
             auto* w = dynamic_cast<juce::DialogWindow*> (&c);
             return w != nullptr && dynamic_cast<Order6420*> (w->getContentComponent()) != nullptr;
@@ -246,7 +246,7 @@ TEST_F (AudioRouter, OnTheDigitalInputTheSendIsAskedFirst)
         Order6420 dialog (main.get());
         dialog.stopTimer (Order6420::syncTimerId);
         sim->clearReceivedPackets();
-        const auto questionsBefore = answerer.seen;
+        const auto questionsBefore = answerer.count();
 
         answerer.answer = c.answer;
         dragBlock (dialog, Order6420::blockKey, { 300, 150 });
@@ -254,7 +254,7 @@ TEST_F (AudioRouter, OnTheDigitalInputTheSendIsAskedFirst)
         dialog.syncWithUnit();
         pump (300);
 
-        EXPECT_EQ (answerer.seen, questionsBefore + 1);
+        EXPECT_EQ (answerer.count(), questionsBefore + 1);
         EXPECT_EQ (settingsPackets().size(), c.sent ? 1u : 0u) << c.answer;
         EXPECT_EQ (sim->getInput(), c.inputAfter) << c.answer;
         EXPECT_FALSE (dialog.changesPending);
@@ -353,7 +353,7 @@ TEST_F (AudioRouter, DraggingInThePopupsDialogReordersTheUnit)
 
             answerer.answer = -1;                       // Cancel: stay and send
             dialog->buttonClicked (&dialog->closeButton);
-            askedOnClose = answerer.seen == 1;
+            askedOnClose = answerer.count() == 1;
             answerer.answer = 1;
         }
         else if (step == 1 && ! dialog->changesPending && sim->getProcessingOrder()[0] == 5)

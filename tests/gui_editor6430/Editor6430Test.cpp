@@ -169,12 +169,12 @@ TEST_F (Editor6430, ChannelCopyChangesTheStoreAfterOkOnly)
 
     answerer.answer = -1;    // Cancel
     press (ed.copy1To2Button);
-    EXPECT_EQ (answerer.seen, 1);
+    EXPECT_EQ (answerer.count(), 1);
     EXPECT_EQ (storedModel->potAt (14), 150);
 
     answerer.answer = 1;
     press (ed.copy1To2Button);
-    EXPECT_EQ (answerer.seen, 2);
+    EXPECT_EQ (answerer.count(), 2);
 
     for (int k = 0; k < 13; ++k)
         EXPECT_EQ (storedModel->potAt (k + 13), storedModel->potAt (k)) << k;

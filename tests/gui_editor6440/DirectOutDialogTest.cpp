@@ -151,7 +151,7 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
         dialog->closeButton.triggerClick();
         pump (30);
         EXPECT_FALSE (window->isCurrentlyModal());
-        EXPECT_TRUE (dialogs.texts.isEmpty());
+        EXPECT_TRUE (dialogs.texts().isEmpty());
     }
 }
 
@@ -182,8 +182,8 @@ TEST_F (DirectOutDialogFixture, CloseAsksWhileChangesAreUnsent)
     dialogs.answer = -1;   // Cancel
     dialog->closeButton.triggerClick();
     pump (100);
-    ASSERT_EQ (dialogs.texts.size(), 1);
-    EXPECT_EQ (dialogs.texts[0], "There are changes that have not been set, exit anyway ?");
+    ASSERT_EQ (dialogs.texts().size(), 1);
+    EXPECT_EQ (dialogs.texts()[0], "There are changes that have not been set, exit anyway ?");
     EXPECT_TRUE (window->isCurrentlyModal());
     EXPECT_TRUE (dialog->unsentChanges);
     EXPECT_EQ (post (0).stateIndex, 4);
@@ -211,7 +211,7 @@ TEST_F (DirectOutDialogFixture, WithoutAReaderSetSaysSoAndCloseStillAsks)
     dialogs.answer = -1;
     dialog->closeButton.triggerClick();
     pump (100);
-    EXPECT_EQ (dialogs.texts.size(), 1);
+    EXPECT_EQ (dialogs.texts().size(), 1);
     EXPECT_TRUE (window->isCurrentlyModal());
 }
 

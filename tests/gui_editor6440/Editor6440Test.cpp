@@ -349,8 +349,8 @@ TEST_F (Fixture6440, StartWithoutTheRoleReaderIsReportedNotRun)
     EXPECT_NE (main->appMode, appModeRunning);
     EXPECT_EQ (frame().startButton.getButtonText(), "Start");
     // the warning goes out through the main component's deferred warning box
-    EXPECT_TRUE (pumpUntil ([this] { return dialogs.texts.joinIntoString ("|").contains ("6440"); }))
-        << dialogs.texts.joinIntoString ("|") << main->pendingWarning;
+    EXPECT_TRUE (pumpUntil ([this] { return dialogs.texts().joinIntoString ("|").contains ("6440"); }))
+        << dialogs.texts().joinIntoString ("|") << main->pendingWarning;
 
     // refreshes go on without a reader
     editor().handleUpdate6440();

@@ -1,24 +1,12 @@
 #pragma once
 
-#include "app/NameDialog.h"
-#include "app/SimulatedRackWindow.h"
-#include "app/VeskRecall.h"
 #include "editors/PrePost6440.h"
-#include "editors/Vesk3190Edit.h"
-#include "editors/Vesk6420Edit.h"
-#include "editors/Vesk6430Edit.h"
-#include "editors/Vesk6440Edit.h"
-#include "editors/Vesk6460Edit.h"
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"
-#include "sim/SimulatedRack.h"
 #include "units/C6440.h"
-#include "units/HidBackend.h"
 #include "units/PacketReader.h"
-#include "MessageLoop.h"
+#include "RackTest.h"
 #include "SimPackets.h"
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
@@ -32,89 +20,37 @@ namespace test6440
 
     /** The fader as the unit reports it for a model level. */
     inline juce::uint8 rawFader (int level)      { return (juce::uint8) (level + C6440::faderLow); }
-
-    /** Answers every modal dialog that opens with `answer`, remembering its
-        title and text. */
-    class DialogWatcher  : private juce::Timer
-    {
-    public:
-        DialogWatcher()            { startTimer (10); }
-        ~DialogWatcher() override  { stopTimer(); }
-
-        juce::StringArray texts;
-        int answer = 1;
-
-    private:
-        void timerCallback() override
-        {
-            auto& modal = *juce::ModalComponentManager::getInstance();
-
-            for (int i = modal.getNumModalComponents(); --i >= 0;)
-            {
-                auto* window = dynamic_cast<juce::DialogWindow*> (modal.getModalComponent (i));
-
-                if (window == nullptr)
-                    continue;
-
-                if (auto* dialog = dynamic_cast<NameDialog*> (window->getContentComponent()))
-                {
-                    texts.add (dialog->titleLabel.getText());
-                    window->exitModalState (answer);
-                    return;
-                }
-            }
-        }
-    };
 }
 
 //==============================================================================
 /** A main component on a simulated rack, scanned, with the 6440 units paired
     by hand with stored models the test fills. */
-class Fixture6440  : public ::testing::Test
+class Fixture6440  : public RackTest
 {
 protected:
-    void TearDown() override
-    {
-        main.reset();
-        hid::setBackend (hid::createHidApiBackend());
-    }
+    Fixture6440()                   { dialogs.answerOnlyMessageBoxes(); }
 
     /** Builds the rack ("6440P:Fad", "6460P:Mix,6440P:Fad" ...), lets the
         test set the simulated panels first, and scans. */
     void useRack (const juce::String& units, const std::function<void()>& beforeScan = {})
     {
-        juce::String error;
-        rack = SimulatedRackWindow::buildRack (units, error);
-        ASSERT_NE (rack, nullptr) << error;
+        buildRack (units);
+        ASSERT_NE (rack, nullptr);
 
         if (beforeScan)
             beforeScan();
 
-        hid::setBackend (rack->createBackend());
-        main = std::make_unique<VeskRecall> (nullptr);
-        main->onQuit = [this] { ++quitCount; };
-        main->stopTimer (VeskRecall::scanTimerId);
+        startProgram();
         main->scanForUnits();
         main->scanCount = 1;
     }
 
     Sim6440& faders (int index = -1)
     {
-        for (int i = 0; i < rack->getNumUnits(); ++i)
-            if (auto* u = dynamic_cast<Sim6440*> (rack->getUnit (i)); u != nullptr && (index < 0 || i == index))
-                return *u;
+        if (auto* u = findSimUnit<Sim6440> (index))
+            return *u;
 
         throw std::runtime_error ("no 6440 in the rack");
-    }
-
-    /** The unit-list index of the first unit of this type. */
-    int entryOf (juce::uint16 productId) const
-    {
-        for (size_t i = 0; i < main->unitList.size(); ++i)
-            if (main->unitList[i].productId == productId)
-                return (int) i;
-
-        return -1;
     }
 
     /** Pairs the unit-list entry with a new stored model, filled by `fill`,
@@ -123,18 +59,11 @@ protected:
     Model& pair (int entryIndex, const std::function<void (Model&)>& fill, const juce::String& itemText)
     {
         auto model = std::make_unique<Model>();
-        auto& result = *model;
 
         if (fill)
-            fill (result);
+            fill (*model);
 
-        main->unitList[(size_t) entryIndex].storeModel = model.get();
-        main->storeUnits.push_back (std::move (model));
-
-        for (auto* combo : allCombos())
-            combo->addItem (itemText, entryIndex + 1);
-
-        return result;
+        return pairWithStore (entryIndex, std::move (model), itemText);
     }
 
     /** Gives a model everything the simulated 6440 shows now. */
@@ -179,14 +108,14 @@ protected:
         auto* reader = main->roleReaders[(size_t) editor().roleReaderSlot()].get();
         ASSERT_NE (reader, nullptr);
         const auto counter = reader->getReplyCounter();
-        ASSERT_TRUE (test6440::pumpUntil ([=] { return reader->getReplyCounter() > counter; }));
-        test6440::pump (60);
+        ASSERT_TRUE (pumpUntil ([=] { return reader->getReplyCounter() > counter; }));
+        pump (60);
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        test6440::pump (30);
+        pump (30);
     }
 
     Vesk6440Edit& editor()          { return *main->edit6440; }
@@ -204,14 +133,6 @@ protected:
         return shown;
     }
 
-    std::vector<juce::ComboBox*> allCombos()
-    {
-        return { &main->edit3190->UnitCombo, &main->edit6420->UnitCombo, &main->edit6430->UnitCombo,
-                 &main->edit6440->UnitCombo, &main->edit6460->UnitCombo };
-    }
-
-    std::shared_ptr<SimulatedRack> rack;
-    std::unique_ptr<VeskRecall> main;
-    test6440::DialogWatcher dialogs;
-    int quitCount = 0;
+    /** Message boxes are answered; the direct-output dialog is the test's. */
+    harness::ModalAnswerer dialogs;
 };

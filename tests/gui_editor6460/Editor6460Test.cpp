@@ -263,7 +263,7 @@ TEST_F (Fixture6460, StartWithoutTheRoleReaderIsReportedNotRun)
     click (frame().startButton);
 
     EXPECT_NE (main->appMode, appModeRunning);
-    EXPECT_TRUE (pumpUntil ([this] { return dialogs.texts.joinIntoString ("|").contains ("6460"); }));
+    EXPECT_TRUE (pumpUntil ([this] { return dialogs.texts().joinIntoString ("|").contains ("6460"); }));
     editor().handleUpdate6460();
 }
 

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "app/NameDialog.h"
-#include "app/VeskRecall.h"
 #include "sim/SimUnitFactory.h"
-#include "sim/SimulatedRack.h"
 #include "units/HexFile.h"
-#include "units/HidBackend.h"
-#include "units/HidDevice.h"
 #include "units/PacketReader.h"
-#include "MessageLoop.h"
-
-#include <gtest/gtest.h>
+#include "RackTest.h"
+#include "SimPackets.h"
 
 #include <functional>
 #include <map>
@@ -19,71 +13,7 @@
 
 namespace firmwaretest
 {
-    //==============================================================================
-    /** Answers every modal dialog as the script says and notes each dialog and
-        progress window in the order they open: "title|text" for a dialog,
-        "progress|title" for a progress window. */
-    class DialogScript  : private juce::Timer
-    {
-    public:
-        DialogScript()             { startTimer (5); }
-        ~DialogScript() override   { stopTimer(); }
-
-        /** The answer to a dialog by its text: 1 OK or "Yes", -1 Cancel or "No". */
-        std::function<int (const juce::String& text)> answerFor = [] (const juce::String&) { return 1; };
-
-        /** Called whenever a progress window is seen open (with its title). */
-        std::function<void (const juce::String& title)> onProgress;
-
-        juce::StringArray seen;
-
-        /** The dialog texts only, in order. */
-        juce::StringArray dialogTexts() const
-        {
-            juce::StringArray result;
-
-            for (auto& s : seen)
-                if (! s.startsWith ("progress|"))
-                    result.add (s.fromFirstOccurrenceOf ("|", false, false));
-
-            return result;
-        }
-
-    private:
-        void timerCallback() override
-        {
-            auto& modal = *juce::ModalComponentManager::getInstance();
-
-            for (int i = modal.getNumModalComponents(); --i >= 0;)
-            {
-                auto* component = modal.getModalComponent (i);
-
-                if (auto* window = dynamic_cast<juce::DialogWindow*> (component))
-                {
-                    if (auto* dialog = dynamic_cast<NameDialog*> (window->getContentComponent()))
-                    {
-                        const auto text = dialog->text != nullptr ? *dialog->text : juce::String();
-                        seen.add (window->getName() + "|" + text);
-                        window->exitModalState (answerFor (text));
-                        return;
-                    }
-                }
-                else if (auto* alert = dynamic_cast<juce::AlertWindow*> (component))
-                {
-                    if (alert != lastProgress.getComponent())
-                    {
-                        seen.add ("progress|" + alert->getName());
-                        lastProgress = alert;
-                    }
-
-                    if (onProgress != nullptr)
-                        onProgress (alert->getName());
-                }
-            }
-        }
-
-        juce::Component::SafePointer<juce::Component> lastProgress;
-    };
+    using simpackets::packetsWith;
 
     //==============================================================================
     /** A hex file in a folder of its own whose path holds no "_", so that the
@@ -130,31 +60,23 @@ namespace firmwaretest
 
     //==============================================================================
     /** A main component on a simulated rack, its first scan run by the test. */
-    class FirmwareFixture  : public ::testing::Test
+    class FirmwareFixture  : public RackTest
     {
     protected:
-        void TearDown() override
-        {
-            main.reset();
-            hid::closeAllDeviceSlots();
-        }
+        /** The firmware update's boxes are answered at a quick pace: the
+            progress windows are noted as they open. */
+        FirmwareFixture() : dialogs (5) {}
 
         SimulatedUnit& addUnit (juce::uint16 type, const juce::String& serial, int version)
         {
-            if (rack == nullptr)
-                rack = std::make_shared<SimulatedRack>();
-
-            auto& u = rack->addUnit (createSimulatedUnit (type, serial, version));
+            auto& u = theRack().addUnit (createSimulatedUnit (type, serial, version));
             u.setRestartTime (300);
             return u;
         }
 
         void start (bool runScan = true)
         {
-            hid::setBackend (rack->createBackend());
-            main = std::make_unique<VeskRecall> (&closeRequested);
-            main->onQuit = [this] { ++quitCount; };
-            main->stopTimer (VeskRecall::scanTimerId);
+            startProgram();
 
             if (runScan)
                 main->scanForUnits();
@@ -171,25 +93,6 @@ namespace firmwaretest
             main->buttonClicked (main->firmwareUpdateButton.get());
         }
 
-        static void pump (int ms)    { messageloop::pump (ms); }
-
-        static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-        {
-            return messageloop::pumpUntil (condition, timeoutMs);
-        }
-
-        /** Packets a unit took whose command byte is command. */
-        static std::vector<std::vector<juce::uint8>> packetsWith (const SimulatedUnit& u, UnitCommand command)
-        {
-            std::vector<std::vector<juce::uint8>> result;
-
-            for (auto& p : u.getReceivedPackets())
-                if (p.size() > 1 && p[1] == (juce::uint8) command)
-                    result.push_back (p);
-
-            return result;
-        }
-
         bool anyReader() const
         {
             if (main->currentReader != nullptr)
@@ -202,20 +105,8 @@ namespace firmwaretest
             return false;
         }
 
-        int visibleTiles() const
-        {
-            int n = 0;
+        int visibleTiles()      { return visibleTileCount(); }
 
-            for (auto& tile : main->unitButtons)
-                n += tile->isVisible() ? 1 : 0;
-
-            return n;
-        }
-
-        std::shared_ptr<SimulatedRack> rack;
-        std::unique_ptr<VeskRecall> main;
-        bool closeRequested = false;
-        int quitCount = 0;
-        DialogScript dialogs;
+        harness::ModalAnswerer dialogs;
     };
 }

@@ -114,7 +114,7 @@ TEST_F (FirmwareFixture, WholeUpdateOfARunningUnit)
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.seen, (juce::StringArray {
+    EXPECT_EQ (dialogs.journal(), (juce::StringArray {
         "Firmware Update|" + areYouSure,
         "Firmware Update|Filename Indicates 3190 Version 5 Firmware Selected",
         "Firmware Update|" + bricking,
@@ -161,7 +161,7 @@ TEST_F (FirmwareFixture, UnitFoundInFirmwareUpgradeModeIsWrittenWithoutTheEntryR
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.seen, (juce::StringArray {
+    EXPECT_EQ (dialogs.journal(), (juce::StringArray {
         "Firmware Update|" + areYouSure,
         "Firmware Update|Filename Indicates 6460 Version 7 Firmware Selected",
         "Firmware Update|" + bricking,
@@ -197,7 +197,7 @@ TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramG
 
     pressFirmwareUpdate();
 
-    const auto texts = dialogs.dialogTexts();
+    const auto texts = dialogs.texts();
     ASSERT_GE (texts.size(), 2);
     EXPECT_EQ (texts[texts.size() - 2], "Unit Not Responding, Power Cycle And Retry");
     EXPECT_EQ (texts[texts.size() - 1], reconnect);
@@ -209,10 +209,10 @@ TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramG
     EXPECT_TRUE (main->unitList.empty());
 
     // Save and Load find no unit rather than a unit without its reader
-    dialogs.seen.clear();
+    dialogs.clear();
     main->handleSaveButton();
     main->handleLoadButton();
-    EXPECT_EQ (dialogs.dialogTexts(), (juce::StringArray { "No Racks Found", "No Racks Found" }));
+    EXPECT_EQ (dialogs.texts(), (juce::StringArray { "No Racks Found", "No Racks Found" }));
 }
 
 TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
@@ -285,7 +285,7 @@ TEST_P (FirmwareEarlyEnd, SendsNothingAndRestoresTheUnitList)
 
     pressFirmwareUpdate();
 
-    const auto texts = dialogs.dialogTexts();
+    const auto texts = dialogs.texts();
     ASSERT_GE (texts.size(), c.lastTexts.size()) << c.what;
     for (int i = 0; i < c.lastTexts.size(); ++i)
         EXPECT_EQ (texts[texts.size() - c.lastTexts.size() + i], c.lastTexts[i]) << c.what;
@@ -339,7 +339,7 @@ TEST_F (FirmwareFixture, TwoUnitsAttachedAsksAgainUntilCancelled)
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.dialogTexts(), (juce::StringArray { areYouSure, "Multiple racks found",
+    EXPECT_EQ (dialogs.texts(), (juce::StringArray { areYouSure, "Multiple racks found",
                                                            "Multiple racks found", "Multiple racks found" }));
     for (int i = 0; i < rack->getNumUnits(); ++i)
         EXPECT_FALSE (sentAnyFirmwareReport (*rack->getUnit (i)));
@@ -353,7 +353,7 @@ TEST_F (FirmwareFixture, DecliningTheFirstQuestionKeepsTheReaders)
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.dialogTexts(), (juce::StringArray { areYouSure }));
+    EXPECT_EQ (dialogs.texts(), (juce::StringArray { areYouSure }));
     EXPECT_NE (main->roleReaders[0], nullptr);
     EXPECT_EQ (main->unitList.size(), 1u);
 }

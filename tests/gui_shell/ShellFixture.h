@@ -1,14 +1,7 @@
 #pragma once
 
-#include "app/NameDialog.h"
-#include "app/VeskRecall.h"
-#include "sim/SimulatedRack.h"
-#include "units/HidBackend.h"
-#include "MessageLoop.h"
+#include "RackTest.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <functional>
 
 //==============================================================================
@@ -25,31 +18,23 @@ inline juce::Component* topModal()
 //==============================================================================
 /** Acts once on the first modal component that appears, from inside the
     nested loop that shows it. */
-class ModalAction  : private juce::Timer
+class ModalAction  : public harness::ModalAnswerer
 {
 public:
     explicit ModalAction (std::function<void (juce::Component&)> actionToRun)
-        : action (std::move (actionToRun))
+        : harness::ModalAnswerer (5)
     {
-        startTimer (5);
+        handle = [this, action = std::move (actionToRun)] (juce::Component& modal)
+        {
+            if (! done)
+            {
+                done = true;
+                action (modal);
+            }
+        };
     }
-
-    ~ModalAction() override { stopTimer(); }
 
     bool done = false;
-
-private:
-    void timerCallback() override
-    {
-        if (auto* modal = topModal())
-        {
-            stopTimer();
-            done = true;
-            action (*modal);
-        }
-    }
-
-    std::function<void (juce::Component&)> action;
 };
 
 inline NameDialog* nameDialogIn (juce::Component& modal)
@@ -66,45 +51,23 @@ inline NameDialog* nameDialogIn (juce::Component& modal)
 class ShellEnvironment
 {
 public:
-    ShellEnvironment()
-    {
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        home = juce::File::createTempFile ("vesk-home");
-        home.createDirectory();
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ShellEnvironment()      { hid::setBackend (rack->createBackend()); }
+    ~ShellEnvironment()     { hid::setBackend (hid::createHidApiBackend()); }
 
-        rack = std::make_shared<SimulatedRack>();
-        hid::setBackend (rack->createBackend());
-    }
-
-    ~ShellEnvironment()
-    {
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    std::shared_ptr<SimulatedRack> rack;
-
-private:
-    juce::String oldHome;
+    harness::ScratchHome scratch;
+    const juce::File home { scratch.folder };
+    std::shared_ptr<SimulatedRack> rack = std::make_shared<SimulatedRack>();
 };
 
 //==============================================================================
 /** A main component as the window makes it, with a quit counter instead of
     the application's quit. */
-class ShellFixture  : public ::testing::Test
+class ShellFixture  : public RackTest
 {
 protected:
     void SetUp() override
     {
-        main = std::make_unique<VeskRecall> (&closeRequested);
-        main->onQuit = [this] { ++quitCount; };
-    }
-
-    void TearDown() override
-    {
-        main.reset();
+        startProgram (false);
     }
 
     /** Keeps the first scan from running (it would show "No Racks Found"). */
@@ -112,9 +75,4 @@ protected:
     {
         main->stopTimer (VeskRecall::scanTimerId);
     }
-
-    ShellEnvironment environment;
-    bool closeRequested = false;
-    int quitCount = 0;
-    std::unique_ptr<VeskRecall> main;
 };

@@ -1,4 +1,5 @@
 #include "app/RecallStoreFile.h"
+#include "RackHarness.h"
 #include "StoreFixtures.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,9 @@ namespace
         return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     }
 
-    struct TempFolder
+    struct TempFolder  : harness::ScratchFolder
     {
-        TempFolder()   { folder.createDirectory(); }
-        ~TempFolder()  { folder.deleteRecursively(); }
-
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vesk-stores", "") };
+        TempFolder() : harness::ScratchFolder ("vesk-stores") {}
     };
 }
 

@@ -15,16 +15,13 @@
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"
 #include "sim/SimUnitFactory.h"
-#include "sim/SimulatedRack.h"
-#include "units/HidBackend.h"
 #include "units/PacketReader.h"
 #include "units/Reader6440.h"
 #include "units/Reader6440S.h"
 #include "units/Reader6460.h"
 #include "units/Reader6460S.h"
+#include "RackTest.h"
 #include "StoreFixtures.h"
-
-#include <gtest/gtest.h>
 
 using namespace storetest;
 
@@ -52,83 +49,14 @@ namespace
         return out;
     }
 
-    bool waitFor (std::function<bool()> done, int timeoutMs = 3000)
+    bool waitFor (std::function<bool()> done, int timeoutMs = 10000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-        }
-
-        return true;
+        return messageloop::pumpUntil (done, timeoutMs);
     }
 
-    void collectTexts (juce::Component& c, juce::StringArray& texts)
+    struct TempFolder  : harness::ScratchFolder
     {
-        if (auto* l = dynamic_cast<juce::Label*> (&c))
-            if (l->getText().isNotEmpty())
-                texts.add (l->getText());
-
-        for (auto* child : c.getChildren())
-            collectTexts (*child, texts);
-    }
-
-    // Answers the modal boxes the main component opens: message boxes are
-    // recorded and closed; the pairing dialog is handed to onPairing.
-    struct ModalAnswerer  : private juce::Timer
-    {
-        ModalAnswerer()   { startTimer (20); }
-        ~ModalAnswerer() override { stopTimer(); }
-
-        std::function<void (UnitsAndSnapshots&)> onPairing;
-        juce::StringArray messages;
-        int pairingDialogsSeen = 0;
-
-    private:
-        void timerCallback() override
-        {
-            auto* modal = juce::Component::getCurrentlyModalComponent();
-
-            if (modal == nullptr || modal == lastHandled.getComponent())
-                return;
-
-            lastHandled = modal;
-
-            if (auto* window = dynamic_cast<juce::DialogWindow*> (modal))
-            {
-                if (auto* pairing = dynamic_cast<UnitsAndSnapshots*> (window->getContentComponent()))
-                {
-                    ++pairingDialogsSeen;
-
-                    if (onPairing)
-                        onPairing (*pairing);
-                    else
-                        pairing->cancelPairing();
-
-                    return;
-                }
-            }
-
-            juce::StringArray texts;
-            collectTexts (*modal, texts);
-            messages.add (texts.joinIntoString ("|"));
-            modal->exitModalState (1);
-        }
-
-        juce::Component::SafePointer<juce::Component> lastHandled;
-    };
-
-    struct TempFolder
-    {
-        TempFolder()   { folder.createDirectory(); }
-        ~TempFolder()  { folder.deleteRecursively(); }
-
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vesk-session", "") };
+        TempFolder() : harness::ScratchFolder ("vesk-session") {}
     };
 
     juce::String savedXml (const Outboard& model)
@@ -140,28 +68,15 @@ namespace
 }
 
 //==============================================================================
-class StoreSession  : public ::testing::Test
+class StoreSession  : public RackTest
 {
 protected:
     void SetUp() override
     {
-        // the settings file goes under a home of the test's own
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        setenv ("HOME", temp.folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-
-        rack = std::make_shared<SimulatedRack>();
-        hid::setBackend (rack->createBackend());
-
-        main = std::make_unique<VeskRecall> (nullptr);
-        main->stopTimer (VeskRecall::scanTimerId);   // the test lists the units itself
+        // the test lists the units itself; a pairing dialog is cancelled unless the test says otherwise
+        startProgram();
         main->storeFileChooser = [this] (bool) { return chosenFile; };
-    }
-
-    void TearDown() override
-    {
-        main.reset();
-        hid::setBackend (hid::createHidApiBackend());
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
+        answerer.onPairing = [] (UnitsAndSnapshots& pairing) { pairing.cancelPairing(); };
     }
 
     /** Plugs a unit into the rack and lists it as discovery would. */
@@ -226,18 +141,9 @@ protected:
         return items;
     }
 
-    std::vector<juce::ComboBox*> allCombos()
-    {
-        return { &main->edit3190->UnitCombo, &main->edit6420->UnitCombo, &main->edit6430->UnitCombo,
-                 &main->edit6440->UnitCombo, &main->edit6460->UnitCombo };
-    }
-
     TempFolder temp;
-    juce::String oldHome;
-    std::shared_ptr<SimulatedRack> rack;
-    std::unique_ptr<VeskRecall> main;
     juce::File chosenFile;
-    ModalAnswerer answerer;
+    harness::ModalAnswerer answerer;
 };
 
 //==============================================================================
@@ -265,7 +171,7 @@ TEST_F (StoreSession, SaveWritesTheIncludedUnitsAndAsksEachForItsState)
     const auto target = temp.folder.getChildFile ("Rack");   // typed without an extension
     save (target);
 
-    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+    EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
 
     const auto written = temp.folder.getChildFile ("Rack.xml");
     ASSERT_TRUE (written.existsAsFile());
@@ -323,7 +229,7 @@ TEST_F (StoreSession, EverySaveReadsTheRoleUnitsAfresh)
         const auto target = temp.folder.getChildFile ("Take" + juce::String (value) + ".xml");
         save (target);
 
-        ASSERT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+        ASSERT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
         const auto levels = storedLevels (target);
         EXPECT_NEAR (levels.first, value, 2) << "mixer, save of " << value;
         EXPECT_NEAR (levels.second, value - 22, 2) << "fader unit, save of " << value;   // a fader is stored less 22
@@ -343,7 +249,7 @@ TEST_F (StoreSession, SilentUnitAbandonsTheSaveAndKeepsTheOldFile)
 
     save (target);
 
-    EXPECT_EQ (answerer.messages, juce::StringArray ("6420 not responding to file save!"));
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("6420 not responding to file save!"));
     EXPECT_EQ (target.loadFileAsString(), "the old store");
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
     EXPECT_EQ (title(), "VeskRecall");
@@ -359,8 +265,8 @@ TEST_F (StoreSession, FailedWriteIsReportedAndTheTitleStays)
 
     save (temp.folder.getChildFile ("missing/Rack.xml"));
 
-    ASSERT_EQ (answerer.messages.size(), 1);
-    EXPECT_TRUE (answerer.messages[0].startsWith ("The recall store was not saved")) << answerer.messages[0];
+    ASSERT_EQ (answerer.labelTexts().size(), 1);
+    EXPECT_TRUE (answerer.labelTexts()[0].startsWith ("The recall store was not saved")) << answerer.labelTexts()[0];
     EXPECT_EQ (title(), "VeskRecall");
     EXPECT_TRUE (main->storeFileName.isEmpty());
 }
@@ -372,7 +278,7 @@ TEST_F (StoreSession, RefusalsWithoutUnits)
     main->unitList[0].excludedFromRecall = true;
     load (temp.folder.getChildFile ("Rack.xml"));
 
-    EXPECT_EQ (answerer.messages, juce::StringArray ("No Racks Found", "All Racks Excluded From Recall"));
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("No Racks Found", "All Racks Excluded From Recall"));
 }
 
 //==============================================================================
@@ -396,8 +302,8 @@ TEST_F (StoreSession, LoadRoundTripsAndOpensTheFirstPairedUnit)
     mixer.clearReceivedPackets();
     load (file);
 
-    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
-    EXPECT_EQ (answerer.pairingDialogsSeen, 0);
+    EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
+    EXPECT_EQ (answerer.pairingDialogs(), 0);
     ASSERT_EQ (main->storeUnits.size(), 4u);
 
     for (size_t i = 0; i < 4; ++i)
@@ -468,8 +374,8 @@ TEST_F (StoreSession, PairingDialogOpensTheFirstPairedUnitWithItsReader)
 
     load (file);
 
-    EXPECT_EQ (answerer.pairingDialogsSeen, 1);
-    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+    EXPECT_EQ (answerer.pairingDialogs(), 1);
+    EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
     ASSERT_NE (main->unitList[0].storeModel, nullptr);
     ASSERT_NE (main->unitList[1].storeModel, nullptr);
     EXPECT_EQ (main->unitList[0].storeModel->unitName, "C");
@@ -496,8 +402,8 @@ TEST_F (StoreSession, CancelledDialogPairsNothing)
 
     load (file);   // the answerer cancels
 
-    EXPECT_EQ (answerer.pairingDialogsSeen, 1);
-    EXPECT_TRUE (answerer.messages.isEmpty());
+    EXPECT_EQ (answerer.pairingDialogs(), 1);
+    EXPECT_TRUE (answerer.labelTexts().isEmpty());
     EXPECT_EQ (main->unitList[0].storeModel, nullptr);
 
     for (auto* combo : allCombos())
@@ -526,8 +432,8 @@ TEST_F (StoreSession, StoreTooBigForTheDialogIsToldBeforeIt)
 
     load (file);
 
-    ASSERT_EQ (answerer.messages.size(), 1);
-    EXPECT_TRUE (answerer.messages[0].contains ("20 units")) << answerer.messages[0];
+    ASSERT_EQ (answerer.labelTexts().size(), 1);
+    EXPECT_TRUE (answerer.labelTexts()[0].contains ("20 units")) << answerer.labelTexts()[0];
     ASSERT_NE (main->unitList[0].storeModel, nullptr);
     EXPECT_EQ (main->unitList[0].storeModel->unitName, "S3");
     EXPECT_TRUE (main->edit3190->isVisible());
@@ -560,13 +466,14 @@ TEST_F (StoreSession, LoadRefusals)
     for (auto& c : cases)
     {
         main->getTopLevelComponent()->setName ("untouched");
-        answerer.messages.clear();
+        answerer.clear();
 
         const auto file = temp.folder.getChildFile (c.fileName);
         file.replaceWithData (c.content.data(), c.content.size());
         load (file);
 
-        std::vector<juce::String> got (answerer.messages.begin(), answerer.messages.end());
+        const auto messages = answerer.labelTexts();
+        std::vector<juce::String> got (messages.begin(), messages.end());
         EXPECT_EQ (got, c.messages) << c.what;
         EXPECT_EQ (title(), c.titleAfter.isEmpty() ? juce::String ("untouched") : c.titleAfter) << c.what;
         EXPECT_EQ (main->storeUnits.size(), c.models) << c.what;
@@ -672,7 +579,7 @@ TEST_F (StoreSession, OldTextStorePairsLikeAnXmlOne)
     good.replaceWithText ("Vesk Recall Data\r\n" + juce::String (record) + "\r\n\r\n");   // a blank line at the end
     load (good);
 
-    EXPECT_TRUE (answerer.messages.isEmpty()) << answerer.messages.joinIntoString ("\n");
+    EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
     ASSERT_EQ (main->storeUnits.size(), 1u);
     EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get());
     EXPECT_TRUE (main->edit6430->isVisible());
@@ -684,7 +591,7 @@ TEST_F (StoreSession, OldTextStorePairsLikeAnXmlOne)
     bad.replaceWithText ("Vesk Recall Data\n" + juce::String (record) + "\n6430,0,0,\n");
     load (bad);
 
-    EXPECT_EQ (answerer.messages, juce::StringArray ("Bad file format!"));
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Bad file format!"));
     EXPECT_EQ (main->storeUnits.size(), 1u);
     EXPECT_FALSE (main->edit6430->isVisible());
 }

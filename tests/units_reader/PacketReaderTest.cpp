@@ -412,11 +412,14 @@ TEST_F (PacketReaderTest, TheReplyCopyIsNeverTornWhileReportsPourIn)
         }
     });
 
+    // copies are taken until a good number of reports has come in meanwhile,
+    // however long that takes on a busy machine
+    constexpr int reportsToSee = 50;
     int torn = 0, copies = 0;
     const auto firstCounter = reader->getReplyCounter();
-    const auto end = juce::Time::getMillisecondCounter() + 300;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 30000;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (reader->getReplyCounter() - firstCounter < reportsToSee && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         const auto data = reader->getReplyData();
         torn += std::all_of (data.begin(), data.begin() + 60, [&data] (juce::uint8 b) { return b == data[0]; }) ? 0 : 1;
@@ -426,5 +429,5 @@ TEST_F (PacketReaderTest, TheReplyCopyIsNeverTornWhileReportsPourIn)
     stop = true;
     unitSide.join();
     EXPECT_EQ (torn, 0) << "of " << copies << " copies";
-    EXPECT_GT (reader->getReplyCounter() - firstCounter, 10);   // reports did pour in meanwhile
+    EXPECT_GE (reader->getReplyCounter() - firstCounter, reportsToSee);   // reports did pour in meanwhile
 }
