@@ -43,6 +43,8 @@ public:
         return n < 0 ? -1 : n;
     }
 
+    void wakeRead() override                        { unit.wakeReader (inbox); }
+
     size_t getOutputReportLength() const override   { return (size_t) SimulatedUnit::outputReportLength; }
 
     juce::String getLastError() const override

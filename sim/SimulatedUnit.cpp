@@ -155,10 +155,13 @@ int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8*
     LockAdapter adapter { lock };
     std::unique_lock<LockAdapter> guard (adapter);
 
+    // whatever ends this read also ends a wake-up that came meanwhile
+    const auto finish = [&inbox] (int n) { inbox->wakeRequested = false; return n; };
+
     for (;;)
     {
         if (! isConnectionAlive (*inbox))
-            return -1;
+            return finish (-1);
 
         streamIfDue();
 
@@ -168,13 +171,13 @@ int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8*
             inbox->reports.pop_front();
             const auto n = juce::jmin (maxLength, report.size());
             std::copy_n (report.begin(), n, buffer);
-            return (int) n;
+            return finish ((int) n);
         }
 
         const auto now = Clock::now();
 
-        if (now >= deadline)
-            return 0;
+        if (now >= deadline || inbox->wakeRequested)
+            return finish (0);
 
         auto wakeAt = deadline;
 
@@ -183,6 +186,13 @@ int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8*
 
         changed.wait_until (guard, wakeAt);
     }
+}
+
+void SimulatedUnit::wakeReader (const std::shared_ptr<Inbox>& inbox)
+{
+    const juce::ScopedLock sl (lock);
+    inbox->wakeRequested = true;
+    changed.notify_all();
 }
 
 int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)

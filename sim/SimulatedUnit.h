@@ -176,6 +176,7 @@ private:
     {
         std::deque<std::vector<juce::uint8>> reports;
         int generation = 0;
+        bool wakeRequested = false;     // the next (or waiting) read returns at once
     };
 
     // Rack and connection side
@@ -184,6 +185,7 @@ private:
     void disconnect (const std::shared_ptr<Inbox>& inbox);
     int readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
     int writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
+    void wakeReader (const std::shared_ptr<Inbox>& inbox);
     bool isConnectionAlive (const Inbox& inbox) const;
 
     void handlePacket (const std::vector<juce::uint8>& packet);

@@ -3,12 +3,17 @@
 
 #include <hidapi.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
 #if JUCE_LINUX
+ #include <cerrno>
+ #include <cstring>
  #include <fcntl.h>
  #include <linux/hidraw.h>
+ #include <poll.h>
+ #include <sys/eventfd.h>
  #include <sys/ioctl.h>
  #include <unistd.h>
 #endif
@@ -119,11 +124,165 @@ struct OpenDevice
 };
 
 //==============================================================================
+/** The read side of a connection, which another thread can wake.
+
+    On hidraw it reads from a descriptor of its own on the device (every open
+    descriptor gets each input report), polled together with an eventfd that
+    wakeRead signals. hidapi can't add a descriptor to its poll, so where the
+    own descriptor can't be had it reads through hidapi in short slices,
+    checking for a wake between them. */
+class WakeableReader
+{
+public:
+    WakeableReader (std::shared_ptr<OpenDevice> d, const juce::String& path) : open (std::move (d))
+    {
+       #if JUCE_LINUX
+        readFd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (readFd >= 0)
+        {
+            wakeFd = ::eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC);
+
+            if (wakeFd < 0)
+            {
+                ::close (readFd);
+                readFd = -1;
+            }
+        }
+       #else
+        juce::ignoreUnused (path);
+       #endif
+    }
+
+    ~WakeableReader()
+    {
+       #if JUCE_LINUX
+        if (readFd >= 0)  ::close (readFd);
+        if (wakeFd >= 0)  ::close (wakeFd);
+       #endif
+    }
+
+    void wake()
+    {
+        wakeRequested = true;
+
+       #if JUCE_LINUX
+        if (wakeFd >= 0)
+        {
+            const juce::uint64 one = 1;
+            [[maybe_unused]] const auto n = ::write (wakeFd, &one, sizeof (one));
+        }
+       #endif
+    }
+
+    int read (juce::uint8* buffer, size_t maxLength, int timeoutMs)
+    {
+        const auto n = readOrWait (buffer, maxLength, juce::jmax (0, timeoutMs));
+        endWake();   // a wake-up that came while this read ran has done its work
+        return n;
+    }
+
+private:
+    void endWake()
+    {
+        wakeRequested = false;
+
+       #if JUCE_LINUX
+        if (wakeFd >= 0)
+        {
+            juce::uint64 count = 0;
+            [[maybe_unused]] const auto n = ::read (wakeFd, &count, sizeof (count));
+        }
+       #endif
+    }
+
+    int readOrWait (juce::uint8* buffer, size_t maxLength, int timeoutMs)
+    {
+       #if JUCE_LINUX
+        if (readFd >= 0)
+            return readOwnDescriptor (buffer, maxLength, timeoutMs);
+       #endif
+
+        return readThroughLibrary (buffer, maxLength, timeoutMs);
+    }
+
+   #if JUCE_LINUX
+    int readOwnDescriptor (juce::uint8* buffer, size_t maxLength, int timeoutMs)
+    {
+        pollfd fds[2] = { { readFd, POLLIN, 0 }, { wakeFd, POLLIN, 0 } };
+        int ready = 0;
+
+        do
+            ready = ::poll (fds, 2, timeoutMs);
+        while (ready < 0 && errno == EINTR);
+
+        if (ready < 0)
+            return fail (std::strerror (errno));
+
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL))
+            return fail ("unexpected poll error (device disconnected)");
+
+        if ((fds[0].revents & POLLIN) == 0)
+            return 0;   // the time ran out, or woken
+
+        const auto n = ::read (readFd, buffer, maxLength);
+
+        if (n < 0)
+            return (errno == EAGAIN || errno == EINTR) ? 0 : fail (std::strerror (errno));
+
+        return (int) n;
+    }
+   #endif
+
+    int readThroughLibrary (juce::uint8* buffer, size_t maxLength, int timeoutMs)
+    {
+        using Clock = std::chrono::steady_clock;
+        constexpr int sliceMs = 5;
+        const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
+
+        for (;;)
+        {
+            const auto left = (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
+
+            if (wakeRequested || left <= 0)
+                return 0;
+
+            std::unique_lock<std::timed_mutex> guard (open->ioLock, std::defer_lock);
+
+            // a write stuck in the kernel holds the device: that counts as nothing read
+            if (! guard.try_lock_for (std::chrono::milliseconds (juce::jmin (left, sliceMs))))
+                continue;
+
+            const auto n = hid_read_timeout (open->device, buffer, maxLength, juce::jmin (left, sliceMs));
+
+            if (n < 0)
+                open->keepError();
+
+            if (n != 0)
+                return n;
+        }
+    }
+
+    int fail (const juce::String& text)
+    {
+        open->setError (text);
+        return -1;
+    }
+
+    std::shared_ptr<OpenDevice> open;
+    std::atomic<bool> wakeRequested { false };
+    int readFd = -1, wakeFd = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (WakeableReader)
+};
+
+//==============================================================================
 class HidApiConnection final : public Connection
 {
 public:
-    HidApiConnection (hid_device* device, size_t outputLength)
+    HidApiConnection (hid_device* device, const juce::String& path, size_t outputLength)
         : open (std::make_shared<OpenDevice> (device)),
+          reader (open, path),
           outputReportLength (outputLength),
           writer ([o = open] (const juce::uint8* data, size_t length)
                   {
@@ -141,21 +300,12 @@ public:
 
     int read (juce::uint8* buffer, size_t maxLength, int timeoutMs) override
     {
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        std::unique_lock<std::timed_mutex> guard (open->ioLock, std::defer_lock);
+        return reader.read (buffer, maxLength, timeoutMs);
+    }
 
-        // a write stuck in the kernel holds the device: that counts as nothing read
-        if (! guard.try_lock_for (std::chrono::milliseconds (juce::jmax (0, timeoutMs))))
-            return 0;
-
-        const auto spent = (int) std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
-        const auto n = hid_read_timeout (open->device, buffer, maxLength, juce::jmax (0, timeoutMs - spent));
-
-        if (n < 0)
-            open->keepError();
-
-        return n;
+    void wakeRead() override
+    {
+        reader.wake();
     }
 
     int write (const juce::uint8* data, size_t length, int timeoutMs) override
@@ -179,6 +329,7 @@ public:
 
 private:
     std::shared_ptr<OpenDevice> open;
+    WakeableReader reader;
     const size_t outputReportLength;
     BoundedWriter writer;
 };
@@ -206,7 +357,7 @@ public:
         if (device == nullptr)
             return {};
 
-        return std::make_unique<HidApiConnection> (device, readOutputReportLength (path));
+        return std::make_unique<HidApiConnection> (device, path, readOutputReportLength (path));
     }
 };
 

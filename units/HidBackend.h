@@ -33,6 +33,12 @@ public:
         (see the back-end for what its platform allows). */
     virtual int write (const juce::uint8* data, size_t length, int timeoutMs) = 0;
 
+    /** Makes a read waiting on another thread return 0 at once; when none
+        waits, the next read does. Every read also ends such a wake-up, so
+        one that comes while a report is read is not kept for later. Any
+        thread, while the connection lives. */
+    virtual void wakeRead() = 0;
+
     /** The device's output report length in bytes, report number included;
         0 when it is not known. */
     virtual size_t getOutputReportLength() const = 0;

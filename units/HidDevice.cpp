@@ -118,6 +118,12 @@ juce::Result Device::writeReport (const juce::uint8* data, size_t length, juce::
     return ioFailure (*this);
 }
 
+void Device::wakeRead() const
+{
+    if (handle != nullptr)
+        handle->wakeRead();
+}
+
 juce::Result Device::setBlocking() const
 {
     return juce::Result::ok();

@@ -52,6 +52,12 @@ struct Device
         count > 0 ok; 0 "no bytes written"; -1 the back-end's error text. */
     juce::Result writeReport (const juce::uint8* data, size_t length, juce::int64* bytesWritten = nullptr) const;
 
+    /** Makes a readReport waiting on another thread (or, when none waits,
+        the next one) return at once with "no bytes read", so that a reader
+        thread can write what was just queued, or stop. No-op without a
+        handle. */
+    void wakeRead() const;
+
     /** Puts the device into blocking mode, the mode it is opened in; always ok.
         (The layer never leaves blocking mode: reads are bounded instead.) */
     juce::Result setBlocking() const;

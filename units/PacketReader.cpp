@@ -24,6 +24,8 @@ PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<
 
     if (! hid::isDeviceSlotOpen (slot))
         hid::openDeviceSlot (slot, info);
+
+    addListener (this);
 }
 
 PacketReader::~PacketReader()
@@ -47,10 +49,16 @@ void PacketReader::stopReader()
             juce::Thread::sleep (2);
     }
 
-    stopThread (stopTimeoutMs);
+    stopThread (stopTimeoutMs);   // the exit signal wakes the thread out of its read
+    removeListener (this);
 
     if (hid::isDeviceSlotOpen (slot))
         hid::closeDeviceSlot (slot);
+}
+
+void PacketReader::exitSignalSent()
+{
+    hid::currentDeviceSlot (slot).wakeRead();
 }
 
 //==============================================================================
@@ -63,6 +71,9 @@ void PacketReader::queuePacket (int length, const juce::uint8* data)
 
     sendQueue.push_back (stagingPacket);
     queuedCount.fetch_add (1, std::memory_order_release);
+
+    // the thread may be waiting in a read: it writes this packet first
+    hid::currentDeviceSlot (slot).wakeRead();
 }
 
 bool PacketReader::popPacket (juce::uint8* packet)
@@ -127,28 +138,36 @@ void PacketReader::run()
 
     while (! threadShouldExit())
     {
-        if (getQueuedPacketCount() > 0)
-        {
-            juce::uint8 packet[packetSize];
-
-            if (popPacket (packet))
-            {
-                // a failed write loses the packet; the units give no acknowledgement to retry on
-                hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket);
-                queuedCount.fetch_sub (1, std::memory_order_release);
-            }
-        }
+        // Everything queued goes out before the next read; a packet queued
+        // during the read wakes it, so none waits for a report to arrive.
+        writeQueuedPackets();
 
         juce::uint8 report[64] = {};
         juce::int64 n = 0;
 
         if (hid::currentDeviceSlot (slot).readReport (report, &n).failed() || n <= 0)
         {
-            juce::Thread::sleep (1);
+            // woken to write or to stop: at once; otherwise the pause keeps a
+            // reader on an unplugged unit from spinning
+            if (getQueuedPacketCount() == 0 && ! threadShouldExit())
+                juce::Thread::sleep (1);
+
             continue;
         }
 
         handleReport (report, (int) n);
+    }
+}
+
+void PacketReader::writeQueuedPackets()
+{
+    juce::uint8 packet[packetSize];
+
+    while (getQueuedPacketCount() > 0 && ! threadShouldExit() && popPacket (packet))
+    {
+        // a failed write loses the packet; the units give no acknowledgement to retry on
+        hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket);
+        queuedCount.fetch_sub (1, std::memory_order_release);
     }
 }
 

@@ -11,8 +11,12 @@
 //==============================================================================
 /**
     The thread that talks to one open unit: it writes the packets queued for
-    the unit, one per cycle, and keeps the unit's latest replies where the
-    message thread can poll them. Nothing is pushed: callers poll.
+    the unit, in order, and keeps the unit's latest replies where the message
+    thread can poll them. Nothing is pushed: callers poll.
+
+    A queued packet wakes the thread out of its read, so it goes out at once
+    rather than after the unit's next report or the read's time-out; a stop
+    request wakes it the same way.
 
     Sending a command (message thread):
 
@@ -35,7 +39,8 @@
     startThread(). Deleting a reader writes what is still queued (waiting at
     most drainTimeoutMs), stops the thread (500 ms) and closes the slot.
 */
-class PacketReader : public juce::Thread
+class PacketReader : public juce::Thread,
+                     private juce::Thread::Listener
 {
 public:
     static constexpr int commandBufferSize = 32;
@@ -127,6 +132,8 @@ protected:
 
 private:
     void run() override;
+    void exitSignalSent() override;
+    void writeQueuedPackets();
     bool popPacket (juce::uint8* packet);
     void handleReport (const juce::uint8* report, int length);
 

@@ -327,6 +327,33 @@ TEST_F (PacketReaderTest, AStopQueuedRightBeforeDeletionIsStillSent)
     EXPECT_EQ (sent[1][1], (juce::uint8) UnitCommand::stopStreaming);
 }
 
+// Each write used to wait for the unit's next report or the read's time-out;
+// a silent unit made every packet cost a whole read. Queued packets now go
+// out together, in order, whatever the unit sends.
+TEST_F (PacketReaderTest, QueuedPacketsGoOutWithoutWaitingOutAReadEach)
+{
+    constexpr int burst = 100;   // a read time-out each would take 10 s
+    auto& unit = addUnit();
+    unit.setSilent (true);
+    auto reader = startReader3190 (unit);
+    juce::Thread::sleep (20);    // the thread waits in its first read
+
+    for (int i = 0; i < burst; ++i)
+    {
+        reader->startCommand (UnitCommand::requestState);
+        reader->commandBuffer[3] = (juce::uint8) i;
+        reader->queuePacket (unitprotocol::commandPacketLength, reader->commandBuffer);
+    }
+
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getQueuedPacketCount() == 0; }, 5000));
+
+    const auto sent = unit.getReceivedPackets();
+    ASSERT_EQ (sent.size(), (size_t) burst);
+
+    for (int i = 0; i < burst; ++i)
+        EXPECT_EQ (sent[(size_t) i][3], (juce::uint8) i);
+}
+
 TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
 {
     struct Case { const char* what; bool silent, stalled, unplugged; };

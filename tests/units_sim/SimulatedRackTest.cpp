@@ -276,3 +276,32 @@ TEST_F (SimulatedRackTest, ReportsStayWholeWhilePotsMoveOnAnotherThread)
     for (auto& r : reports)
         EXPECT_TRUE (std::all_of (r.begin() + 2, r.end(), [&r] (juce::uint8 b) { return b == r[2]; }));
 }
+
+// A reader thread waits in a read while the unit says nothing; another thread
+// that has queued a packet for it wakes it, so the packet need not wait out
+// the read.
+TEST_F (SimulatedRackTest, AWakeEndsTheWaitingReadOrTheNextButIsNotKeptPastAReport)
+{
+    constexpr int longRead = 20000;   // far beyond any wait below
+    auto& unit = addUnit();
+    auto connection = connect (unit);
+
+    // a read that is waiting
+    std::atomic<int> result { 1 };
+    std::atomic<bool> reading { false };
+    std::thread reader ([&] { reading = true; std::vector<juce::uint8> r (64); result = connection->read (r.data(), 62, longRead); });
+    ASSERT_TRUE (testutil::waitFor ([&] { return reading.load(); }));
+    connection->wakeRead();
+    EXPECT_TRUE (testutil::waitFor ([&] { return result.load() == 0; }, 5000));
+    reader.join();
+
+    // no read waiting: the next one ends at once
+    connection->wakeRead();
+    EXPECT_LT (testutil::timeMs ([&] { EXPECT_TRUE (nextReport (*connection, longRead).empty()); }), 5000.0);
+
+    // a read that returns a report takes the wake with it: the next one waits
+    connection->wakeRead();
+    command (*connection, UnitCommand::requestIdentity);
+    EXPECT_EQ (nextReport (*connection).size(), 23u);
+    EXPECT_GE (testutil::timeMs ([&] { EXPECT_TRUE (nextReport (*connection, 150).empty()); }), 140.0);
+}
