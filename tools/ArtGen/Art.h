@@ -65,7 +65,8 @@ namespace artgen
     void addButtons (Pictures&);
     void addIcons (Pictures&);
     void addUnits (Pictures&);
-    void addPanels (Pictures&);
+    /** False when a panel legend found no room (written to std::cerr). */
+    bool addPanels (Pictures&);
 
     /** Editor pages put together from the panels and the control pictures, to look them over. */
     void addPanelPreviews (Pictures&, const Pictures& drawn);

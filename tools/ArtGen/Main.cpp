@@ -83,11 +83,14 @@ int main (int argc, char* argv[])
     artgen::addButtons (pictures);
     artgen::addIcons (pictures);
     artgen::addUnits (pictures);
-    artgen::addPanels (pictures);
+
+    // A legend left off a panel is a fault of the artwork, not a detail: then
+    // no resource is written (the contact sheet still is, to look it over).
+    const bool panelsComplete = artgen::addPanels (pictures);
 
     for (auto& p : pictures)
     {
-        if (p.previewOnly)
+        if (p.previewOnly || ! panelsComplete)
             continue;
 
         if (! writePng (p.image, folder.getChildFile (p.name)))
@@ -103,7 +106,11 @@ int main (int argc, char* argv[])
     for (auto& p : artgen::Pictures (pictures))
         if (p.name == "gl_atlas.png")
             artgen::addAtlasPreviews (pictures, p.image);
-    std::cout << written << " pictures written to " << folder.getFullPathName() << "\n";
+
+    if (panelsComplete)
+        std::cout << written << " pictures written to " << folder.getFullPathName() << "\n";
+    else
+        std::cerr << "nothing written: a panel legend found no room\n";
 
     if (argc > 2)
     {
@@ -120,5 +127,5 @@ int main (int argc, char* argv[])
                 writePng (p.image, sheet.getSiblingFile (p.name));
     }
 
-    return 0;
+    return panelsComplete ? 0 : 1;
 }

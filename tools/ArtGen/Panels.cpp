@@ -1,4 +1,4 @@
-#include "Art.h"
+#include "Panels.h"
 #include <iostream>
 
 /*  The editors' front-panel legends. Each panel is drawn from the places of
@@ -10,24 +10,8 @@ namespace artgen
 {
     namespace
     {
-        enum class Kind { sweepKnob, detentKnob, smallDetent, switchCap, led };
-
-        struct Element
-        {
-            Kind kind;
-            juce::Rectangle<int> small, large;   // window coordinates, as the editors place them
-            juce::String text;                   // legend; empty: none
-            std::vector<float> ticks;            // scale angles for knobs (degrees)
-            bool required = true;                // a required legend is placed even if cramped
-        };
-
-        struct PanelLayout
-        {
-            juce::String name;
-            int smallHeight, largeHeight;
-            std::vector<Element> elements;
-            std::vector<Element> headings;       // texts placed in given boxes
-        };
+        using Kind = PanelKind;
+        using Element = PanelElement;
 
         std::vector<float> sweepTicks()
         {
@@ -39,24 +23,29 @@ namespace artgen
 
         juce::Rectangle<int> sq (int x, int y, int side) { return { x, y, side, side }; }
 
-        Element pot (int sx, int sy, int lx, int ly, const juce::String& text)
+        Element pot (int sx, int sy, int lx, int ly, const juce::String& text, Side prefer = Side::any)
         {
-            return { Kind::sweepKnob, sq (sx, sy, 58), sq (lx, ly, 88), text, sweepTicks() };
+            return { Kind::sweepKnob, sq (sx, sy, 58), sq (lx, ly, 88), text, sweepTicks(), prefer };
         }
 
-        Element cap (int sx, int sy, int lx, int ly, const juce::String& text, int largeSide = 50)
+        Element cap (int sx, int sy, int lx, int ly, const juce::String& text, int largeSide = 50, Side prefer = Side::any)
         {
-            return { Kind::switchCap, sq (sx, sy, 33), sq (lx, ly, largeSide), text, {}, false };
+            return { Kind::switchCap, sq (sx, sy, 33), sq (lx, ly, largeSide), text, {}, prefer };
         }
 
-        Element led (int sx, int sy, int lx, int ly, const juce::String& text = {})
+        Element cap (int sx, int sy, int lx, int ly, const juce::String& text, Side prefer)
         {
-            return { Kind::led, sq (sx, sy, 14), sq (lx, ly, 20), text, {}, false };
+            return cap (sx, sy, lx, ly, text, 50, prefer);
+        }
+
+        Element led (int sx, int sy, int lx, int ly, const juce::String& text = {}, Side prefer = Side::any)
+        {
+            return { Kind::led, sq (sx, sy, 14), sq (lx, ly, 20), text, {}, prefer };
         }
 
         Element heading (juce::Rectangle<int> small, juce::Rectangle<int> large, const juce::String& text)
         {
-            return { Kind::led, small, large, text, {}, false };
+            return { Kind::heading, small, large, text, {} };
         }
 
         //==============================================================================
@@ -84,8 +73,9 @@ namespace artgen
             p.elements.push_back (cap (435, Ls - 12, 651, Ll - 18, "FAST"));
             p.elements.push_back (cap (482, Ls - 12, 722, Ll - 18, "LIMIT IN"));
             p.elements.push_back (cap (915, Ls - 12, 1375, Ll - 18, "COMP IN"));
-            p.elements.push_back (cap (966, Ls + 17, 1449, Ll + 25, "METER IN"));
-            p.elements.push_back (cap (966, Ls + 46, 1449, Ll + 69, "LINK"));
+            // the meter caps stand in a column: their legends read beside them
+            p.elements.push_back (cap (966, Ls + 17, 1449, Ll + 25, "METER IN", Side::left));
+            p.elements.push_back (cap (966, Ls + 46, 1449, Ll + 69, "LINK", Side::left));
             p.elements.push_back (cap (966, 545, 1449, 818, {}));
             return p;
         }
@@ -103,8 +93,9 @@ namespace artgen
                 { 955, 543, 1432, 814, "HI MID Q" }, { 1046, 581, 1571, 871, "HF HZ" }, { 1077, 543, 1616, 814, "HF GAIN" },
                 { 1159, 581, 1738, 871, "O/P GAIN" } };
 
+            // the upper row reads its legends above, even where that takes a smaller size
             for (auto& k : pots)
-                p.elements.push_back (pot (k.sx, k.sy, k.lx, k.ly, k.text));
+                p.elements.push_back (pot (k.sx, k.sy, k.lx, k.ly, k.text, k.sy < 560 ? Side::above : Side::any));
 
             const struct { int sx, sy, lx, ly; const char* text; } switches[] = {
                 { 266, 545, 399, 818, "-20dB" }, { 266, 596, 399, 894, "48V" }, { 352, 545, 528, 818, "PHASE" }, { 352, 596, 528, 894, "FLT SC" },
@@ -134,8 +125,8 @@ namespace artgen
             }
             p.elements.push_back (led (856, 614, 1281, 922, "HI Q"));
             p.elements.push_back (led (1100, 614, 1650, 922, "HI Q"));
-            p.elements.push_back (led (1172, 548, 1758, 824, "WCLK"));
-            p.elements.push_back (led (1172, 563, 1758, 847, "AES"));
+            p.elements.push_back (led (1172, 548, 1758, 824, "WCLK", Side::right));
+            p.elements.push_back (led (1172, 563, 1758, 847, "AES", Side::right));
             const int digSmall[] = { 1128, 1139, 1150, 1161, 1172 }, digLarge[] = { 1693, 1710, 1725, 1742, 1758 };
             for (int n = 0; n < 5; ++n)
                 p.elements.push_back (led (digSmall[n], 573, digLarge[n], 861));
@@ -149,6 +140,10 @@ namespace artgen
             p.headings.push_back (heading ({ 296, 538, 60, 14 }, { 444, 810, 90, 20 }, juce::StringArray (inputs, 4).joinIntoString (" ")));
             p.headings.push_back (heading ({ 672, 630, 72, 14 }, { 1010, 944, 108, 20 }, "COMP / GR"));
             p.headings.push_back (heading ({ 1100, 630, 46, 14 }, { 1650, 944, 68, 20 }, "METER"));
+
+            // the sample-rate row has no free edge of its own: its legend reads
+            // beside the badge, in line with the row, under WCLK and AES
+            p.headings.push_back (heading ({ 1221, 576, 80, 12 }, { 1832, 864, 120, 18 }, "44.1 48 96 192 DSD"));
             return p;
         }
 
@@ -163,8 +158,10 @@ namespace artgen
 
             for (int k = 0; k < 26; ++k)
             {
+                // the upper row reads its legends above, even where that takes a smaller size
                 auto upper = (k % 13) % 2 == 0;
-                p.elements.push_back (pot (xs[k], upper ? Ps - 15 : Ps + 23, xl[k], upper ? Pl - 22 : Pl + 34, legends[k % 13]));
+                p.elements.push_back (pot (xs[k], upper ? Ps - 15 : Ps + 23, xl[k], upper ? Pl - 22 : Pl + 34, legends[k % 13],
+                                           upper ? Side::above : Side::any));
             }
 
             p.elements.push_back (cap (195, Ps + 35, 291, Pl + 50, "EQ"));
@@ -177,9 +174,11 @@ namespace artgen
                 { 361, 542, 851, 1275, -3, -4, "SHELF" }, { 392, 588, 882, 1323, 55, 80, "HI Q" },
                 { 606, 909, 1096, 1644, -3, -4, "SHELF" }, { 637, 956, 1127, 1691, 55, 80, "HI Q" } };
 
+            // the top row's LEDs read their legends above, as the knobs beside them
             for (int channel = 0; channel < 2; ++channel)
                 for (auto& l : leds)
-                    p.elements.push_back (led (channel == 0 ? l.s1 : l.s2, Ps + l.rowSmall, channel == 0 ? l.l1 : l.l2, Pl + l.rowLarge, l.text));
+                    p.elements.push_back (led (channel == 0 ? l.s1 : l.s2, Ps + l.rowSmall, channel == 0 ? l.l1 : l.l2, Pl + l.rowLarge, l.text,
+                                               l.rowSmall < 0 && juce::String (l.text) != "CLIP" ? Side::above : Side::any));
 
             p.headings.push_back (heading ({ 150, 545, 40, 16 }, { 225, 818, 60, 24 }, "CH 1"));
             p.headings.push_back (heading ({ 650, 615, 40, 16 }, { 975, 922, 60, 24 }, "CH 2"));
@@ -202,17 +201,15 @@ namespace artgen
             for (int n = 0; n < 16; ++n)
                 p.elements.push_back (cap (202 + 44 * n, 595, 298 + 67 * n, 896, juce::String (n + 1), 49));
 
-            for (auto& e : p.elements)
-                if (e.kind == Kind::switchCap && e.text.isNotEmpty())
-                    e.required = true;
-
-            p.elements.push_back (pot (901, 474, 1350, 710, "CUE 1-14"));
-            p.elements.push_back (pot (945, 582, 1416, 873, "HP"));
-            p.elements.push_back (pot (989, 582, 1484, 873, "2TR"));
-            p.elements.push_back (pot (1033, 582, 1551, 873, "IMR"));
-            p.elements.push_back (pot (1089, 582, 1631, 873, "MIX"));
-            p.elements.push_back (pot (1133, 582, 1699, 873, "WIDTH"));
-            p.elements.push_back (pot (1177, 582, 1766, 873, "MON"));
+            // the master pots read their legends below, as their switches stand above;
+            // CUE 1-14 leaves the room above it to the 2TR CUE switch's legend
+            p.elements.push_back (pot (901, 474, 1350, 710, "CUE 1-14", Side::right));
+            p.elements.push_back (pot (945, 582, 1416, 873, "HP", Side::below));
+            p.elements.push_back (pot (989, 582, 1484, 873, "2TR", Side::below));
+            p.elements.push_back (pot (1033, 582, 1551, 873, "IMR", Side::below));
+            p.elements.push_back (pot (1089, 582, 1631, 873, "MIX", Side::below));
+            p.elements.push_back (pot (1133, 582, 1699, 873, "WIDTH", Side::below));
+            p.elements.push_back (pot (1177, 582, 1766, 873, "MON", Side::below));
 
             p.elements.push_back (cap (909, 434, 1369, 652, "2TR CUE", 49));
             p.elements.push_back (cap (911, 595, 1369, 896, "CUT/SOLO", 49));
@@ -254,9 +251,45 @@ namespace artgen
             {
             }
 
-            juce::Image paint()
+            PaintedPanel paint()
             {
-                return draw (width, height, [this] (juce::Graphics& g)
+                // Legends of knobs first, then switches, then LEDs. One that
+                // finds no room is set first in the next try, so that the
+                // others make way for it.
+                std::vector<const Element*> order;
+
+                for (auto kind : { Kind::detentKnob, Kind::smallDetent, Kind::sweepKnob, Kind::switchCap, Kind::led })
+                    for (auto& e : entry.elements)
+                        if (e.kind == kind && e.text.isNotEmpty())
+                            order.push_back (&e);
+
+                PaintedPanel best;
+
+                for (int attempt = 0; attempt < 8; ++attempt)
+                {
+                    auto painted = paintInOrder (order);
+
+                    if (attempt == 0 || painted.missing.size() < best.missing.size())
+                        best = painted;
+
+                    if (painted.missing.isEmpty())
+                        break;
+
+                    std::stable_partition (order.begin(), order.end(), [&painted] (const Element* e)
+                    {
+                        return painted.missing.contains (e->text);
+                    });
+                }
+
+                return best;
+            }
+
+            PaintedPanel paintInOrder (const std::vector<const Element*>& order)
+            {
+                obstacles.clear();
+                result = {};
+
+                result.image = draw (width, height, [this, &order] (juce::Graphics& g)
                 {
                     plate (g);
 
@@ -266,17 +299,16 @@ namespace artgen
                     for (auto& e : entry.elements)
                         furniture (g, e);
 
-                    // legends of knobs first, then switches, then LEDs
-                    for (auto kind : { Kind::detentKnob, Kind::smallDetent, Kind::sweepKnob, Kind::switchCap, Kind::led })
-                        for (auto& e : entry.elements)
-                            if (e.kind == kind && e.text.isNotEmpty())
-                                placeLegend (g, e);
+                    for (auto* e : order)
+                        placeLegend (g, *e);
 
                     for (auto& h : entry.headings)
                         placeHeading (g, h);
 
                     modelMark (g);
                 });
+
+                return result;
             }
 
         private:
@@ -287,6 +319,11 @@ namespace artgen
             const juce::Point<int> origin;
             struct Obstacle { juce::Rectangle<float> box; bool round; };
             std::vector<Obstacle> obstacles;
+            PaintedPanel result;
+
+            // Legibility: the small window's lettering is never below 7 px,
+            // the large window's never below 9 px.
+            float minimumTextHeight() const    { return large ? 9.0f : 7.0f; }
 
             juce::Rectangle<float> local (const Element& e) const
             {
@@ -302,7 +339,8 @@ namespace artgen
                     case Kind::smallDetent: return r.getWidth() * 18.0f / 58.0f;
                     case Kind::detentKnob:  return r.getWidth() * 0.445f;
                     case Kind::switchCap:
-                    case Kind::led:         return r.getWidth() * 0.5f;
+                    case Kind::led:
+                    case Kind::heading:     return r.getWidth() * 0.5f;
                 }
                 return 0.0f;
             }
@@ -441,10 +479,76 @@ namespace artgen
                 return w;
             }
 
-            void placeLegend (juce::Graphics& g, const Element& e)
+            /** The boxes a legend of this size may take about its control,
+                nearest first, its preferred side leading. `reach` moves the
+                box further out along that side (0: right at the control). */
+            std::vector<juce::Rectangle<float>> placesAbout (const Element& e, float w, float h, float reach, bool preferredOnly) const
             {
                 auto body = extent (e);
-                const float maxHeight = 9.5f * scale, minHeight = 7.0f * scale;
+                auto gap = 0.5f * scale + reach;
+
+                const juce::Rectangle<float> above { body.getCentreX() - w * 0.5f, body.getY() - gap - h, w, h };
+                const juce::Rectangle<float> below { body.getCentreX() - w * 0.5f, body.getBottom() + gap, w, h };
+                const juce::Rectangle<float> right { body.getRight() + gap, body.getCentreY() - h * 0.5f, w, h };
+                const juce::Rectangle<float> left  { body.getX() - gap - w, body.getCentreY() - h * 0.5f, w, h };
+
+                std::vector<juce::Rectangle<float>> sides;
+
+                switch (e.prefer)
+                {
+                    case Side::any:
+                    case Side::above: sides = { above, below, right, left }; break;
+                    case Side::below: sides = { below, above, right, left }; break;
+                    case Side::right: sides = { right, above, below, left }; break;
+                    case Side::left:  sides = { left, above, below, right }; break;
+                }
+
+                if (preferredOnly)
+                    sides.resize (1);
+
+                if (reach == 0.0f)
+                {
+                    // slid along the edges, for a control in a crowded row or column
+                    const auto first = sides.front();
+                    const bool sideways = e.prefer == Side::left || e.prefer == Side::right;
+
+                    for (float slide = 1.0f; slide <= w * 0.75f; slide += 1.0f)
+                        for (float dx : { -slide, slide })
+                        {
+                            if (preferredOnly)
+                            {
+                                if (! sideways)
+                                    sides.push_back (first.translated (dx, 0.0f));
+
+                                continue;
+                            }
+
+                            sides.push_back (above.translated (dx, 0.0f));
+                            sides.push_back (below.translated (dx, 0.0f));
+                        }
+
+                    for (float slide = 1.0f; slide <= h * 0.75f; slide += 1.0f)
+                        for (float dy : { -slide, slide })
+                        {
+                            if (preferredOnly)
+                            {
+                                if (sideways)
+                                    sides.push_back (first.translated (0.0f, dy));
+
+                                continue;
+                            }
+
+                            sides.push_back (right.translated (0.0f, dy));
+                            sides.push_back (left.translated (0.0f, dy));
+                        }
+                }
+
+                return sides;
+            }
+
+            bool tryPlace (juce::Graphics& g, const Element& e, float reach, bool preferredOnly)
+            {
+                const float maxHeight = entry.maxTextHeight * scale;
 
                 for (auto text : { e.text, splitInTwo (e.text) })
                 {
@@ -453,32 +557,44 @@ namespace artgen
 
                     auto lines = (float) juce::StringArray::fromLines (text).size();
 
-                    for (float h = maxHeight; h >= minHeight; h -= 0.5f * scale)
+                    for (float h = maxHeight; h >= minimumTextHeight() - 0.01f; h -= 0.5f)
                     {
                         auto font = panelFont (h);
                         auto w = textWidth (font, text) + 2.0f * scale;
-                        auto boxHeight = h * 1.05f * lines;
-                        auto gap = 0.5f * scale;
-                        juce::Rectangle<float> candidates[] = {
-                            { body.getCentreX() - w * 0.5f, body.getY() - gap - boxHeight, w, boxHeight },
-                            { body.getCentreX() - w * 0.5f, body.getBottom() + gap, w, boxHeight },
-                            { body.getRight() + gap, body.getCentreY() - boxHeight * 0.5f, w, boxHeight },
-                            { body.getX() - gap - w, body.getCentreY() - boxHeight * 0.5f, w, boxHeight },
-                            { body.getRight() - w * 0.25f, body.getY() - gap - boxHeight, w, boxHeight },
-                            { body.getX() - w * 0.75f, body.getY() - gap - boxHeight, w, boxHeight },
-                            { body.getRight() - w * 0.25f, body.getBottom() + gap, w, boxHeight },
-                            { body.getX() - w * 0.75f, body.getBottom() + gap, w, boxHeight } };
 
-                        for (auto& box : candidates)
+                        for (auto& box : placesAbout (e, w, h * 1.05f * lines, reach, preferredOnly))
                             if (isFree (box))
                             {
                                 drawLegendText (g, text, box, font);
-                                return;
+                                return true;
                             }
                     }
                 }
 
-                std::cerr << "panel " << entry.name << (large ? " large" : " small") << ": no room for \"" << e.text << "\"\n";
+                return false;
+            }
+
+            void placeLegend (juce::Graphics& g, const Element& e)
+            {
+                // On its own side at any size before another side; right at the
+                // control if it can be, else a little further out (past a
+                // neighbouring display in a crowded row); never dropped.
+                if (e.prefer != Side::any)
+                    for (float reach = 0.0f; reach <= 48.0f * scale; reach += 1.0f * scale)
+                        if (tryPlace (g, e, reach, true))
+                        {
+                            result.placed.add (e.text);
+                            return;
+                        }
+
+                for (float reach = 0.0f; reach <= 48.0f * scale; reach += 1.0f * scale)
+                    if (tryPlace (g, e, reach, false))
+                    {
+                        result.placed.add (e.text);
+                        return;
+                    }
+
+                result.missing.add (e.text);
             }
 
             void placeHeading (juce::Graphics& g, const Element& h)
@@ -486,7 +602,7 @@ namespace artgen
                 auto box = local (h);
                 const float shifts[] = { 0.0f, -4.0f, 4.0f, -8.0f, 8.0f, -12.0f, 12.0f };
 
-                for (float size = box.getHeight() * 0.75f; size >= 6.5f * scale; size -= 0.5f * scale)
+                for (float size = box.getHeight() * 0.75f; size >= minimumTextHeight() - 0.01f; size -= 0.5f)
                 {
                     auto font = panelFont (size);
                     if (textWidth (font, h.text) > box.getWidth())
@@ -501,12 +617,13 @@ namespace artgen
                             if (isFree (moved))
                             {
                                 drawLegendText (g, h.text, moved, font);
+                                result.placed.add (h.text);
                                 return;
                             }
                         }
                 }
 
-                std::cerr << "panel " << entry.name << (large ? " large" : " small") << ": no room for heading \"" << h.text << "\"\n";
+                result.missing.add (h.text);
             }
 
             void modelMark (juce::Graphics& g)
@@ -520,6 +637,28 @@ namespace artgen
                     drawLegendText (g, text, box, font);
             }
         };
+    }
+
+    std::vector<PanelLayout> panelLayouts()
+    {
+        return { panel3190(), panel6420(), panel6430(), panel6460() };
+    }
+
+    juce::StringArray legendTexts (const PanelLayout& layout)
+    {
+        juce::StringArray texts;
+
+        for (auto* list : { &layout.elements, &layout.headings })
+            for (auto& e : *list)
+                if (e.text.isNotEmpty())
+                    texts.add (e.text);
+
+        return texts;
+    }
+
+    PaintedPanel paintPanel (const PanelLayout& layout, bool large)
+    {
+        return PanelPainter (layout, large).paint();
     }
 
     void addPanelPreviews (Pictures& out, const Pictures& drawn)
@@ -539,7 +678,7 @@ namespace artgen
                                               .translated (topLeft.x, topLeft.y));
         };
 
-        for (auto& entry : { panel3190(), panel6420(), panel6430(), panel6460() })
+        for (auto& entry : panelLayouts())
             for (bool large : { false, true })
             {
                 auto panel = find ("panel_" + entry.name + (large ? "_large.png" : "_small.png"));
@@ -589,16 +728,37 @@ namespace artgen
                             case Kind::led:
                                 g.drawImage (find ((index % 4 == 0 ? "led_yellow_" : "led_unlit_") + suffix + ".png"), r);
                                 break;
+                            case Kind::heading:
+                                break;
                         }
                     }
                 }), true });
             }
     }
 
-    void addPanels (Pictures& out)
+    bool addPanels (Pictures& out, const std::vector<PanelLayout>& layouts, std::ostream& errors)
     {
-        for (auto& entry : { panel3190(), panel6420(), panel6430(), panel6460() })
+        bool complete = true;
+
+        for (auto& entry : layouts)
             for (bool large : { false, true })
-                out.push_back ({ "panel_" + entry.name + (large ? "_large.png" : "_small.png"), PanelPainter (entry, large).paint() });
+            {
+                auto painted = paintPanel (entry, large);
+
+                for (auto& text : painted.missing)
+                {
+                    errors << "panel " << entry.name << (large ? " large" : " small") << ": no room for \"" << text << "\"\n";
+                    complete = false;
+                }
+
+                out.push_back ({ "panel_" + entry.name + (large ? "_large.png" : "_small.png"), painted.image });
+            }
+
+        return complete;
+    }
+
+    bool addPanels (Pictures& out)
+    {
+        return addPanels (out, panelLayouts(), std::cerr);
     }
 }
