@@ -204,6 +204,7 @@ public:
     juce::String lastHidError;
     std::array<juce::uint8, 27> dfuPacket {};
     bool uploadOk = false;
+    bool lastWriteStillInFlight = false;          // dfuWrite's report may still reach the unit
 
     bool largeWindow = false;                     // the window is 2001 x 999
     bool scanInProgress = false;

@@ -29,6 +29,15 @@ namespace
     constexpr int deviceOpenIntervalMs = 100;
     constexpr int writeRepeats = 5;
     constexpr int readRepeats = 10;
+
+    // A report still inside the system when its write's bound passed may yet
+    // reach the unit; its end is awaited this long, and it is never sent twice.
+    constexpr int inFlightWaitMs = 2000;
+
+    // After the entry report the unit restarts; it is looked for this often
+    // until this long after the report before it counts as not responding.
+    constexpr int returnLookIntervalMs = 250;
+    constexpr int returnBoundMs = 15000;
 }
 
 //==============================================================================
@@ -159,9 +168,26 @@ bool VeskRecall::runFirmwareUpdate()
         }
 
         hid::closeDeviceSlot (hid::sharedSlot);   // the unit restarts and leaves the bus
+        const auto entrySent = juce::Time::getMillisecondCounter();
         runProgress ("Putting Unit Into DFU Mode", true);
 
-        deviceIndex = countAttachedRacks (count, productId);
+        // the first look after the timed wait, then more while the unit takes longer to restart
+        for (;;)
+        {
+            deviceIndex = countAttachedRacks (count, productId);
+
+            if (count > 0)
+                break;
+
+            if (juce::Time::getMillisecondCounter() - entrySent >= (juce::uint32) returnBoundMs)
+            {
+                showMessageBox ("Warning", "Device not responding - Power cycle and re-try", {});
+                return false;
+            }
+
+            juce::Thread::sleep (returnLookIntervalMs);
+        }
+
         delayMs (100);
 
         if (! waitForDevice (deviceIndex))
@@ -179,11 +205,18 @@ bool VeskRecall::runFirmwareUpdate()
 
     if (! dfuWrite (request))
     {
-        hid::closeDeviceSlot (hid::sharedSlot);
-        waitForDevice (deviceIndex);
-        hexFile->buildRangeCommand (request);
+        // the one repeat, and only of an erase request that did not go out
+        bool erased = false;
 
-        if (! dfuWrite (request))
+        if (! lastWriteStillInFlight)
+        {
+            hid::closeDeviceSlot (hid::sharedSlot);
+            waitForDevice (deviceIndex);
+            hexFile->buildRangeCommand (request);
+            erased = dfuWrite (request);
+        }
+
+        if (! erased)
         {
             showMessageBox ("Warning", "Unit Didn't Respond To Erase Requests, Power Cycle And Retry", {});
             hid::closeDeviceSlot (hid::sharedSlot);
@@ -291,6 +324,8 @@ void VeskRecall::runProgress (const juce::String& title, bool fakeProgress)
 
 bool VeskRecall::dfuWrite (const juce::uint8* report)
 {
+    lastWriteStillInFlight = false;
+
     if (! hid::isDeviceSlotOpen (hid::sharedSlot))
         return false;
 
@@ -302,8 +337,23 @@ bool VeskRecall::dfuWrite (const juce::uint8* report)
         if (! hid::isDeviceSlotOpen (hid::sharedSlot))
             continue;
 
-        result = hid::currentDeviceSlot (hid::sharedSlot).writeReport (report, (size_t) HexFile::reportSize);
+        const auto device = hid::currentDeviceSlot (hid::sharedSlot);
+        auto state = hid::WriteState::notSent;
+        result = device.writeReport (report, (size_t) HexFile::reportSize, nullptr, &state);
 
+        // A report the system still holds may reach the unit yet: its end is
+        // this attempt's outcome. Sent again, the unit could take it twice
+        // and every later reply would answer the report before.
+        if (state == hid::WriteState::inFlight)
+            result = device.awaitWrite (inFlightWaitMs, nullptr, &state);
+
+        if (state == hid::WriteState::inFlight)
+        {
+            lastWriteStillInFlight = true;
+            break;
+        }
+
+        // only a write that ended without sending is tried again
         if (result.wasOk())
             break;
     }

@@ -1,4 +1,5 @@
 #include "sim/SimulatedRack.h"
+#include "units/BoundedWriter.h"
 
 //==============================================================================
 /** One open connection to a simulated unit. */
@@ -25,12 +26,24 @@ public:
         return n;
     }
 
-    int write (const juce::uint8* data, size_t length, int timeoutMs) override
+    int write (const juce::uint8* data, size_t length, int timeoutMs, hid::WriteState& state) override
     {
+        state = hid::WriteState::notSent;
+
         if (data == nullptr || length == 0)
         {
             setError ("Nothing to write");
             return -1;
+        }
+
+        // A slow unit's writes run as the hidapi back-end's do: on a worker,
+        // bounded by the caller, ending on their own when the bound passed.
+        // Once a connection had one, its writes keep that order.
+        if (writer != nullptr || unit.hasWriteDelay())
+        {
+            auto outcome = hid::BoundedWriter::Outcome::withdrawn;
+            const auto n = delayedWriter().write (data, length, timeoutMs, outcome);
+            return settle (n, outcome, state);
         }
 
         const auto n = unit.writeReport (inbox, data, length, timeoutMs);
@@ -39,13 +52,27 @@ public:
             setError ("The write timed out");
         else if (n < 0)
             setError ("The device has been disconnected");
+        else
+            state = hid::WriteState::written;
 
         return n < 0 ? -1 : n;
     }
 
     void wakeRead() override                        { unit.wakeReader (inbox); }
 
-    size_t getOutputReportLength() const override   { return (size_t) SimulatedUnit::outputReportLength; }
+    int awaitWrite (int timeoutMs, hid::WriteState& state) override
+    {
+        state = hid::WriteState::notSent;
+
+        if (writer == nullptr)
+            return -1;
+
+        auto outcome = hid::BoundedWriter::Outcome::withdrawn;
+        const auto n = writer->awaitInFlight (timeoutMs, outcome);
+        return settle (n, outcome, state);
+    }
+
+    size_t getOutputReportLength() const override   { return (size_t) unit.getDeclaredOutputReportLength(); }
 
     juce::String getLastError() const override
     {
@@ -54,6 +81,40 @@ public:
     }
 
 private:
+    hid::BoundedWriter& delayedWriter()
+    {
+        if (writer == nullptr)
+            writer = std::make_unique<hid::BoundedWriter> ([r = rack, &u = unit, i = inbox] (const juce::uint8* data, size_t length)
+                                                           {
+                                                               return u.writeAfterDelay (i, data, length);
+                                                           });
+
+        return *writer;
+    }
+
+    int settle (int n, hid::BoundedWriter::Outcome outcome, hid::WriteState& state)
+    {
+        if (outcome == hid::BoundedWriter::Outcome::inFlight)
+        {
+            state = hid::WriteState::inFlight;
+            setError ("The write is still in flight");
+        }
+        else if (outcome == hid::BoundedWriter::Outcome::withdrawn)
+        {
+            setError ("The write timed out");
+        }
+        else if (n < 0)
+        {
+            setError ("The device has been disconnected");
+        }
+        else
+        {
+            state = hid::WriteState::written;
+        }
+
+        return n;
+    }
+
     void setError (const juce::String& text)
     {
         const juce::ScopedLock sl (errorLock);
@@ -63,6 +124,7 @@ private:
     std::shared_ptr<SimulatedRack> rack;    // keeps the unit alive
     SimulatedUnit& unit;
     std::shared_ptr<SimulatedUnit::Inbox> inbox;
+    std::unique_ptr<hid::BoundedWriter> writer;   // made for a slow unit's writes
     juce::CriticalSection errorLock;
     juce::String lastError;
 };

@@ -101,6 +101,19 @@ void SimulatedUnit::setPluggedIn (bool shouldBePluggedIn)
     changed.notify_all();
 }
 
+void SimulatedUnit::setWriteDelay (int milliseconds, int everyNthWrite)
+{
+    const juce::ScopedLock sl (lock);
+    writeDelayMs = milliseconds < 0 ? writeNeverEnds : milliseconds;
+    writeDelayEvery = juce::jmax (1, everyNthWrite);
+    changed.notify_all();   // a write waiting for ever ends now, one still delayed re-reads its delay
+}
+
+bool SimulatedUnit::hasWriteDelay() const                { const juce::ScopedLock sl (lock); return writeDelayMs != 0; }
+
+int SimulatedUnit::getDeclaredOutputReportLength() const { const juce::ScopedLock sl (lock); return declaredOutputLength; }
+void SimulatedUnit::setDeclaredOutputReportLength (int n) { const juce::ScopedLock sl (lock); declaredOutputLength = juce::jmax (0, n); }
+
 bool SimulatedUnit::isPluggedIn() const                  { const juce::ScopedLock sl (lock); return pluggedIn; }
 void SimulatedUnit::setReportTruncation (int maxBytes)   { const juce::ScopedLock sl (lock); truncation = juce::jmax (0, maxBytes); }
 void SimulatedUnit::setIdentityReportLength (int length) { const juce::ScopedLock sl (lock); identityLength = juce::jlimit (1, 64, length); }
@@ -210,10 +223,48 @@ int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce:
     if (! isConnectionAlive (*inbox))
         return -1;
 
+    takePacket (data, length);
+    return (int) length;
+}
+
+int SimulatedUnit::writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
+{
+    const auto start = Clock::now();
+    LockAdapter adapter { lock };
+    std::unique_lock<LockAdapter> guard (adapter);
+
+    if (writeDelayMs != 0 && ++delayableWrites % writeDelayEvery == 0)
+    {
+        // the delay is read afresh on every wake, so setting it again ends a write that waits
+        while (isConnectionAlive (*inbox) && writeDelayMs != 0)
+        {
+            if (writeDelayMs == writeNeverEnds)
+            {
+                changed.wait (guard);
+                continue;
+            }
+
+            const auto due = start + std::chrono::milliseconds (writeDelayMs);
+
+            if (Clock::now() >= due)
+                break;
+
+            changed.wait_until (guard, due);
+        }
+    }
+
+    if (! isConnectionAlive (*inbox))
+        return -1;
+
+    takePacket (data, length);
+    return (int) length;
+}
+
+void SimulatedUnit::takePacket (const juce::uint8* data, size_t length)
+{
     std::vector<juce::uint8> packet (data, data + length);
     received.push_back (packet);
     handlePacket (packet);
-    return (int) length;
 }
 
 //==============================================================================

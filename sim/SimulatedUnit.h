@@ -70,8 +70,13 @@ public:
     std::vector<std::vector<juce::uint8>> getReceivedPackets() const;
     void clearReceivedPackets();
 
-    /** The output report length the unit declares (report number included). */
+    /** The output report length a unit declares by default (report number included). */
     static constexpr int outputReportLength = 65;
+
+    /** The output report length this unit declares; 0 stands for a report
+        descriptor that can't be read. */
+    int getDeclaredOutputReportLength() const;
+    void setDeclaredOutputReportLength (int length);
 
     /** How often a streaming unit sends its state. */
     static constexpr int streamIntervalMs = 15;
@@ -85,6 +90,15 @@ public:
     /** A stalled unit takes no output report: writes wait and then time out,
         and a write that timed out is never delivered. */
     void setStalled (bool shouldBeStalled);
+
+    /** A slow unit: every everyNthWrite-th write takes this long before the
+        unit has the report (0: off). The write's own bound may pass
+        meanwhile; the transfer still ends and delivers, as a report already
+        inside the operating system does. writeNeverEnds: such a write ends
+        only when the unit is unplugged or the delay is set again. */
+    void setWriteDelay (int milliseconds, int everyNthWrite = 1);
+    bool hasWriteDelay() const;
+    static constexpr int writeNeverEnds = -1;
 
     /** An unplugged unit is not enumerated, can't be opened, and every read and
         write on a connection opened before fails at once. Plugging it back in
@@ -186,6 +200,8 @@ private:
     int readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
     int writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
     void wakeReader (const std::shared_ptr<Inbox>& inbox);
+    int writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length);
+    void takePacket (const juce::uint8* data, size_t length);
     bool isConnectionAlive (const Inbox& inbox) const;
 
     void handlePacket (const std::vector<juce::uint8>& packet);
@@ -211,6 +227,8 @@ private:
     std::vector<std::vector<juce::uint8>> received;
 
     bool silent = false, stalled = false, pluggedIn = true;
+    int writeDelayMs = 0, writeDelayEvery = 1, delayableWrites = 0;
+    int declaredOutputLength = outputReportLength;
     int generation = 0;
     int truncation = 0;
     int identityLength = 23;

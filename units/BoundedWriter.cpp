@@ -9,16 +9,18 @@
 namespace hid
 {
 
+struct BoundedWriter::Job
+{
+    enum class State { pending, running, done, withdrawn };
+
+    std::vector<juce::uint8> data;
+    State state = State::pending;
+    int result = -1;
+};
+
 struct BoundedWriter::Shared
 {
-    enum class JobState { pending, running, done, withdrawn };
-
-    struct Job
-    {
-        std::vector<juce::uint8> data;
-        JobState state = JobState::pending;
-        int result = -1;
-    };
+    using JobState = Job::State;
 
     explicit Shared (Transfer t) : transfer (std::move (t)) {}
 
@@ -75,38 +77,68 @@ BoundedWriter::~BoundedWriter()
     shared->wake.notify_all();
 }
 
-int BoundedWriter::write (const juce::uint8* data, size_t length, int timeoutMs, bool& timedOut)
+int BoundedWriter::write (const juce::uint8* data, size_t length, int timeoutMs, Outcome& outcome)
 {
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
     std::unique_lock<std::mutex> lock (shared->mutex);
-    timedOut = false;
+    inFlight.reset();
 
-    // wait for a hanging earlier transfer to end
+    // wait for a hanging earlier transfer to end; this one is not posted meanwhile
     if (! shared->wake.wait_until (lock, deadline, [this] { return shared->job == nullptr; }))
     {
-        timedOut = true;
+        outcome = Outcome::withdrawn;
         return -1;
     }
 
-    auto job = std::make_shared<Shared::Job>();
+    auto job = std::make_shared<Job>();
     job->data.assign (data, data + length);
     shared->job = job;
     shared->wake.notify_all();
 
-    if (shared->wake.wait_until (lock, deadline, [&job] { return job->state == Shared::JobState::done; }))
-        return job->result;
-
-    timedOut = true;
-
-    if (job->state == Shared::JobState::pending)
+    if (shared->wake.wait_until (lock, deadline, [&job] { return job->state == Job::State::done; }))
     {
-        // not begun: withdraw it, so it is never sent
-        job->state = Shared::JobState::withdrawn;
-        shared->job.reset();
+        outcome = Outcome::ended;
+        return job->result;
     }
 
+    if (job->state == Job::State::pending)
+    {
+        // not begun: withdraw it, so it is never sent
+        job->state = Job::State::withdrawn;
+        shared->job.reset();
+        outcome = Outcome::withdrawn;
+        return -1;
+    }
+
+    inFlight = job;
+    outcome = Outcome::inFlight;
     return -1;
+}
+
+int BoundedWriter::awaitInFlight (int timeoutMs, Outcome& outcome)
+{
+    if (inFlight == nullptr)
+    {
+        outcome = Outcome::withdrawn;
+        return -1;
+    }
+
+    std::unique_lock<std::mutex> lock (shared->mutex);
+    auto& job = *inFlight;
+
+    if (! shared->wake.wait_for (lock, std::chrono::milliseconds (juce::jmax (0, timeoutMs)),
+                                 [&job] { return job.state == Job::State::done; }))
+    {
+        outcome = Outcome::inFlight;
+        return -1;
+    }
+
+    const auto result = job.result;
+    lock.unlock();
+    inFlight.reset();
+    outcome = Outcome::ended;
+    return result;
 }
 
 //==============================================================================

@@ -125,7 +125,10 @@ bool HexFile::readHexRecords()
         {
             case dataRecord:
             {
-                if (record.byteCount == 0)
+                // Data under a non-zero extended address (the configuration
+                // words and EEPROM data assemblers write) is not program
+                // memory: its 16-bit address must not place it in the image.
+                if (record.byteCount == 0 || upperAddress != 0)
                     break;
 
                 const auto end = (juce::uint32) record.address + record.byteCount;
@@ -134,13 +137,6 @@ bool HexFile::readHexRecords()
                 {
                     refuse (lineNumber, "carries " + juce::String (record.byteCount) + " data bytes; a report carries at most "
                                           + juce::String (maxDataBytesPerReport));
-                    return false;
-                }
-
-                if (upperAddress != 0)
-                {
-                    refuse (lineNumber, "lies above the unit's 64K address range (extended address "
-                                          + hexText ((int) upperAddress, 8) + ")");
                     return false;
                 }
 

@@ -25,14 +25,16 @@ struct HexRecord
     the firmware-upgrade protocol that depend on it.
 
     Only records at 0x1100 and above are kept: the unit's boot area below is
-    never written. The file is outside input and a wrong write can leave a
-    unit unusable, so reading refuses, as a whole, any file it cannot place
-    exactly: a line that is not a well-formed record (colon, hex digits,
-    length, checksum), a line too long to read, a data record longer than a
-    report carries or running past 0xFFFF, data under a non-zero extended
-    address, a record type it doesn't know, an image with no record to send
-    or one whose erase block count doesn't fit its byte. Then getProblem()
-    says why and records is empty.
+    never written. Data under a non-zero extended segment or linear address
+    (configuration words, EEPROM data) lies outside the unit's 64K program
+    memory and is left out: not sent, not counted in the range or the erase.
+    The file is outside input and a wrong write can leave a unit unusable, so
+    reading refuses, as a whole, any file it cannot place exactly: a line
+    that is not a well-formed record (colon, hex digits, length, checksum), a
+    line too long to read, a data record longer than a report carries,
+    running past 0xFFFF or across 0x1100, a record type it doesn't know, an
+    image with no record to send or one whose erase block count doesn't fit
+    its byte. Then getProblem() says why and records is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
     thread while the message thread waits.

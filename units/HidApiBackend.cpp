@@ -66,7 +66,8 @@ private:
 };
 
 /** hidapi 0.13 can't tell a device's output report length; on hidraw we read
-    it from the report descriptor. */
+    it from the report descriptor. 0 when that can't be read: the HID layer
+    then pads every write to the longest report the units take. */
 size_t readOutputReportLength (const juce::String& path)
 {
    #if JUCE_LINUX
@@ -308,15 +309,18 @@ public:
         reader.wake();
     }
 
-    int write (const juce::uint8* data, size_t length, int timeoutMs) override
+    int write (const juce::uint8* data, size_t length, int timeoutMs, WriteState& state) override
     {
-        bool timedOut = false;
-        const auto n = writer.write (data, length, timeoutMs, timedOut);
+        auto outcome = BoundedWriter::Outcome::withdrawn;
+        const auto n = writer.write (data, length, timeoutMs, outcome);
+        return settle (n, outcome, state);
+    }
 
-        if (timedOut)
-            open->setError ("the write timed out");
-
-        return n;
+    int awaitWrite (int timeoutMs, WriteState& state) override
+    {
+        auto outcome = BoundedWriter::Outcome::withdrawn;
+        const auto n = writer.awaitInFlight (timeoutMs, outcome);
+        return settle (n, outcome, state);
     }
 
     size_t getOutputReportLength() const override   { return outputReportLength; }
@@ -328,6 +332,28 @@ public:
     }
 
 private:
+    int settle (int n, BoundedWriter::Outcome outcome, WriteState& state)
+    {
+        switch (outcome)
+        {
+            case BoundedWriter::Outcome::ended:
+                state = n > 0 ? WriteState::written : WriteState::notSent;
+                break;   // an error's text was kept by the transfer
+
+            case BoundedWriter::Outcome::withdrawn:
+                state = WriteState::notSent;
+                open->setError ("the write timed out before it began");
+                break;
+
+            case BoundedWriter::Outcome::inFlight:
+                state = WriteState::inFlight;
+                open->setError ("the write timed out inside the system and may still reach the device");
+                break;
+        }
+
+        return n;
+    }
+
     std::shared_ptr<OpenDevice> open;
     WakeableReader reader;
     const size_t outputReportLength;

@@ -8,6 +8,15 @@ namespace hid
 {
 
 //==============================================================================
+/** What became of a write's transfer when the call returned. */
+enum class WriteState
+{
+    written,    // the transfer ended and the device took the report
+    notSent,    // it ended in an error, or was withdrawn before it began: nothing of it reaches the device
+    inFlight    // the bound passed while it was inside the operating system: it may still reach the device
+};
+
+//==============================================================================
 /**
     One open HID device, as a back-end provides it. Destroying the connection
     closes the device.
@@ -28,10 +37,17 @@ public:
 
     /** Writes one output report; byte 0 of data is the report number.
         Waits at most timeoutMs for the device to take it. Returns the byte
-        count, or -1 on an error or when the time ran out; a write that timed
-        out is withdrawn before this returns, so nothing of it is sent later
-        (see the back-end for what its platform allows). */
-    virtual int write (const juce::uint8* data, size_t length, int timeoutMs) = 0;
+        count, or -1 on an error or when the time ran out; state tells which.
+        A write whose time ran out before its transfer began is withdrawn and
+        never sent; one already inside the operating system can't be recalled
+        and is left inFlight (see awaitWrite). */
+    virtual int write (const juce::uint8* data, size_t length, int timeoutMs, WriteState& state) = 0;
+
+    /** After a write left its transfer inFlight: waits at most timeoutMs for
+        that transfer to end and returns its count (state written) or -1
+        (state notSent when it ended in an error, inFlight when it still
+        hangs). With no such transfer: -1, notSent. */
+    virtual int awaitWrite (int timeoutMs, WriteState& state) = 0;
 
     /** Makes a read waiting on another thread return 0 at once; when none
         waits, the next read does. Every read also ends such a wake-up, so
@@ -84,7 +100,8 @@ Backend& getBackend();
     length from the device's report descriptor, and runs each write on a
     worker of the connection's own. A write the worker has not begun when the
     100 ms are up is withdrawn; one already inside the kernel can't be
-    recalled there and ends by the kernel's own USB time-out. */
+    recalled there: it is reported inFlight and ends by the kernel's own USB
+    time-out. */
 std::unique_ptr<Backend> createHidApiBackend();
 
 } // namespace hid

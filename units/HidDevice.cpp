@@ -94,28 +94,55 @@ juce::Result Device::readShortReply (juce::uint8* buffer, juce::int64* bytesRead
     return readInto (*this, buffer, 5, shortReplyTimeoutMs, bytesRead);
 }
 
-juce::Result Device::writeReport (const juce::uint8* data, size_t length, juce::int64* bytesWritten) const
+namespace
 {
-    auto setCount = [bytesWritten] (juce::int64 n) { if (bytesWritten != nullptr) *bytesWritten = n; };
-
-    if (handle == nullptr || data == nullptr)
+    juce::Result writeResult (const Device& device, int n, WriteState state,
+                              juce::int64* bytesWritten, WriteState* stateOut)
     {
-        setCount (-1);
-        return failure ("device not open");
+        if (bytesWritten != nullptr) *bytesWritten = n;
+        if (stateOut != nullptr)     *stateOut = n > 0 ? WriteState::written
+                                                       : (state == WriteState::inFlight ? state : WriteState::notSent);
+
+        if (n > 0)  return juce::Result::ok();
+        if (n == 0) return failure ("no bytes written");
+        return ioFailure (device);
     }
 
+    juce::Result notOpen (juce::int64* bytesWritten, WriteState* state)
+    {
+        if (bytesWritten != nullptr) *bytesWritten = -1;
+        if (state != nullptr)        *state = WriteState::notSent;
+        return failure ("device not open");
+    }
+}
+
+juce::Result Device::writeReport (const juce::uint8* data, size_t length, juce::int64* bytesWritten,
+                                  WriteState* state) const
+{
+    if (handle == nullptr || data == nullptr)
+        return notOpen (bytesWritten, state);
+
     // Shorter reports go out padded with zeros to the device's report length,
-    // so no byte past the given length is left to chance on the wire.
-    const auto reportLength = juce::jmax (length, handle->getOutputReportLength());
+    // so no byte past the given length is left to chance on the wire; a
+    // device whose length is unknown still gets a whole report.
+    const auto declared = handle->getOutputReportLength();
+    const auto reportLength = juce::jmax (length, declared > 0 ? declared : longestOutputReportLength);
     std::vector<juce::uint8> report (reportLength, 0);
     std::copy_n (data, length, report.begin());
 
-    const auto n = handle->write (report.data(), report.size(), ioTimeoutMs);
-    setCount (n);
+    auto outcome = WriteState::notSent;
+    const auto n = handle->write (report.data(), report.size(), ioTimeoutMs, outcome);
+    return writeResult (*this, n, outcome, bytesWritten, state);
+}
 
-    if (n > 0)  return juce::Result::ok();
-    if (n == 0) return failure ("no bytes written");
-    return ioFailure (*this);
+juce::Result Device::awaitWrite (int timeoutMs, juce::int64* bytesWritten, WriteState* state) const
+{
+    if (handle == nullptr)
+        return notOpen (bytesWritten, state);
+
+    auto outcome = WriteState::notSent;
+    const auto n = handle->awaitWrite (timeoutMs, outcome);
+    return writeResult (*this, n, outcome, bytesWritten, state);
 }
 
 void Device::wakeRead() const

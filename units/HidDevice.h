@@ -23,6 +23,11 @@ constexpr int ioTimeoutMs = 100;
 /** readShortReply in blocking mode gives up after this long. */
 constexpr int shortReplyTimeoutMs = 1000;
 
+/** The longest output report the units take (64 bytes and the report
+    number). Writes to a device whose report length is not known are padded
+    to it, so that no unit gets a short report. */
+constexpr size_t longestOutputReportLength = 65;
+
 //==============================================================================
 /**
     A device handle and the DeviceInfo it was opened with, as the slot
@@ -47,10 +52,19 @@ struct Device
 
     /** Writes one output report; byte 0 of data is the report number 0.
         Shorter data is padded with zeros to the device's output report
-        length. Waits at most 100 ms; a write that times out is withdrawn
-        before this returns. bytesWritten gets the count (-1 on failure).
-        count > 0 ok; 0 "no bytes written"; -1 the back-end's error text. */
-    juce::Result writeReport (const juce::uint8* data, size_t length, juce::int64* bytesWritten = nullptr) const;
+        length (to longestOutputReportLength when that is not known). Waits at
+        most 100 ms. bytesWritten gets the count (-1 on failure).
+        count > 0 ok; 0 "no bytes written"; -1 the back-end's error text.
+        state tells a failed write that never reaches the device (notSent)
+        from one whose transfer was still inside the operating system when
+        the time ran out (inFlight: it may yet arrive; see awaitWrite). */
+    juce::Result writeReport (const juce::uint8* data, size_t length, juce::int64* bytesWritten = nullptr,
+                              WriteState* state = nullptr) const;
+
+    /** After a writeReport left its transfer inFlight: waits at most timeoutMs
+        for that transfer to end and takes its outcome as the write's
+        (results and state as writeReport; inFlight again when it still hangs). */
+    juce::Result awaitWrite (int timeoutMs, juce::int64* bytesWritten = nullptr, WriteState* state = nullptr) const;
 
     /** Makes a readReport waiting on another thread (or, when none waits,
         the next one) return at once with "no bytes read", so that a reader

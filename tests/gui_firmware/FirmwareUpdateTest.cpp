@@ -2,6 +2,7 @@
 
 #include "app/FirmwareFileName.h"
 #include "app/UnitEntry.h"
+#include "AssembledFirmware.h"
 
 using namespace firmwaretest;
 
@@ -246,6 +247,222 @@ TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
 }
 
 //==============================================================================
+// Every record reaches the unit once, however slowly the unit takes its reports
+
+namespace
+{
+    /** The data reports the unit took are the file's records, each once, in
+        file order, numbered from 0x00 / 0x80. */
+    void expectEachRecordOnceInOrder (const SimulatedUnit& unit, const FirmwareFile& file)
+    {
+        HexFile hex (file.file.getFullPathName().toStdString());
+        std::vector<std::vector<juce::uint8>> data;
+
+        for (auto& p : unit.getReceivedPackets())
+            if (p.size() > 1 && p[1] == (juce::uint8) UnitCommand::dfuWriteRecord)
+                data.push_back (p);
+
+        ASSERT_EQ (data.size(), hex.records.size());
+
+        for (size_t i = 0; i < data.size(); ++i)
+        {
+            EXPECT_EQ (data[i][7] | (data[i][8] << 8), hex.records[i].address) << "report " << i;
+            EXPECT_EQ (data[i][2], (juce::uint8) i) << "report " << i;
+            EXPECT_EQ (data[i][3], (juce::uint8) (0x80 + i)) << "report " << i;
+        }
+    }
+
+    std::vector<std::string> linesOf (const juce::File& f)
+    {
+        juce::StringArray lines;
+        lines.addLines (f.loadFileAsString());
+        std::vector<std::string> result;
+
+        for (auto& l : lines)
+            result.push_back (l.toStdString());
+
+        return result;
+    }
+}
+
+struct SlowUnit
+{
+    const char* what;
+    int writeDelayMs, everyNthWrite;
+
+    friend void PrintTo (const SlowUnit& c, std::ostream* os)   { *os << c.what; }
+};
+
+class FirmwareSlowUnit : public FirmwareFixture,
+                         public ::testing::WithParamInterface<SlowUnit> {};
+
+TEST_P (FirmwareSlowUnit, GetsEachRecordOnceInOrderAndTheWholeImage)
+{
+    const auto& c = GetParam();
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    start();
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (12));
+    chooseFile (file.file);
+    unit.clearReceivedPackets();
+
+    // each write (or one now and then) takes longer than its 100 ms bound
+    unit.setWriteDelay (c.writeDelayMs, c.everyNthWrite);
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.journal(), (juce::StringArray {
+        "Firmware Update|" + areYouSure,
+        "Firmware Update|Filename Indicates 3190 Version 5 Firmware Selected",
+        "Firmware Update|" + bricking,
+        "progress|Putting Unit Into DFU Mode",
+        "progress|Erasing Flash",
+        "progress|Updating Firmware",
+        "Firmware Update|" + reconnect })) << c.what;
+
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << c.what << ": " << state.getErrors().joinIntoString ("; ");
+    EXPECT_EQ (state.getWrittenImage(), file.image()) << c.what;
+    EXPECT_TRUE (state.isFinished()) << c.what;
+    expectEachRecordOnceInOrder (unit, file);
+
+    // the entry and the erase request once each
+    const auto control = packetsWith (unit, UnitCommand::dfuControl);
+    ASSERT_EQ (control.size(), 2u) << c.what;
+    EXPECT_EQ (control[0][4], 0xFF);
+    EXPECT_EQ (control[1][3], 0x80);
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuFinish).size(), 1u) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, FirmwareSlowUnit, ::testing::Values (
+    SlowUnit { "every write takes 150 ms", 150, 1 },
+    SlowUnit { "every third write takes 150 ms", 150, 3 }),
+    [] (const auto& info) { return "case" + std::to_string (info.index); });
+
+TEST_F (FirmwareFixture, AWriteThatNeverEndsEndsTheUploadAndIsNeverSentTwice)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.startInFirmwareUpgradeMode();
+    start (false);
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (8));
+    chooseFile (file.file);
+
+    // the erase, the first two records, then the third never ends
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds, 4);
+
+    pressFirmwareUpdate();
+
+    const auto texts = dialogs.texts();
+    ASSERT_GE (texts.size(), 2);
+    EXPECT_EQ (texts[texts.size() - 2], "Unit Not Responding, Power Cycle And Retry");
+    EXPECT_EQ (texts[texts.size() - 1], reconnect);
+
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuWriteRecord).size(), 2u);
+    EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuFinish).empty());
+
+    // when the hanging write does end, its report arrives: the one copy
+    unit.setWriteDelay (0);
+    ASSERT_TRUE (pumpUntil ([&] { return packetsWith (unit, UnitCommand::dfuWriteRecord).size() == 3; }));
+    pump (300);
+
+    const auto data = packetsWith (unit, UnitCommand::dfuWriteRecord);
+    ASSERT_EQ (data.size(), 3u);
+    for (size_t i = 0; i < data.size(); ++i)
+        EXPECT_EQ (data[i][2], (juce::uint8) i);
+
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuControl).size(), 1u);
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+}
+
+TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.startInFirmwareUpgradeMode();
+    start (false);
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (4));
+    chooseFile (file.file);
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
+
+    pressFirmwareUpdate();
+
+    EXPECT_TRUE (dialogs.texts().contains ("Unit Didn't Respond To Erase Requests, Power Cycle And Retry"));
+    EXPECT_FALSE (dialogs.journal().contains ("progress|Erasing Flash"));
+
+    unit.setWriteDelay (0);
+    ASSERT_TRUE (pumpUntil ([&] { return packetsWith (unit, UnitCommand::dfuControl).size() == 1; }));
+    pump (300);
+    EXPECT_EQ (packetsWith (unit, UnitCommand::dfuControl).size(), 1u);
+    EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuWriteRecord).empty());
+}
+
+//==============================================================================
+// A unit slow to come back in firmware-upgrade mode is waited for
+
+TEST_F (FirmwareFixture, AUnitBackSixSecondsAfterTheEntryRequestIsUpdated)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    start();
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (6));
+    chooseFile (file.file);
+    unit.setRestartTime (6000);
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.texts().joinIntoString ("|").contains ("Device not responding"), false);
+    EXPECT_TRUE (dialogs.journal().contains ("progress|Updating Firmware"));
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+    EXPECT_TRUE (unit.getFirmwareState().isFinished());
+}
+
+TEST_F (FirmwareFixture, AUnitThatDoesNotComeBackIsReportedAfterTheBound)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    start();
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (6));
+    chooseFile (file.file);
+    unit.setRestartTime (60000);
+
+    const auto started = juce::Time::getMillisecondCounter();
+    pressFirmwareUpdate();
+    const auto elapsed = juce::Time::getMillisecondCounter() - started;
+
+    EXPECT_TRUE (dialogs.texts().contains ("Device not responding - Power cycle and re-try"));
+    EXPECT_FALSE (dialogs.journal().contains ("progress|Erasing Flash"));
+    EXPECT_GE (elapsed, 14000u);
+    EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuWriteRecord).empty());
+}
+
+//==============================================================================
+// What an assembler writes: configuration words after the program
+
+TEST_F (FirmwareFixture, AnAssembledFileWithConfigurationWordsFlashesItsProgramOnly)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.startInFirmwareUpgradeMode();
+    start (false);
+
+    FirmwareFile file ("down_3190_6.hex", linesOf (assembledfirmware::hexFile()));
+    chooseFile (file.file);
+
+    pressFirmwareUpdate();
+
+    EXPECT_FALSE (dialogs.texts().contains ("Firmware File Rejected"));
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_TRUE (state.isFinished());
+
+    // the program's bytes and nothing of the configuration records
+    EXPECT_EQ (state.getWrittenImage(), assembledfirmware::expectedImage());
+    EXPECT_EQ (state.getErasedStart(), 0x1100u);
+    expectEachRecordOnceInOrder (unit, file);
+}
+
+//==============================================================================
 // Ends before the upload: nothing reaches the unit, and the unit list is
 // rebuilt with its readers
 
@@ -311,7 +528,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, FirmwareEarlyEnd, ::testing::Values (
     EarlyEnd { "record with a bad checksum", "down_6460_8.hex",
                { hexRecord (0, 0x1100, { 1, 2, 3, 4 }).substr (0, 17) + "00", ":00000001FF" }, {},
                { "Firmware File Rejected", cancelled } },
-    EarlyEnd { "extended address record", "down_6460_8.hex",
+    EarlyEnd { "data only under an extended address", "down_6460_8.hex",
                { hexRecord (4, 0, { 0x00, 0x01 }), hexRecord (0, 0x1100, { 1, 2, 3, 4 }), ":00000001FF" }, {},
                { "Firmware File Rejected", cancelled } },
     EarlyEnd { "data record too long for a report", "down_6460_8.hex",

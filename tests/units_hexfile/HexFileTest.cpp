@@ -1,4 +1,5 @@
 #include "HexTestSupport.h"
+#include "AssembledFirmware.h"
 
 #include <array>
 
@@ -157,7 +158,16 @@ INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
     AcceptedCase { "blank lines and data after the end record",
                    { "", dataRecord (0x1100, bytesFor (0x1100)), "   ", endOfFile, dataRecord (0x1200, bytesFor (0x1200)) }, "\n", 1 },
     AcceptedCase { "upper extended address for config bits beyond the image",
-                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x04, 0, { 0x00, 0x30 }), endOfFile }, "\n", 1 }),
+                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x04, 0, { 0x00, 0x30 }), endOfFile }, "\n", 1 },
+    AcceptedCase { "data under a non-zero extended linear address left out",
+                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x04, 0, { 0x00, 0x01 }),
+                     dataRecord (0x1100, bytesFor (0x1100)), dataRecord (0x2000, bytesFor (0x2000)), endOfFile }, "\n", 1 },
+    AcceptedCase { "data under a non-zero extended segment address left out",
+                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x02, 0, { 0x10, 0x00 }),
+                     dataRecord (0x1200, bytesFor (0x1200)), endOfFile }, "\n", 1 },
+    AcceptedCase { "back at extended address 0 the data counts again",
+                   { record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x1100, bytesFor (0x7777)),
+                     record (0x04, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST (HexFile, LastLineWithoutLineEndIsRead)
@@ -215,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "stray character", { good.substr (0, 20) + "x" + good.substr (21), endOfFile }, "not a hex digit" },
     RefusedCase { "12 characters", { good, ":10111000AB0", endOfFile }, "Line 2" },
     RefusedCase { "fewer data bytes than declared", { ":10110000" + good.substr (9, 20) + "00", endOfFile }, "as many data bytes" },
-    RefusedCase { "extended linear address", { good, record (0x04, 0, { 0x00, 0x01 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "Line 3 lies above" },
-    RefusedCase { "extended segment address", { record (0x02, 0, { 0x10, 0x00 }), good, endOfFile }, "Line 2 lies above" },
+    RefusedCase { "only data under an extended address", { record (0x04, 0, { 0x00, 0x01 }), good, endOfFile }, "no data to write" },
+    RefusedCase { "malformed line under an extended address", { good, record (0x04, 0, { 0x00, 0x30 }), withWrongChecksum (good), endOfFile }, "Line 3 has a wrong checksum" },
     RefusedCase { "extended address of the wrong length", { record (0x04, 0, { 0x00 }), good, endOfFile }, "extended address" },
     RefusedCase { "data record longer than a report", { dataRecord (0x1100, bytesFor (0x1100, 32)), endOfFile }, "carries 32 data bytes" },
     RefusedCase { "record running past 0xFFFF", { good, dataRecord (0xFFF8, bytesFor (0xFFF8)), endOfFile }, "past address 0xFFFF" },
@@ -227,6 +237,42 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "blank file", { "" }, "no data to write" },
     RefusedCase { "line too long to read", { good, longLine(), endOfFile }, "Line 2 is too long" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
+
+TEST (HexFile, DataUnderAnExtendedAddressCountsNeitherInTheRangeNorInTheErase)
+{
+    // config words at 16-bit addresses that would lie in the image, and far
+    // above it, where they would make the image too large for one erase
+    HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)), dataRecord (0x1110, bytesFor (0x1110)),
+                        record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x1108, bytesFor (0x1108)),
+                        dataRecord (0xFFF0, bytesFor (0xFFF0)), dataRecord (0xFFF8, bytesFor (0xFFF8)),
+                        dataRecord (0x2000, bytesFor (0x2000, 32)), endOfFile });
+    HexFile hex (f.path());
+
+    ASSERT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    ASSERT_EQ (hex.records.size(), 2u);
+    EXPECT_EQ (hex.records[1].address, 0x1110);
+    EXPECT_EQ (hex.minAddress, 0x1100);
+    EXPECT_EQ (hex.maxAddress, 0x1110);
+    EXPECT_EQ (hex.getEraseBlockCount(), 1);
+}
+
+TEST (HexFile, FileAnAssemblerWroteWithConfigurationWordsGivesTheProgramOnly)
+{
+    HexFile hex (assembledfirmware::hexFile().getFullPathName().toStdString());
+    ASSERT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+
+    std::map<juce::uint16, juce::uint8> image;
+
+    for (auto& r : hex.records)
+        for (size_t i = 0; i < r.data.size(); ++i)
+            image[(juce::uint16) (r.address + i)] = r.data[i];
+
+    const auto expected = assembledfirmware::expectedImage();
+    ASSERT_FALSE (expected.empty());
+    EXPECT_EQ (image, expected);
+    EXPECT_EQ (hex.minAddress, 0x1100);
+    EXPECT_EQ (hex.maxAddress, 0x1210);
+}
 
 TEST (HexFile, LargestImageOneEraseCoversIsAccepted)
 {

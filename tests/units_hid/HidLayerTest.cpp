@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 //==============================================================================
 TEST (HidPlatform, UnitDevicesAreFoundByVendorAndByVendorNamingPaths)
@@ -94,28 +95,31 @@ public:
     std::vector<std::vector<juce::uint8>> started, delivered;
 };
 
-TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSent)
+TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSentAndOneInFlightIsToldSo)
 {
+    using Outcome = hid::BoundedWriter::Outcome;
     auto transfer = std::make_shared<BlockingTransfer>();
     hid::BoundedWriter writer ([transfer] (const juce::uint8* d, size_t n) { return (*transfer) (d, n); });
     const juce::uint8 first[] = { 0, 1 }, second[] = { 0, 2 }, third[] = { 0, 3 };
-    bool timedOut = true;
+    auto outcome = Outcome::withdrawn;
 
-    EXPECT_EQ (writer.write (first, 2, 100, timedOut), 2);
-    EXPECT_FALSE (timedOut);
+    EXPECT_EQ (writer.write (first, 2, 100, outcome), 2);
+    EXPECT_EQ (outcome, Outcome::ended);
 
     // the device stops taking reports: the write in flight hangs, the next one
-    // waits behind it; both calls give up at about 100 ms
+    // waits behind it; both calls give up at their bound
     transfer->setBlocked (true);
 
-    for (auto* packet : { second, third })
+    struct Case { const juce::uint8* packet; int timeoutMs; Outcome expected; };
+
+    for (auto c : { Case { second, 300, Outcome::inFlight }, Case { third, 100, Outcome::withdrawn } })
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        EXPECT_EQ (writer.write (packet, 2, 100, timedOut), -1);
+        EXPECT_EQ (writer.write (c.packet, 2, c.timeoutMs, outcome), -1);
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
-        EXPECT_TRUE (timedOut);
-        EXPECT_GE (elapsed, 90.0);
-        EXPECT_LT (elapsed, 400.0);
+        EXPECT_EQ (outcome, c.expected) << "packet " << (int) c.packet[1];
+        EXPECT_GE (elapsed, c.timeoutMs - 10.0);
+        EXPECT_LT (elapsed, c.timeoutMs + 300.0);
     }
 
     transfer->setBlocked (false);
@@ -126,7 +130,42 @@ TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSent)
     EXPECT_EQ (transfer->numStarted(), 2u);
     EXPECT_EQ (transfer->delivered.back()[1], 2);
 
-    EXPECT_EQ (writer.write (first, 2, 100, timedOut), 2);
+    EXPECT_EQ (writer.write (first, 2, 100, outcome), 2);
+}
+
+TEST (BoundedWriter, TheEndOfATransferLeftInFlightCanBeAwaited)
+{
+    using Outcome = hid::BoundedWriter::Outcome;
+    auto transfer = std::make_shared<BlockingTransfer>();
+    hid::BoundedWriter writer ([transfer] (const juce::uint8* d, size_t n) { return (*transfer) (d, n); });
+    const juce::uint8 packet[] = { 0, 9, 9 };
+    auto outcome = Outcome::ended;
+
+    // nothing in flight: nothing to wait for
+    EXPECT_EQ (writer.awaitInFlight (10, outcome), -1);
+    EXPECT_EQ (outcome, Outcome::withdrawn);
+
+    transfer->setBlocked (true);
+    EXPECT_EQ (writer.write (packet, 3, 50, outcome), -1);
+    ASSERT_EQ (outcome, Outcome::inFlight);
+
+    // still hanging at this bound
+    EXPECT_EQ (writer.awaitInFlight (50, outcome), -1);
+    EXPECT_EQ (outcome, Outcome::inFlight);
+
+    // it ends while awaited: its own result, delivered once
+    std::thread release ([transfer] { juce::Thread::sleep (50); transfer->setBlocked (false); });
+    EXPECT_EQ (writer.awaitInFlight (5000, outcome), 3);
+    EXPECT_EQ (outcome, Outcome::ended);
+    release.join();
+    EXPECT_EQ (transfer->numDelivered(), 1u);
+
+    // a transfer that ends in an error gives its error
+    hid::BoundedWriter failing ([] (const juce::uint8*, size_t) { juce::Thread::sleep (150); return -1; });
+    EXPECT_EQ (failing.write (packet, 3, 20, outcome), -1);
+    ASSERT_EQ (outcome, Outcome::inFlight);
+    EXPECT_EQ (failing.awaitInFlight (5000, outcome), -1);
+    EXPECT_EQ (outcome, Outcome::ended);
 }
 
 TEST (BoundedWriter, DestroyingItWhileATransferHangsReturnsAtOnce)
@@ -136,8 +175,8 @@ TEST (BoundedWriter, DestroyingItWhileATransferHangsReturnsAtOnce)
     const juce::uint8 packet[] = { 0, 7 };
 
     auto writer = std::make_unique<hid::BoundedWriter> ([transfer] (const juce::uint8* d, size_t n) { return (*transfer) (d, n); });
-    bool timedOut = false;
-    EXPECT_EQ (writer->write (packet, 2, 50, timedOut), -1);
+    auto outcome = hid::BoundedWriter::Outcome::ended;
+    EXPECT_EQ (writer->write (packet, 2, 50, outcome), -1);
     EXPECT_LT (testutil::timeMs ([&] { writer.reset(); }), 50.0);
 
     transfer->setBlocked (false);
@@ -264,6 +303,96 @@ TEST_F (HidLayer, AShortWriteIsPaddedWithZerosToTheOutputReportLength)
     ASSERT_EQ (received[0].size(), 65u);
     EXPECT_TRUE (std::equal (packet, packet + 15, received[0].begin()));
     EXPECT_TRUE (std::all_of (received[0].begin() + 15, received[0].end(), [] (juce::uint8 b) { return b == 0; }));
+}
+
+TEST_F (HidLayer, AWriteToADeviceOfUnknownReportLengthGoesOutAsTheLongestReport)
+{
+    struct Case { int declared; size_t given; size_t onTheWire; };
+
+    // 0: the report descriptor could not be read
+    for (auto c : { Case { 0, 15, 65 }, Case { 0, 27, 65 }, Case { 33, 15, 33 }, Case { 0, 70, 70 } })
+    {
+        auto& unit = addUnit();
+        unit.setDeclaredOutputReportLength (c.declared);
+        const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+
+        std::vector<juce::uint8> packet (c.given, 0x5A);
+        packet[0] = 0;
+        juce::int64 written = 0;
+        EXPECT_TRUE (device.writeReport (packet.data(), packet.size(), &written).wasOk());
+        EXPECT_EQ (written, (juce::int64) c.onTheWire) << "declared " << c.declared << ", given " << c.given;
+
+        const auto received = unit.getReceivedPackets();
+        ASSERT_EQ (received.size(), 1u);
+        ASSERT_EQ (received[0].size(), c.onTheWire);
+        EXPECT_TRUE (std::equal (packet.begin(), packet.end(), received[0].begin()));
+        EXPECT_TRUE (std::all_of (received[0].begin() + (long) c.given, received[0].end(), [] (juce::uint8 b) { return b == 0; }));
+        hid::closeDeviceSlot (hid::sharedSlot);
+    }
+}
+
+TEST_F (HidLayer, AWriteStillInFlightAtItsBoundIsToldAndItsEndTakenWhenAwaited)
+{
+    auto& unit = addUnit();
+    unit.setWriteDelay (250);
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    const juce::uint8 packet[15] = { 0, (juce::uint8) UnitCommand::requestIdentity, 1 };
+
+    auto state = hid::WriteState::written;
+    juce::int64 written = 0;
+    EXPECT_TRUE (device.writeReport (packet, 15, &written, &state).failed());
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    EXPECT_EQ (written, -1);
+
+    // it ends on its own and reaches the unit once
+    EXPECT_TRUE (device.awaitWrite (5000, &written, &state).wasOk());
+    EXPECT_EQ (state, hid::WriteState::written);
+    EXPECT_EQ (written, 65);
+    EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
+
+    // a write that never ends is still in flight at the wait's bound, and
+    // arrives once when it does end
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
+    EXPECT_TRUE (device.writeReport (packet, 15, nullptr, &state).failed());
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    EXPECT_TRUE (device.awaitWrite (200, nullptr, &state).failed());
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
+
+    unit.setWriteDelay (0);
+    EXPECT_TRUE (device.awaitWrite (5000, nullptr, &state).wasOk());
+    EXPECT_EQ (unit.getReceivedPackets().size(), 2u);
+
+    // a write that ends in an error was not sent
+    unit.setWriteDelay (250);
+    EXPECT_TRUE (device.writeReport (packet, 15, nullptr, &state).failed());
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    unit.setPluggedIn (false);
+    EXPECT_TRUE (device.awaitWrite (5000, nullptr, &state).failed());
+    EXPECT_EQ (state, hid::WriteState::notSent);
+    EXPECT_EQ (unit.getReceivedPackets().size(), 2u);
+}
+
+TEST_F (HidLayer, OnlyEveryNthWriteOfASlowUnitIsSlow)
+{
+    auto& unit = addUnit();
+    unit.setWriteDelay (250, 3);
+    const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
+    const juce::uint8 packet[15] = {};
+
+    for (int i = 1; i <= 6; ++i)
+    {
+        auto state = hid::WriteState::notSent;
+        device.writeReport (packet, 15, nullptr, &state);
+        EXPECT_EQ (state == hid::WriteState::inFlight, i % 3 == 0) << "write " << i;
+
+        if (state == hid::WriteState::inFlight)
+            device.awaitWrite (5000, nullptr, &state);
+
+        EXPECT_EQ (state, hid::WriteState::written) << "write " << i;
+    }
+
+    EXPECT_EQ (unit.getReceivedPackets().size(), 6u);
 }
 
 TEST_F (HidLayer, AWriteToAStalledUnitFailsInAbout100msAndIsNeverDeliveredLater)

@@ -686,15 +686,16 @@ TEST_F (C6440Rack, PacketsCutShortOrOfAnotherKindChangeNothing)
     // straight to the unit, past the HID layer's padding
     auto connection = hid::getBackend().open (unit->getPath());
     ASSERT_NE (connection, nullptr);
-    EXPECT_GT (connection->write (packet.data(), 10, 100), 0);
+    auto state = hid::WriteState::notSent;
+    EXPECT_GT (connection->write (packet.data(), 10, 100, state), 0);
 
     std::array<juce::uint8, 32> routing {};
     stored.encodeDirectOutPacket (routing.data());
     routing[3] = 9;     // no sub-code the unit knows
-    EXPECT_GT (connection->write (routing.data(), 19, 100), 0);
+    EXPECT_GT (connection->write (routing.data(), 19, 100, state), 0);
 
     stored.encodeDirectOutPacket (routing.data());
-    EXPECT_GT (connection->write (routing.data(), 7, 100), 0);
+    EXPECT_GT (connection->write (routing.data(), 7, 100, state), 0);
     connection.reset();
 
     C6440 live;

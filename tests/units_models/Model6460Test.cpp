@@ -816,7 +816,8 @@ TEST_F (C6460Rack, PacketCutShortChangesNothing)
     // a 6440-length write (15 bytes) misses the master switch bytes
     auto connection = hid::getBackend().open (unit->getPath());
     ASSERT_NE (connection, nullptr);
-    EXPECT_GT (connection->write (packet.data(), 15, 100), 0);
+    auto state = hid::WriteState::notSent;
+    EXPECT_GT (connection->write (packet.data(), 15, 100, state), 0);
     connection.reset();
 
     C6460 live;

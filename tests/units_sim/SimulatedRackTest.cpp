@@ -15,7 +15,9 @@ protected:
     static void send (hid::Connection& connection, std::vector<juce::uint8> packet)
     {
         packet.resize ((size_t) SimulatedUnit::outputReportLength, 0);
-        ASSERT_EQ (connection.write (packet.data(), packet.size(), hid::ioTimeoutMs), SimulatedUnit::outputReportLength);
+        auto state = hid::WriteState::notSent;
+        ASSERT_EQ (connection.write (packet.data(), packet.size(), hid::ioTimeoutMs, state), SimulatedUnit::outputReportLength);
+        ASSERT_EQ (state, hid::WriteState::written);
     }
 
     static void command (hid::Connection& connection, UnitCommand c, std::vector<juce::uint8> args = {})
