@@ -85,10 +85,25 @@ bool HexFile::readHexRecords()
     int lineNumber = 0;
     juce::uint32 upperAddress = 0;    // from extended address records
 
+    // what the data records wrote of the 64K space, and where, for overlaps
+    std::vector<bool> written (0x10000, false);
+    struct Span { juce::uint32 start, end; int line; };
+    std::vector<Span> spans;
+    size_t bytesRead = 0;
+
     for (;;)
     {
         stream->getline (buffer, (std::streamsize) sizeof (buffer));
         const auto extracted = (size_t) stream->gcount();
+        bytesRead += extracted;
+
+        // no file of one 64K image is this large: stop reading it
+        if (bytesRead > maxFileSize)
+        {
+            refuse (0, "The file is larger than a hex file of the unit's 64K image can be (more than "
+                         + juce::String ((juce::int64) maxFileSize) + " bytes)");
+            return false;
+        }
 
         if (stream->fail())
         {
@@ -145,6 +160,23 @@ bool HexFile::readHexRecords()
                     refuse (lineNumber, "runs past address 0xFFFF");
                     return false;
                 }
+
+                // flash takes one write per erase: bytes written twice come out as neither record's
+                for (auto a = (juce::uint32) record.address; a < end; ++a)
+                {
+                    if (written[a])
+                    {
+                        const auto earlier = std::find_if (spans.begin(), spans.end(),
+                                                           [a] (const Span& p) { return a >= p.start && a < p.end; });
+                        refuse (lineNumber, "writes " + hexText ((int) a, 4) + " again, which line "
+                                              + juce::String (earlier != spans.end() ? earlier->line : 0) + " already wrote");
+                        return false;
+                    }
+
+                    written[a] = true;
+                }
+
+                spans.push_back ({ record.address, end, lineNumber });
 
                 if (record.address < firstWrittenAddress)
                 {

@@ -32,9 +32,11 @@ struct HexRecord
     reading refuses, as a whole, any file it cannot place exactly: a line
     that is not a well-formed record (colon, hex digits, length, checksum), a
     line too long to read, a data record longer than a report carries,
-    running past 0xFFFF or across 0x1100, a record type it doesn't know, an
-    image with no record to send or one whose erase block count doesn't fit
-    its byte. Then getProblem() says why and records is empty.
+    running past 0xFFFF or across 0x1100, or writing bytes an earlier record
+    wrote, a record type it doesn't know, an image with no record to send or
+    one whose erase block count doesn't fit its byte, and a file larger than
+    any file of one 64K image can be. Then getProblem() says why and records
+    is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
     thread while the message thread waits.
@@ -87,6 +89,12 @@ public:
     static constexpr juce::uint16 firstWrittenAddress = 0x1100;
     static constexpr int maxDataBytesPerReport = 16;
     static constexpr int maxLineLength = 4094;
+
+    /** The largest file read. With overlaps refused a 64K image has at most
+        one record per address: written one byte a record with CRLF line ends
+        (15 characters a line) it takes 983,040 bytes; the rest leaves room
+        for address, end and configuration records. */
+    static constexpr size_t maxFileSize = 1024 * 1024;
 
     //==============================================================================
     juce::uint16 minAddress = 0xFFFF;   // lowest start address of the kept records

@@ -231,6 +231,10 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "data record longer than a report", { dataRecord (0x1100, bytesFor (0x1100, 32)), endOfFile }, "carries 32 data bytes" },
     RefusedCase { "record running past 0xFFFF", { good, dataRecord (0xFFF8, bytesFor (0xFFF8)), endOfFile }, "past address 0xFFFF" },
     RefusedCase { "record across the boot boundary", { dataRecord (0x10F8, bytesFor (0x10F8)), good, endOfFile }, "boot area" },
+    RefusedCase { "record overlapping an earlier one", { good, dataRecord (0x1120, bytesFor (0x1120)), dataRecord (0x110C, { 1, 2, 3, 4 }), endOfFile },
+                  "Line 3 writes 0x110C again, which line 1 already wrote" },
+    RefusedCase { "the same record twice", { good, dataRecord (0x1110, bytesFor (0x1110)), good, endOfFile }, "Line 3 writes 0x1100 again" },
+    RefusedCase { "overlap in the boot area", { dataRecord (0x0000, bytesFor (0)), dataRecord (0x000F, { 1 }), good, endOfFile }, "Line 2 writes 0x000F again" },
     RefusedCase { "unknown record type", { good, record (0x06, 0x1200, { 1, 2 }), endOfFile }, "unknown record type 0x06" },
     RefusedCase { "image too large for one erase", { good, dataRecord (0xFFF0, bytesFor (0xFFF0)), endOfFile }, "larger than one erase" },
     RefusedCase { "boot area only", { dataRecord (0x0000, bytesFor (0)), dataRecord (0x10F0, bytesFor (0x10F0)), endOfFile }, "no data to write" },
@@ -288,6 +292,49 @@ TEST (HexFile, LargestImageOneEraseCoversIsAccepted)
     HexFixtureFile g ({ dataRecord (0x1100, bytesFor (0x1100)), dataRecord (beyond, bytesFor (beyond)), endOfFile });
     HexFile tooLarge (g.path());
     EXPECT_TRUE (tooLarge.records.empty());
+}
+
+TEST (HexFile, RecordsThatOnlyTouchAreNotOverlaps)
+{
+    // end to end, out of order, and the same addresses under another extended address
+    HexFixtureFile f ({ dataRecord (0x1110, bytesFor (0x1110)), dataRecord (0x1100, bytesFor (0x1100)),
+                        dataRecord (0x1120, { 1, 2, 3 }), dataRecord (0x1123, { 4 }),
+                        record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile });
+    HexFile hex (f.path());
+
+    EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    EXPECT_EQ (hex.records.size(), 4u);
+}
+
+TEST (HexFile, AFileLargerThanAny64KImageFileIsRefused)
+{
+    // blank lines pad a good image to the bound exactly, then one byte past it
+    const auto image = imageLines (0x1100, 0x1130);
+    size_t imageBytes = 0;
+
+    for (auto& l : image)
+        imageBytes += l.size() + 1;
+
+    for (size_t extra : { (size_t) 0, (size_t) 1 })
+    {
+        std::vector<std::string> lines (HexFile::maxFileSize - imageBytes + extra, std::string());
+        lines.insert (lines.end(), image.begin(), image.end());
+        HexFixtureFile f (lines);
+        ASSERT_EQ ((size_t) f.file.getSize(), HexFile::maxFileSize + extra);
+
+        HexFile hex (f.path());
+
+        if (extra == 0)
+        {
+            EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+            EXPECT_EQ (hex.records.size(), 4u);
+        }
+        else
+        {
+            EXPECT_TRUE (hex.records.empty());
+            EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
+        }
+    }
 }
 
 TEST (HexFile, FileThatCannotBeOpenedHasNoRecords)
