@@ -34,7 +34,7 @@ void VeskProgressBar::runTimedWait()
         if (threadShouldExit())
             return;
 
-        setProgress ((double) k / timedSteps);
+        showProgress ((double) k / timedSteps);
         wait (timedStepMs);
     }
 }
@@ -72,7 +72,7 @@ void VeskProgressBar::runUpload()
         }
 
         juce::Thread::sleep (recordPauseMs);
-        setProgress ((double) i / n);
+        showProgress ((double) i / n);
     }
 
     juce::Thread::sleep (finishPauseMs);

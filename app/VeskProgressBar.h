@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
+
 class HexFile;
 class VeskRecall;
 
@@ -14,6 +16,9 @@ class VeskRecall;
     The window has a progress bar and no way to cancel: an upload cut off
     halfway leaves the unit without a working program, so the thread always
     runs to its end (each of its reads and writes is bounded in time).
+
+    The bar reads its value on the message thread, so the worker never sets
+    it: it writes an atomic that a message-thread timer hands to the bar.
 */
 class VeskProgressBar  : public juce::ThreadWithProgressWindow
 {
@@ -36,9 +41,27 @@ public:
     static constexpr int recordPauseMs = 50;
     static constexpr int finishPauseMs = 300;
 
+    /** How often the message thread shows the worker's progress. */
+    static constexpr int progressRelayMs = 50;
+
 private:
     void runTimedWait();
     void runUpload();
+
+    /** Worker thread: the progress to show. */
+    void showProgress (double newProgress) noexcept     { workerProgress.store (newProgress); }
+
+    struct ProgressRelay  : juce::Timer
+    {
+        explicit ProgressRelay (VeskProgressBar& b) : bar (b)   { startTimer (progressRelayMs); }
+        ~ProgressRelay() override                               { stopTimer(); }
+        void timerCallback() override                           { bar.setProgress (bar.workerProgress.load()); }
+
+        VeskProgressBar& bar;
+    };
+
+    std::atomic<double> workerProgress { 0.0 };
+    ProgressRelay relay { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskProgressBar)
 };

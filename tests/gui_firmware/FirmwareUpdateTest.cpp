@@ -398,6 +398,38 @@ TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
     EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuWriteRecord).empty());
 }
 
+TEST_F (FirmwareFixture, TheProgressWindowsShowHowFarTheirWorkHasCome)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.startInFirmwareUpgradeMode();
+    start (false);
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (12));
+    chooseFile (file.file);
+
+    // the highest value each window's bar showed, read on the message thread
+    std::map<juce::String, double> highest;
+    dialogs.onProgress = [&] (const juce::String& title)
+    {
+        auto& modal = *juce::ModalComponentManager::getInstance();
+
+        for (int i = 0; i < modal.getNumModalComponents(); ++i)
+            for (auto* child : modal.getModalComponent (i)->getChildren())
+                if (auto* bar = dynamic_cast<juce::ProgressBar*> (child))
+                    if (auto* handler = bar->getAccessibilityHandler())
+                        if (auto* value = handler->getValueInterface())
+                            highest[title] = juce::jmax (highest[title], value->getCurrentValue());
+    };
+
+    pressFirmwareUpdate();
+    dialogs.onProgress = nullptr;
+
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+    EXPECT_GT (highest["Erasing Flash"], 0.5);
+    EXPECT_LT (highest["Erasing Flash"], 1.0);
+    EXPECT_GT (highest["Updating Firmware"], 0.5);
+}
+
 //==============================================================================
 // A unit slow to come back in firmware-upgrade mode is waited for
 
