@@ -60,7 +60,7 @@ namespace bench
         }
 
         template <size_t n>
-        std::vector<int> levels (const std::array<std::atomic<int>, n>& a)
+        std::vector<int> levels (const std::array<ViewField<int>, n>& a)
         {
             std::vector<int> v;
 

@@ -1,7 +1,6 @@
 #include "controls/OpenGLComponent.h"
 #include "controls/KnobAngles.h"
 #include "resources/Pictures.h"
-#include <thread>
 
 using namespace juce::gl;
 
@@ -106,23 +105,58 @@ namespace
         "gl_FragColor = vec4(texture2D(myTextureSamplerLogo, UVLogo).xyz, texture2D(myTextureSamplerLogo, UVLogo).w);\n"
         "}\n";
 
-    // Swapping waits for the display where it can; where it can't (Xvfb),
-    // continuous rendering would otherwise spin a core.
+    // At most one frame per display period: a change that comes sooner is
+    // drawn when the period is up.
     constexpr auto framePeriod = std::chrono::microseconds (16667);
+
+}
+
+//==============================================================================
+bool OpenGLComponent::FrameState::operator== (const FrameState& o) const
+{
+    return storedValue == o.storedValue && liveValue == o.liveValue && knobKind == o.knobKind
+        && minValue == o.minValue && maxValue == o.maxValue && startAngle == o.startAngle
+        && endAngle == o.endAngle && hasValues == o.hasValues && renderMode == o.renderMode
+        && faderStoredLevels == o.faderStoredLevels && faderLiveLevels == o.faderLiveLevels
+        && faderCapVisible == o.faderCapVisible && faderMarkerVisible == o.faderMarkerVisible
+        && buttonStates == o.buttonStates;
 }
 
 //==============================================================================
 OpenGLComponent::OpenGLComponent()
     : atlasImage (vesk::pictures::get ("gl_atlas.png"))
 {
+    for (auto* field : { &storedValue, &liveValue })
+        field->owner = this;
+
+    for (auto* field : { &knobKind, &minValue, &maxValue, &renderMode, &startAngle, &endAngle })
+        field->owner = this;
+
+    hasValues.owner = this;
+
+    for (auto* levels : { &faderStoredLevels, &faderLiveLevels })
+        for (auto& field : *levels)
+            field.owner = this;
+
+    for (auto* flags : { &faderCapVisible, &faderMarkerVisible })
+        for (auto& field : *flags)
+            field.owner = this;
+
+    for (auto& field : buttonStates)
+        field.owner = this;
+
     setOpaque (true);
     openGLContext.setRenderer (this);
-    openGLContext.setContinuousRepainting (true);
+    openGLContext.setContinuousRepainting (false);   // frames come when the fields change
+    openGLContext.setComponentPaintingEnabled (false);   // nothing is painted over the GL picture
     openGLContext.attachTo (*this);
 }
 
 OpenGLComponent::~OpenGLComponent()
 {
+    stopTimer();
+    cancelPendingUpdate();
+
     // stops the render thread's work for this view before anything it uses goes
     openGLContext.detach();
 }
@@ -152,6 +186,53 @@ OpenGLComponent::FrameState OpenGLComponent::readFields() const
         s.buttonStates[j] = buttonStates[j];
 
     return s;
+}
+
+OpenGLComponent::DrawnFrame OpenGLComponent::getLastDrawnFrame() const
+{
+    const std::scoped_lock lock (drawnLock);
+    return lastDrawn;
+}
+
+//==============================================================================
+void OpenGLComponent::handleAsyncUpdate()
+{
+    requestFrame();
+}
+
+void OpenGLComponent::timerCallback()
+{
+    stopTimer();
+    requestFrame();
+}
+
+void OpenGLComponent::requestFrame()
+{
+    // every write that asked for this frame has been made: the state is whole
+    const auto state = readFields();
+
+    {
+        const std::scoped_lock lock (drawnLock);
+
+        // drawn already (or being drawn), or asked for and not drawn yet
+        if ((lastDrawn.number > 0 && state == lastDrawn.state) || (anyRequested && state == lastRequested))
+            return;
+    }
+
+    const auto now = std::chrono::steady_clock::now();
+
+    if (now < nextFrameAllowed)
+    {
+        if (! isTimerRunning())
+            startTimer (juce::jmax (1, (int) std::chrono::ceil<std::chrono::milliseconds> (nextFrameAllowed - now).count()));
+
+        return;
+    }
+
+    lastRequested = state;
+    anyRequested = true;
+    nextFrameAllowed = now + framePeriod;
+    openGLContext.triggerRepaint();
 }
 
 //==============================================================================
@@ -237,6 +318,24 @@ void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
     }
 }
 
+int OpenGLComponent::numUnmovingQuads (const FrameState& s)
+{
+    if (s.renderMode == 3)
+        return 1;   // the panel
+
+    int n = 0;
+
+    for (auto& layer : layersOf (s.knobKind))
+    {
+        if (layer.turn != Turn::fixed)
+            break;
+
+        ++n;
+    }
+
+    return n;
+}
+
 void OpenGLComponent::addQuad (juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices,
                                float left, float right, float top, float bottom,
                                float leftU, float rightU, float topV, float bottomV)
@@ -249,10 +348,9 @@ void OpenGLComponent::addQuad (juce::Array<QuadVertex>& vertices, juce::Array<Qu
 }
 
 //==============================================================================
-void OpenGLComponent::paint (juce::Graphics& g)
+void OpenGLComponent::paint (juce::Graphics&)
 {
-    // the framework paints this over every GL frame: keep it see-through
-    g.fillAll (juce::Colours::transparentBlack);
+    // the GL picture covers the whole view; the framework paints nothing over it
 }
 
 void OpenGLComponent::resized()
@@ -296,82 +394,146 @@ void OpenGLComponent::newOpenGLContextCreated()
         shaderProgram.reset();   // frames then show the page colour only
     }
 
+    composedFor = {};
     openGLContext.setSwapInterval (1);
-    nextFrameTime = std::chrono::steady_clock::now();
 }
 
-void OpenGLComponent::waitForNextFrame()
+void OpenGLComponent::drawQuads (int firstQuad, int numQuads)
 {
-    auto now = std::chrono::steady_clock::now();
+    const auto programID = shaderProgram->getProgramID();
+    const auto position = glGetAttribLocation (programID, "position");
+    const auto uv = glGetAttribLocation (programID, "vertexUVLogo");
 
-    // Never sleep while the framework holds the message thread for us (a
-    // frame that also repaints the component): the editors would stall.
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    const auto holdsMessageThread = mm != nullptr && mm->currentThreadHasLockedMessageManager();
+    if (position < 0 || uv < 0 || numQuads <= 0)
+        return;
 
-    if (now < nextFrameTime && ! holdsMessageThread)
-    {
-        std::this_thread::sleep_until (nextFrameTime);
-        now = nextFrameTime;
-    }
+    glEnableVertexAttribArray ((GLuint) position);
+    glEnableVertexAttribArray ((GLuint) uv);
+    glVertexAttribPointer ((GLuint) position, 2, GL_FLOAT, GL_FALSE, sizeof (QuadVertex), nullptr);
+    glVertexAttribPointer ((GLuint) uv, 2, GL_FLOAT, GL_FALSE, sizeof (QuadVertex),
+                           reinterpret_cast<const void*> (2 * sizeof (float)));
 
-    nextFrameTime = std::max (now, nextFrameTime) + framePeriod;
+    glDrawElements (GL_TRIANGLES, numQuads * 6, GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*> ((size_t) firstQuad * sizeof (QuadIndices)));
+
+    glDisableVertexAttribArray ((GLuint) position);
+    glDisableVertexAttribArray ((GLuint) uv);
+}
+
+bool OpenGLComponent::composeUnmovingLayers (const FrameState& state, int width, int height)
+{
+    const ComposedKey key { state.renderMode == 3 ? 3 : 1, state.renderMode == 3 ? 0 : state.knobKind, width, height };
+
+    if (key == composedFor && composed.isValid())
+        return true;
+
+    composedFor = {};
+
+    if (width <= 0 || height <= 0 || ! composed.initialise (openGLContext, width, height))
+        return false;
+
+    // the page colour and the layers that never move, blended as a frame
+    // would blend them, into a picture of the view's size
+    composed.makeCurrentRenderingTarget();
+    glViewport (0, 0, width, height);
+    juce::OpenGLHelpers::clear (juce::Colour (0xFFF3F3F3));
+
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture (GL_TEXTURE0);
+    texture->bind();
+    drawQuads (0, numUnmovingQuads (state));
+
+    composed.releaseAsRenderingTarget();
+    glViewport (0, 0, width, height);
+
+    composedFor = key;
+    return true;
+}
+
+void OpenGLComponent::drawComposedLayers (int copyQuad)
+{
+    // one opaque copy, pixel for pixel, in place of the clear and the unmoving layers
+    glDisable (GL_BLEND);
+    glActiveTexture (GL_TEXTURE0);
+    glBindTexture (GL_TEXTURE_2D, composed.getTextureID());
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    drawQuads (copyQuad, 1);
 }
 
 void OpenGLComponent::renderOpenGL()
 {
-    waitForNextFrame();
-
-    juce::OpenGLHelpers::clear (juce::Colour (0xFFF3F3F3));
-
     const auto state = readFields();
 
-    if (! state.hasValues)
+    {
+        const std::scoped_lock lock (drawnLock);
+        lastDrawn.state = state;   // what this frame shows, from now on
+    }
+
+    drawFrame (state);
+
+    const std::scoped_lock lock (drawnLock);
+    ++lastDrawn.number;
+    lastDrawn.drawnAt = std::chrono::steady_clock::now();
+}
+
+void OpenGLComponent::drawFrame (const FrameState& state)
+{
+    const auto pageColour = juce::Colour (0xFFF3F3F3);
+
+    if (! state.hasValues || shaderProgram == nullptr || texture == nullptr || texture->getTextureID() == 0)
+    {
+        juce::OpenGLHelpers::clear (pageColour);
         return;
+    }
 
     if (state.renderMode == 3)
         buildFaderStripQuads (state, vertices, indices);
     else
         buildKnobQuads (state, (float) viewWidth.load(), (float) viewHeight.load(), vertices, indices);
 
-    if (shaderProgram == nullptr || texture == nullptr || texture->getTextureID() == 0 || indices.isEmpty())
+    if (indices.isEmpty())
+    {
+        juce::OpenGLHelpers::clear (pageColour);
         return;
+    }
+
+    // the copy of the composed layers goes last in the buffers
+    const auto numQuads = indices.size();
+    const auto numUnmoving = juce::jmin (numUnmovingQuads (state), numQuads);
+    addQuad (vertices, indices, -1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f);
+
+    GLint viewport[4] = {};
+    glGetIntegerv (GL_VIEWPORT, viewport);
 
     shaderProgram->use();
-
     glBindBuffer (GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData (GL_ARRAY_BUFFER, (GLsizeiptr) ((size_t) vertices.size() * sizeof (QuadVertex)),
                   vertices.getRawDataPointer(), GL_STATIC_DRAW);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     glBufferData (GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr) ((size_t) indices.size() * sizeof (QuadIndices)),
                   indices.getRawDataPointer(), GL_STATIC_DRAW);
-
     shaderProgram->setUniform ("myTextureSamplerLogo", 0);
-    glActiveTexture (GL_TEXTURE0);
-    texture->bind();
 
-    const auto programID = shaderProgram->getProgramID();
-    const auto position = glGetAttribLocation (programID, "position");
-    const auto uv = glGetAttribLocation (programID, "vertexUVLogo");
+    int firstMoving = 0;
 
-    if (position >= 0 && uv >= 0)
+    if (numUnmoving > 0 && composeUnmovingLayers (state, viewport[2], viewport[3]))
     {
-        glEnableVertexAttribArray ((GLuint) position);
-        glEnableVertexAttribArray ((GLuint) uv);
-        glVertexAttribPointer ((GLuint) position, 2, GL_FLOAT, GL_FALSE, sizeof (QuadVertex), nullptr);
-        glVertexAttribPointer ((GLuint) uv, 2, GL_FLOAT, GL_FALSE, sizeof (QuadVertex),
-                               reinterpret_cast<const void*> (2 * sizeof (float)));
-
-        glEnable (GL_BLEND);
-        glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-        glDrawElements (GL_TRIANGLES, indices.size() * 6, GL_UNSIGNED_INT, nullptr);
-
-        glDisableVertexAttribArray ((GLuint) position);
-        glDisableVertexAttribArray ((GLuint) uv);
+        drawComposedLayers (numQuads);
+        firstMoving = numUnmoving;
+    }
+    else
+    {
+        juce::OpenGLHelpers::clear (pageColour);
     }
 
-    // leave the framework's own drawing of the component layer undisturbed
+    glEnable (GL_BLEND);
+    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glActiveTexture (GL_TEXTURE0);
+    texture->bind();
+    drawQuads (firstMoving, numQuads - firstMoving);
+
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -382,6 +544,9 @@ void OpenGLComponent::openGLContextClosing()
     glDeleteBuffers (1, &indexBuffer);
     vertexBuffer = 0;
     indexBuffer = 0;
+
+    composed.release();
+    composedFor = {};
 
     texture.reset();        // releases its GL texture when this context owns it
     shaderProgram.reset();  // deletes its GL program

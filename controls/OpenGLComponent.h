@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 
 /** One vertex of a quad: position in the view's normalised device
     coordinates (-1..1, y up) and texture coordinates into the atlas
@@ -22,23 +23,56 @@ struct QuadIndices
     juce::uint32 index[6];
 };
 
+class OpenGLComponent;
+
+/** One field of the view that the editors write and the render thread reads:
+    atomic, and a write that changes its value tells the view, which then
+    draws a new frame. Reads and writes look like those of a plain value.
+*/
+template <typename T>
+class ViewField
+{
+public:
+    ViewField() noexcept = default;
+    ViewField (T initial) noexcept : value (initial) {}
+    ViewField (const ViewField&) = delete;
+
+    ViewField& operator= (T newValue) noexcept;
+    ViewField& operator= (const ViewField&) = delete;
+
+    T load() const noexcept         { return value.load (std::memory_order_relaxed); }
+    operator T() const noexcept     { return load(); }
+
+private:
+    friend class OpenGLComponent;
+    std::atomic<T> value {};
+    OpenGLComponent* owner = nullptr;
+};
+
 /** The editors' big OpenGL view (their glView): either the large knob of the
     pot to turn now (knob mode), or a miniature of the 6440 fader unit with
     caps at the live levels, magenta markers at the stored levels and a lamp
     per cut/solo button (fader-strip mode, renderMode 3).
 
-    Everything is drawn from one 2048 x 2048 atlas picture in a single
-    indexed draw per frame. The view renders continuously, paced to about
-    the display's frame rate, and handles no input.
+    Everything is drawn from one 2048 x 2048 atlas picture. The view draws a
+    frame only when something it shows has changed: a write that changes one
+    of the public fields below asks for a frame, which follows at once, or,
+    when the last frame is less than a display period old, one period after
+    it. So the picture is always the one continuous repainting would show,
+    at most one frame after the change, and at most 60 frames a second. The
+    layers at the bottom that never move (the page colour and the knob's
+    shadow or skirt, or the fader unit's panel) are composed once into a
+    picture of the view's size, which each frame copies.
 
-    The public fields below are the whole interface: editors write them on
-    the message thread at any time, with no setter and no repaint needed;
-    the render thread reads them once at the start of each frame. They are
-    atomics, so a write is never torn; a frame may mix values from before and
-    after an editor's update, and the next frame shows the update whole.
+    The public fields are the whole interface: editors write them on the
+    message thread at any time, with no setter and no repaint needed. They
+    are atomic, so a write is never torn; a frame is drawn from all of them
+    read once, after the writes that asked for it.
 */
 class OpenGLComponent  : public juce::Component,
-                         public juce::OpenGLRenderer
+                         public juce::OpenGLRenderer,
+                         private juce::AsyncUpdater,
+                         private juce::Timer
 {
 public:
     OpenGLComponent();
@@ -58,33 +92,33 @@ public:
     // Knob mode: the pot shown, turned by startAngle - 180 at minValue and by
     // endAngle - 180 at maxValue (degrees clockwise from upright), linearly
     // between and beyond (values are not clamped).
-    std::atomic<juce::uint8> storedValue { 50 };   // turns the marker layer
-    std::atomic<juce::uint8> liveValue { 50 };     // turns the other moving layers
-    std::atomic<int> knobKind { redKnob };         // a KnobKind
-    std::atomic<int> minValue { 0 };
-    std::atomic<int> maxValue { 100 };
+    ViewField<juce::uint8> storedValue { 50 };   // turns the marker layer
+    ViewField<juce::uint8> liveValue { 50 };     // turns the other moving layers
+    ViewField<int> knobKind { redKnob };         // a KnobKind
+    ViewField<int> minValue { 0 };
+    ViewField<int> maxValue { 100 };
 
     // While false the view shows only the page colour, in either mode.
-    std::atomic<bool> hasValues { false };
+    ViewField<bool> hasValues { false };
 
     // 3 = fader strip, anything else = knob mode.
-    std::atomic<int> renderMode { 1 };
+    ViewField<int> renderMode { 1 };
 
     // Fader-strip mode: index 0..15 the channel faders 1..16, 16 and 17 the
     // main-mix faders L and R; levels 0..214.
-    std::array<std::atomic<int>, 18> faderStoredLevels {};
-    std::array<std::atomic<int>, 18> faderLiveLevels {};
-    std::array<std::atomic<bool>, 18> faderCapVisible {};
-    std::array<std::atomic<bool>, 18> faderMarkerVisible {};
+    std::array<ViewField<int>, 18> faderStoredLevels {};
+    std::array<ViewField<int>, 18> faderLiveLevels {};
+    std::array<ViewField<bool>, 18> faderCapVisible {};
+    std::array<ViewField<bool>, 18> faderMarkerVisible {};
 
     // Lamp of each cut/solo button, 0..15 the channels, 16 the master:
     // 0 white, 1 yellow, 2 red.
-    std::array<std::atomic<int>, 17> buttonStates {};
+    std::array<ViewField<int>, 17> buttonStates {};
 
     // Knob mode: degrees at minValue and at maxValue; set them before the
     // first hasValues.
-    std::atomic<int> startAngle { 180 };
-    std::atomic<int> endAngle { 180 };
+    ViewField<int> startAngle { 180 };
+    ViewField<int> endAngle { 180 };
 
     //==============================================================================
     /** Everything one frame is drawn from: the fields above, read once. */
@@ -98,6 +132,9 @@ public:
         std::array<int, 18> faderStoredLevels {}, faderLiveLevels {};
         std::array<bool, 18> faderCapVisible {}, faderMarkerVisible {};
         std::array<int, 17> buttonStates {};
+
+        bool operator== (const FrameState&) const;
+        bool operator!= (const FrameState& other) const    { return ! operator== (other); }
     };
 
     /** Reads every public field once (any thread). */
@@ -115,12 +152,29 @@ public:
     static void buildFaderStripQuads (const FrameState&,
                                       juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices);
 
+    /** How many quads at the bottom of the state's quad list never move
+        (the page colour's own layers: a knob kind's leading fixed layers, or
+        the fader unit's panel); they are composed once, not every frame. */
+    static int numUnmovingQuads (const FrameState&);
+
     /** Appends an axis-aligned quad: corners top-left, top-right,
         bottom-right, bottom-left, each with the matching texture corner.
     */
     static void addQuad (juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices,
                          float left, float right, float top, float bottom,
                          float leftU, float rightU, float topV, float bottomV);
+
+    //==============================================================================
+    /** The last frame drawn: its number (counting from 1), what it showed
+        and when it was done. For measuring what the user sees. Any thread. */
+    struct DrawnFrame
+    {
+        int number = 0;
+        FrameState state;
+        std::chrono::steady_clock::time_point drawnAt;
+    };
+
+    DrawnFrame getLastDrawnFrame() const;
 
     //==============================================================================
     void paint (juce::Graphics&) override;
@@ -137,7 +191,20 @@ protected:
     juce::OpenGLContext openGLContext;
 
 private:
-    void waitForNextFrame();
+    template <typename T> friend class ViewField;
+
+    /** A field's value changed (any thread): a frame is asked for on the
+        message thread. */
+    void fieldChanged()                     { triggerAsyncUpdate(); }
+
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+    void requestFrame();
+
+    void drawFrame (const FrameState&);
+    void drawQuads (int firstQuad, int numQuads);
+    bool composeUnmovingLayers (const FrameState&, int width, int height);
+    void drawComposedLayers (int copyQuad);
 
     juce::Image atlasImage;
     std::unique_ptr<juce::OpenGLShaderProgram> shaderProgram;
@@ -147,11 +214,38 @@ private:
     juce::String vertexShaderSource, fragmentShaderSource;
     std::unique_ptr<juce::OpenGLTexture> texture;
 
+    // render thread only: the unmoving layers composed at the view's size,
+    // and what they were composed for
+    juce::OpenGLFrameBuffer composed;
+    struct ComposedKey
+    {
+        int mode = -1, kind = -1, width = 0, height = 0;
+        bool operator== (const ComposedKey& o) const noexcept
+        {
+            return mode == o.mode && kind == o.kind && width == o.width && height == o.height;
+        }
+    } composedFor;
+
     // the size resized() saw, for the render thread
     std::atomic<int> viewWidth { 0 }, viewHeight { 0 };
 
-    // frame pacing where swapping does not wait for the display
-    std::chrono::steady_clock::time_point nextFrameTime;
+    // frame pacing, message thread only
+    std::chrono::steady_clock::time_point nextFrameAllowed;
+    FrameState lastRequested;
+    bool anyRequested = false;
+
+    mutable std::mutex drawnLock;           // guards lastDrawn
+    DrawnFrame lastDrawn;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLComponent)
 };
+
+//==============================================================================
+template <typename T>
+ViewField<T>& ViewField<T>::operator= (T newValue) noexcept
+{
+    if (value.exchange (newValue, std::memory_order_relaxed) != newValue && owner != nullptr)
+        owner->fieldChanged();
+
+    return *this;
+}

@@ -472,12 +472,9 @@ void EditorFramework::showBigKnob (juce::uint8 stored, juce::uint8 live)
     cancelAutoStop();
     glView.hasValues = true;
 
-    if (glView.storedValue != stored || glView.liveValue != live)
-    {
-        glView.storedValue = stored;
-        glView.liveValue = live;
-        glView.repaint();
-    }
+    // the view draws a new frame when its values change
+    glView.storedValue = stored;
+    glView.liveValue = live;
 }
 
 void EditorFramework::setLegendText (const juce::String& text)

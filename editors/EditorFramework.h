@@ -303,7 +303,7 @@ public:
     }
 
     /** A pot differs: the auto-stop is cancelled, glView gets hasValues, and
-        its values are written (and the view repainted) when they changed. */
+        its values are written (the view draws a frame when they changed). */
     void showBigKnob (juce::uint8 storedValue, juce::uint8 liveValue);
 
     /** Sets giantLegend's text without a change notification. */

@@ -1,4 +1,5 @@
 #include "KnobTestSupport.h"
+#include "MessageLoop.h"
 #include "controls/OpenGLComponent.h"
 #include "resources/Pictures.h"
 #include <mutex>
@@ -56,6 +57,7 @@ namespace
             captureHeight = getHeight();
             captured = false;
             captureRequested = true;
+            repaint();   // a frame even when nothing changed since the last
 
             for (int i = 0; i < 200 && ! captured; ++i)
                 juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
@@ -323,20 +325,77 @@ TEST_F (ViewFixture, TheFaderStripShowsPanelCapsMarkersAndLamps)
     EXPECT_LT (lamp.getBlue(), 140);
 }
 
-TEST_F (ViewFixture, RenderingIsHeldToAboutTheDisplayRate)
+// The view used to render continuously; now a frame follows each change of
+// what it shows, and only that.
+TEST_F (ViewFixture, AFrameIsDrawnForEachChangeAndNoneWithout)
 {
     show (400, 400);
-    view.hasValues = true;
     view.knobKind = OpenGLComponent::redKnob;
+    view.minValue = 23;
+    view.maxValue = 238;
+    view.startAngle = 20;
+    view.endAngle = 340;
+    view.liveValue = 60;
+    view.storedValue = 200;
+    view.hasValues = true;
 
+    const auto drawnNow = [this] { return view.getLastDrawnFrame().state == view.readFields(); };
+    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000)) << "the view never showed its values";
+
+    // the window's first showing may bring a frame of its own
+    for (auto seen = -1; seen != view.frames.load();)
+    {
+        seen = view.frames.load();
+        messageloop::pump (300);
+    }
+
+    // nothing changes: no frame, also when an editor writes the same values again
+    auto frames = view.frames.load();
+    messageloop::pump (300);
+    view.liveValue = 60;
+    view.hasValues = true;
+    messageloop::pump (200);
+    EXPECT_EQ (view.frames.load(), frames);
+
+    // one change: one frame, showing it
+    view.liveValue = 61;
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.frames.load() > frames; }, 5000));
+    EXPECT_EQ (view.getLastDrawnFrame().state.liveValue, 61);
+    messageloop::pump (200);
+    EXPECT_EQ (view.frames.load(), frames + 1);
+
+    // no values: one frame of the page colour, then none
+    frames = view.frames.load();
+    view.hasValues = false;
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.frames.load() > frames; }, 5000));
+    messageloop::pump (200);
+    EXPECT_EQ (view.frames.load(), frames + 1);
+    EXPECT_FALSE (view.getLastDrawnFrame().state.hasValues);
+}
+
+TEST_F (ViewFixture, ValuesChangingFasterThanTheDisplayGiveAtMostSixtyFramesASecond)
+{
+    show (400, 400);
+    view.knobKind = OpenGLComponent::blueKnob;
+    view.hasValues = true;
     ASSERT_TRUE (view.captureFrame().isValid()) << "no frame rendered";
 
     const auto before = view.frames.load();
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
-    const auto rate = (view.frames.load() - before) / seconds;
 
-    EXPECT_GT (rate, 5.0) << "the view keeps rendering";
-    EXPECT_LT (rate, 75.0) << "and does not spin";
+    // a new live value every millisecond or so, for half a second
+    for (int i = 0; juce::Time::getMillisecondCounterHiRes() - start < 500.0; ++i)
+    {
+        view.liveValue = (juce::uint8) (i % 200);
+        messageloop::pump (1);
+    }
+
+    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+    const auto last = view.liveValue.load();
+
+    // and the last value is drawn once the changes stop
+    EXPECT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().state.liveValue == last; }, 5000));
+    const auto frames = view.frames.load() - before;
+    EXPECT_GT (frames, 0);
+    EXPECT_LE (frames, (int) (seconds * 60.0) + 2) << "over " << seconds << " s";
 }
