@@ -7,7 +7,7 @@ namespace
 
     bool fits (const juce::String& text, const juce::Font& font, int width)
     {
-        return font.getStringWidthFloat (text) <= (float) width;
+        return font.getStringWidthFloat (text) * UnitListLookAndFeel::minimumScale <= (float) width;
     }
 
     /** Drops letters from the end of the name between "[" and "]" until the
@@ -71,6 +71,18 @@ juce::String UnitListLookAndFeel::shownText (const juce::String& itemText, const
     return front + ellipsis + mark;
 }
 
+juce::Font UnitListLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return { juce::jmin (16.0f, (float) box.getHeight() * 0.55f) };
+}
+
+void UnitListLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    const auto arrowWidth = juce::jmin (30, box.getHeight());
+    label.setBounds (1, 1, box.getWidth() - arrowWidth, box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
+}
+
 void UnitListLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     if (dynamic_cast<juce::ComboBox*> (label.getParentComponent()) == nullptr || label.isBeingEdited())
@@ -89,7 +101,7 @@ void UnitListLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
     g.setFont (font);
     g.drawFittedText (shownText (label.getText(), font, area.getWidth()), area,
-                      label.getJustificationType(), 1, 1.0f);
+                      label.getJustificationType(), 1, minimumScale);
 
     g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
     g.drawRect (label.getLocalBounds());

@@ -318,21 +318,24 @@ namespace
         return true;
     }
 
-    /** What a plain unit list of the same size and colours draws for this
-        text: whole, when the text fits. */
-    juce::Image plainListShowing (const juce::ComboBox& like, const juce::String& text)
+    /** What a plain label like the list's own draws for this text. */
+    juce::Image plainLabelShowing (const juce::Label& like, const juce::String& text)
     {
         juce::LookAndFeel_V4 plain (juce::LookAndFeel_V4::getLightColourScheme());
-        juce::ComboBox box;
-        box.setLookAndFeel (&plain);
-        box.setColour (juce::ComboBox::textColourId, like.findColour (juce::ComboBox::textColourId));
-        box.setColour (juce::ComboBox::backgroundColourId, like.findColour (juce::ComboBox::backgroundColourId));
-        box.setJustificationType (like.getJustificationType());
-        box.setSize (like.getWidth(), like.getHeight());
-        box.addItem (text, 1);
-        box.setSelectedId (1, juce::dontSendNotification);
-        auto image = box.createComponentSnapshot (box.getLocalBounds());
-        box.setLookAndFeel (nullptr);
+        juce::Label label;
+        label.setLookAndFeel (&plain);
+
+        for (auto id : { juce::Label::textColourId, juce::Label::backgroundColourId, juce::Label::outlineColourId })
+            label.setColour (id, like.findColour (id));
+
+        label.setFont (like.getFont());
+        label.setBorderSize (like.getBorderSize());
+        label.setJustificationType (like.getJustificationType());
+        label.setMinimumHorizontalScale (UnitListLookAndFeel::minimumScale);
+        label.setSize (like.getWidth(), like.getHeight());
+        label.setText (text, juce::dontSendNotification);
+        auto image = label.createComponentSnapshot (label.getLocalBounds());
+        label.setLookAndFeel (nullptr);
         return image;
     }
 }
@@ -369,11 +372,18 @@ TEST_F (Fixture6460, TheSmallUnitListShowsTheResetMarkOfEveryItem)
             const auto shown = UnitListLookAndFeel::shownText (item, label->getFont(), area.getWidth());
 
             EXPECT_TRUE (shown.endsWith ("(Reset)")) << shown;
-            EXPECT_LE (label->getFont().getStringWidthFloat (shown), (float) area.getWidth()) << shown;
+            EXPECT_LE (label->getFont().getStringWidthFloat (shown) * UnitListLookAndFeel::minimumScale,
+                       (float) area.getWidth()) << shown;
             EXPECT_TRUE (shown.startsWith (juce::String (item).substring (0, 4))) << shown;
 
-            // the pixels: exactly what a list showing that whole text draws
-            EXPECT_TRUE (samePixels (list.createComponentSnapshot (list.getLocalBounds()), plainListShowing (list, shown)));
+            // type, role and whatever of the name fits: a short name stays whole
+            if (juce::String (item).contains ("[Mix]"))
+            {
+                EXPECT_TRUE (shown.startsWith ("6460 [Mix] (P")) << shown;
+            }
+
+            // the pixels: exactly what a label showing that whole text draws
+            EXPECT_TRUE (samePixels (label->createComponentSnapshot (label->getLocalBounds()), plainLabelShowing (*label, shown)));
         }
 
     // where the whole text fits, it is shown as it is

@@ -264,20 +264,35 @@ namespace artgen
                             order.push_back (&e);
 
                 PaintedPanel best;
+                juce::StringArray bestDisplaced;
+
+                const auto worse = [] (const PaintedPanel& a, const juce::StringArray& aDisplaced,
+                                       const PaintedPanel& b, const juce::StringArray& bDisplaced)
+                {
+                    if (a.missing.size() != b.missing.size())
+                        return a.missing.size() > b.missing.size();
+
+                    return aDisplaced.size() > bDisplaced.size();
+                };
 
                 for (int attempt = 0; attempt < 8; ++attempt)
                 {
+                    displaced.clear();
                     auto painted = paintInOrder (order);
 
-                    if (attempt == 0 || painted.missing.size() < best.missing.size())
+                    if (attempt == 0 || worse (best, bestDisplaced, painted, displaced))
+                    {
                         best = painted;
+                        bestDisplaced = displaced;
+                    }
 
-                    if (painted.missing.isEmpty())
+                    if (painted.missing.isEmpty() && displaced.isEmpty())
                         break;
 
-                    std::stable_partition (order.begin(), order.end(), [&painted] (const Element* e)
+                    // a legend left out, or set away from its own side, goes first next time
+                    std::stable_partition (order.begin(), order.end(), [&] (const Element* e)
                     {
-                        return painted.missing.contains (e->text);
+                        return painted.missing.contains (e->text) || displaced.contains (e->text);
                     });
                 }
 
@@ -320,6 +335,8 @@ namespace artgen
             struct Obstacle { juce::Rectangle<float> box; bool round; };
             std::vector<Obstacle> obstacles;
             PaintedPanel result;
+            juce::StringArray displaced;    // legends set away from the side they prefer
+            bool clearOfRing = false;       // the places tried keep clear of the knob's ring
 
             // Legibility: the small window's lettering is never below 7 px,
             // the large window's never below 9 px.
@@ -482,9 +499,24 @@ namespace artgen
             /** The boxes a legend of this size may take about its control,
                 nearest first, its preferred side leading. `reach` moves the
                 box further out along that side (0: right at the control). */
+            /** The yellow ring drawn about the pot to be turned now reaches
+                past the scale: a legend clear of it stays readable then too. */
+            juce::Rectangle<float> ringExtent (const Element& e) const
+            {
+                auto r = local (e);
+                const auto ringRadius = r.getWidth() * 27.0f / 58.0f + 0.5f * scale;
+                return juce::Rectangle<float> (ringRadius * 2.0f, ringRadius * 2.0f).withCentre (r.getCentre())
+                           .getUnion (extent (e).withCentre (r.getCentre()));
+            }
+
+            bool hasRing (const Element& e) const
+            {
+                return e.kind == Kind::sweepKnob || e.kind == Kind::smallDetent;
+            }
+
             std::vector<juce::Rectangle<float>> placesAbout (const Element& e, float w, float h, float reach, bool preferredOnly) const
             {
-                auto body = extent (e);
+                auto body = clearOfRing && hasRing (e) ? ringExtent (e) : extent (e);
                 auto gap = 0.5f * scale + reach;
 
                 const juce::Rectangle<float> above { body.getCentreX() - w * 0.5f, body.getY() - gap - h, w, h };
@@ -579,6 +611,20 @@ namespace artgen
                 // On its own side at any size before another side; right at the
                 // control if it can be, else a little further out (past a
                 // neighbouring display in a crowded row); never dropped.
+                // on its own side clear of the knob's ring, where there is room for that
+                if (hasRing (e) && e.prefer != Side::any)
+                {
+                    clearOfRing = true;
+                    const auto placed = tryPlace (g, e, 0.0f, true);
+                    clearOfRing = false;
+
+                    if (placed)
+                    {
+                        result.placed.add (e.text);
+                        return;
+                    }
+                }
+
                 if (e.prefer != Side::any)
                     for (float reach = 0.0f; reach <= 48.0f * scale; reach += 1.0f * scale)
                         if (tryPlace (g, e, reach, true))
@@ -591,6 +637,10 @@ namespace artgen
                     if (tryPlace (g, e, reach, false))
                     {
                         result.placed.add (e.text);
+
+                        if (e.prefer != Side::any)
+                            displaced.add (e.text);
+
                         return;
                     }
 
