@@ -161,10 +161,9 @@ public:
     // Recall-store files (VeskRecallStores.cpp)
     juce::String savePath, loadPath;
 
-    // Firmware update (VeskRecallFirmware.cpp). Held by shared_ptr only so
-    // that this header needs neither class defined; each has one owner, here.
-    std::shared_ptr<HexFile> hexFile;
-    std::shared_ptr<VeskProgressBar> progressWindow;
+    // Firmware update (VeskRecallFirmware.cpp)
+    std::unique_ptr<HexFile> hexFile;                   // the last update's file
+    std::unique_ptr<VeskProgressBar> progressWindow;    // the step running, null between steps
 
     juce::String storeFileName;
 

@@ -144,7 +144,7 @@ bool VeskRecall::runFirmwareUpdate()
         return false;
     }
 
-    hexFile = std::make_shared<HexFile> (path.toStdString());
+    hexFile = std::make_unique<HexFile> (path.toStdString());
 
     // refused before anything reaches the unit
     if (hexFile->getProblem().isNotEmpty())
@@ -308,7 +308,7 @@ bool VeskRecall::waitForDevice (int deviceIndex)
 void VeskRecall::runProgress (const juce::String& title, bool fakeProgress)
 {
     progressWindow.reset();
-    progressWindow = std::make_shared<VeskProgressBar> (title, this);
+    progressWindow = std::make_unique<VeskProgressBar> (title, this);
     progressWindow->owner = this;
     progressWindow->hexFile = hexFile.get();
     progressWindow->fakeProgress = fakeProgress;

@@ -1,4 +1,5 @@
 #include "units/C6440.h"
+#include "units/ChannelElements.h"
 
 #include "units/UnitProtocol.h"
 
@@ -52,6 +53,18 @@ namespace
     constexpr auto unitTag = "Vesk6440";
     constexpr auto channelTag = "Channel6440";     // the wrapper and each channel element
 
+    using channelelements::Kind;
+
+    constexpr channelelements::Attribute<C6440Channel> channelAttributes[] =
+    {
+        { "Channel", &C6440Channel::Channel, Kind::number },
+        { "Cut",     &C6440Channel::Cut,     Kind::onOff },
+        { "Solo",    &C6440Channel::Solo,    Kind::onOff },
+        { "Pfl",     &C6440Channel::Pfl,     Kind::onOff },
+        { "DO",      &C6440Channel::DO,      Kind::onOff },
+        { "Level",   &C6440Channel::Level,   Kind::number },
+    };
+
     // Old text record: where each group of fields starts.
     constexpr int textFieldsNeeded = 257;
     constexpr int textSoloField = 1;
@@ -80,13 +93,7 @@ bool C6440::loadFromXml (const juce::XmlElement& snapshot)
     {
         if (child->getTagName().equalsIgnoreCase (channelTag))
         {
-            // Records fill in document order; a store never holds more than
-            // sixteen, and any further elements are ignored.
-            size_t next = 0;
-
-            for (auto* element : child->getChildIterator())
-                if (element->getTagName().equalsIgnoreCase (channelTag) && next < channels.size())
-                    readChannelXml (channels[next++], *element);
+            channelelements::readAll (channels, *child, channelTag, readChannelXml);
         }
         else if (child->getTagName().equalsIgnoreCase (unitTag))
         {
@@ -220,22 +227,10 @@ juce::uint8 C6440::packSoloHigh() const noexcept    { return packFirstInBit7 (ch
 //==============================================================================
 juce::XmlElement* C6440::makeChannelXml (const C6440Channel& channel)
 {
-    auto element = std::make_unique<juce::XmlElement> (channelTag);
-    writeNumber (*element, "Channel", channel.Channel);
-    writeNumber (*element, "Cut", channel.Cut);
-    writeNumber (*element, "Solo", channel.Solo);
-    writeNumber (*element, "Pfl", channel.Pfl);
-    writeNumber (*element, "DO", channel.DO);
-    writeNumber (*element, "Level", channel.Level);
-    return element.release();
+    return channelelements::make (channelTag, channel, channelAttributes);
 }
 
 void C6440::readChannelXml (C6440Channel& channel, const juce::XmlElement& element)
 {
-    channel.Channel = readNumber (element, "Channel");
-    channel.Cut     = readSwitch (element, "Cut") ? 1 : 0;
-    channel.Solo    = readSwitch (element, "Solo") ? 1 : 0;
-    channel.Pfl     = readSwitch (element, "Pfl") ? 1 : 0;
-    channel.DO      = readSwitch (element, "DO") ? 1 : 0;
-    channel.Level   = readNumber (element, "Level");
+    channelelements::read (channel, element, channelAttributes);
 }

@@ -1,4 +1,5 @@
 #include "units/C6460.h"
+#include "units/ChannelElements.h"
 
 #include "units/UnitProtocol.h"
 
@@ -80,6 +81,19 @@ namespace
     constexpr auto wrapperTag = "Channels";
     constexpr auto channelTag = "Channel";
 
+    using channelelements::Kind;
+
+    // "Channel" is not read: records are filled in document order
+    constexpr channelelements::Attribute<C6460Channel> channelAttributes[] =
+    {
+        { "Channel", &C6460Channel::Channel, Kind::writtenOnly },
+        { "Cue",     &C6460Channel::Cue,     Kind::onOff },
+        { "Cut",     &C6460Channel::Cut,     Kind::onOff },
+        { "Solo",    &C6460Channel::Solo,    Kind::onOff },
+        { "Level",   &C6460Channel::Level,   Kind::number },
+        { "Pan",     &C6460Channel::Pan,     Kind::number },
+    };
+
     // Report layout (receive area bytes)
     constexpr int cueByte = 6, soloByte = 8, cutByte = 10;
     constexpr int switchByte = 12, monitorByte = 13;
@@ -119,13 +133,7 @@ bool C6460::loadFromXml (const juce::XmlElement& snapshot)
     {
         if (child->getTagName().equalsIgnoreCase (wrapperTag))
         {
-            // Records fill in document order; a store never holds more than
-            // sixteen, and any further elements are ignored.
-            size_t next = 0;
-
-            for (auto* element : child->getChildIterator())
-                if (element->getTagName().equalsIgnoreCase (channelTag) && next < channels.size())
-                    readChannelXml (channels[next++], *element);
+            channelelements::readAll (channels, *child, channelTag, readChannelXml);
         }
         else if (child->getTagName().equalsIgnoreCase (unitTag))
         {
@@ -340,21 +348,10 @@ void C6460::setMonitorSource (bool first, bool second) noexcept
 //==============================================================================
 juce::XmlElement* C6460::makeChannelXml (const C6460Channel& channel)
 {
-    auto element = std::make_unique<juce::XmlElement> (channelTag);
-    writeNumber (*element, "Channel", channel.Channel);
-    writeNumber (*element, "Cue", channel.Cue);
-    writeNumber (*element, "Cut", channel.Cut);
-    writeNumber (*element, "Solo", channel.Solo);
-    writeNumber (*element, "Level", channel.Level);
-    writeNumber (*element, "Pan", channel.Pan);
-    return element.release();
+    return channelelements::make (channelTag, channel, channelAttributes);
 }
 
 void C6460::readChannelXml (C6460Channel& channel, const juce::XmlElement& element)
 {
-    channel.Cue   = readSwitch (element, "Cue") ? 1 : 0;
-    channel.Cut   = readSwitch (element, "Cut") ? 1 : 0;
-    channel.Solo  = readSwitch (element, "Solo") ? 1 : 0;
-    channel.Level = readNumber (element, "Level");
-    channel.Pan   = readNumber (element, "Pan");
+    channelelements::read (channel, element, channelAttributes);
 }
