@@ -21,6 +21,12 @@ namespace RecallStoreFile
     constexpr const char* indexAttr    = "VeskSnapshotIndex";
     constexpr const char* textHeader   = "Vesk Recall Data";
 
+    /** Far more than a store of 16 units can be (about 60 KB), XML or text. */
+    constexpr size_t maxStoreBytes = 16 * 1024 * 1024;
+
+    /** A store is four levels deep; the parser is never given more than this. */
+    constexpr int maxNesting = 64;
+
     /** The name of a store file as the title bar shows it: the path after its
         last separator (either slash), or the whole path when there is none. */
     juce::String fileNameOf (const juce::String& path);
@@ -47,12 +53,18 @@ namespace RecallStoreFile
     juce::String toText (const juce::XmlElement& root);
 
     /** Writes the document next to the target and moves it over the target
-        only once it is complete, so a failed write leaves the old file as it
-        was. */
+        only once all of it is on the disk, so a failed write leaves the old
+        file as it was; the result says why it failed. */
     juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& target);
 
+    /** Whether the parser can be given the text safely: at most maxStoreBytes,
+        elements nested at most maxNesting deep, and every entity or character
+        reference complete (one of the five predefined names, or a number
+        naming a character). Looked at before any parsing. */
+    bool isSafeToParse (const juce::String& text);
+
     /** Reads an XML store. Returns false when the text is not a recall store
-        at all (no XML, or another root); otherwise appends one model per
+        at all (no XML, another root, or a text isSafeToParse refuses); otherwise appends one model per
         snapshot that some unit type could read, in document order. */
     bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models);
 

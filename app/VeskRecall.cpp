@@ -1,4 +1,5 @@
 #include "app/VeskRecall.h"
+#include "app/DisplayConnection.h"
 #include "app/NameDialog.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskProgressBar.h"
@@ -29,7 +30,6 @@ namespace
 VeskRecall::VeskRecall (bool* closeRequested)
     : closeFlag (closeRequested)
 {
-    settings.setStorageParameters (makeSettingsOptions());
     setBufferedToImage (true);
 
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
@@ -173,8 +173,6 @@ VeskRecall::~VeskRecall()
     toolBarLnF.reset();
     rackLnF.reset();
     hexFile.reset();
-
-    settings.closeFiles();   // writes a pending change
 }
 
 //==============================================================================
@@ -496,6 +494,10 @@ void VeskRecall::timerCallback (int timerId)
 
         case quitPollTimerId:
         {
+            // a close request Xlib read while a scan or a save held this
+            // thread reaches the window only this way
+            displayconnection::deliverQueuedEvents();
+
             const bool closeAsked = closeFlag != nullptr && *closeFlag;
 
             if ((closeAsked || quitPending) && ! isQuitBlocked())

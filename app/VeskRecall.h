@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "app/SettingsFile.h"
 #include "app/StoreEntry.h"
 #include "app/UnitEntry.h"
 #include "app/buttons/VeskButtonRackPresent.h"
@@ -150,6 +151,7 @@ public:
     //==============================================================================
     // Settings and store files
     juce::ApplicationProperties settings;
+    SettingsFile settingsFile { settings, makeSettingsOptions() };   // writes it whole
     juce::File storeFolder;                       // where the store choosers open ("Path")
 
     // Unit popup (VeskRecallPopup.cpp)

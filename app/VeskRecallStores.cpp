@@ -4,6 +4,7 @@
 
 #include "app/NameDialog.h"
 #include "app/RecallStoreFile.h"
+#include "app/SafeFile.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
 #include "units/C6430.h"
@@ -270,6 +271,23 @@ bool VeskRecall::loadRecallStore()
         return false;
     }
 
+    // Everything that refuses the file comes before anything changes.
+    const auto read = safefile::readRegularFile (juce::File (loadPath), RecallStoreFile::maxStoreBytes);
+
+    if (read.outcome == safefile::ReadResult::unreadable)
+    {
+        showWarning (RecallStoreFile::fileNameOf (loadPath) + " could not be read: " + read.reason);
+        return false;
+    }
+
+    const auto text = juce::String::createStringFromData (read.data.getData(), (int) read.data.getSize());
+
+    if (read.outcome == safefile::ReadResult::tooLarge || (! isTextStore && ! RecallStoreFile::isSafeToParse (text)))
+    {
+        showWarning ("Bad file format!");
+        return false;
+    }
+
     // Unit entries and the editors' lists may still point at the old models
     // until the new store is paired, so they are kept, not destroyed.
     for (auto& model : storeUnits)
@@ -277,32 +295,30 @@ bool VeskRecall::loadRecallStore()
 
     storeUnits.clear();
 
-    const juce::File file (loadPath);
     std::vector<std::unique_ptr<Outboard>> models;
     bool result = false;
 
     if (isTextStore)
     {
-        juce::FileInputStream in (file);
-        const auto text = in.openedOk() ? RecallStoreFile::readTextStore (in, models)
-                                        : RecallStoreFile::TextStoreResult();
+        juce::MemoryInputStream in (read.data, false);
+        const auto textStore = RecallStoreFile::readTextStore (in, models);
 
-        if (! text.headerOk)
+        if (! textStore.headerOk)
         {
             showWarning ("Bad file format!");
             return false;
         }
 
-        for (int i = 0; i < text.refusedLines.size(); ++i)
+        for (int i = 0; i < textStore.refusedLines.size(); ++i)
             showWarning ("Bad file format!");
 
-        result = text.lastRecordAccepted;
+        result = textStore.lastRecordAccepted;
     }
     else
     {
         // A file that is no recall store at all is refused like a text store
         // with a wrong header, not passed off as loaded.
-        if (! RecallStoreFile::readXmlStore (file.loadFileAsString(), models))
+        if (! RecallStoreFile::readXmlStore (text, models))
         {
             showWarning ("Bad file format!");
             return false;

@@ -1,6 +1,26 @@
 #include "units/PacketReader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
+#include <vector>
+
+namespace
+{
+    // Every reader whose thread may run. Never destroyed: a reader may be
+    // deleted after the statics have gone.
+    struct LiveReaders
+    {
+        std::mutex lock;
+        std::vector<PacketReader*> readers;
+    };
+
+    LiveReaders& liveReaders()
+    {
+        static auto* live = new LiveReaders();
+        return *live;
+    }
+}
 
 PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<DeviceInfo> devices, juce::String threadName)
     : juce::Thread (std::move (threadName)),
@@ -26,6 +46,27 @@ PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<
         hid::openDeviceSlot (slot, info);
 
     addListener (this);
+
+    // The hook goes in after the device slots exist, so at an exit() it runs
+    // before they are destroyed.
+    static const bool stopsAtExit = std::atexit (stopAllForExit) == 0;
+    juce::ignoreUnused (stopsAtExit);
+
+    auto& live = liveReaders();
+    const std::lock_guard<std::mutex> guard (live.lock);
+    live.readers.push_back (this);
+}
+
+void PacketReader::stopAllForExit()
+{
+    auto& live = liveReaders();
+    const std::lock_guard<std::mutex> guard (live.lock);
+
+    for (auto* reader : live.readers)
+        reader->signalThreadShouldExit();
+
+    for (auto* reader : live.readers)
+        reader->waitForThreadToExit (stopTimeoutMs);
 }
 
 PacketReader::~PacketReader()
@@ -37,6 +78,12 @@ void PacketReader::stopReader()
 {
     if (std::exchange (readerStopped, true))
         return;
+
+    {
+        auto& live = liveReaders();
+        const std::lock_guard<std::mutex> guard (live.lock);
+        live.readers.erase (std::remove (live.readers.begin(), live.readers.end(), this), live.readers.end());
+    }
 
     // A reader is often deleted right after a stopStreaming was queued: give
     // the thread a bounded moment to write what is still queued.

@@ -103,6 +103,12 @@ public:
     /** A tear-free copy of the last identity report, byte 0 (the type) included. */
     IdentityReply getIdentityReply() const;
 
+    /** Stops the thread of every reader not yet deleted, waiting at most
+        stopTimeoutMs for each. For the ends of the process that skip the
+        owners' teardown (exit() from a library, a lost display); it also
+        runs at exit, before the device slots are destroyed. Any thread. */
+    static void stopAllForExit();
+
     //==============================================================================
     hid::DeviceSlotId getSlot() const noexcept      { return slot; }
     int getBytesPerPacket() const noexcept          { return bytesPerPacket; }

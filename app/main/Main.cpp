@@ -1,6 +1,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/DisplayConnection.h"
 #include "app/MainWindow.h"
+#include "app/VeskRecall.h"
 #include "app/SimulatedRackWindow.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
@@ -41,6 +43,17 @@ public:
         }
 
         mainWindow.reset (new MainWindow (getApplicationName()));
+
+        // Without the display there is nothing left to do: end, but with the
+        // readers stopped and the settings written.
+        displayconnection::endProgramWhenLost ([this]
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread() || mainWindow == nullptr)
+                return;
+
+            if (auto* main = mainWindow->getMainComponent())
+                main->settingsFile.saveIfChanged();
+        });
 
         if (simulatedRack != nullptr)
         {

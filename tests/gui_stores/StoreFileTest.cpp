@@ -1,6 +1,9 @@
 #include "app/RecallStoreFile.h"
+#include "DiskFaults.h"
 #include "RackHarness.h"
 #include "StoreFixtures.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -264,4 +267,50 @@ TEST (RecallStoreFile, WriteReplacesOnlyWhenComplete)
     folderTarget.createDirectory();
     EXPECT_TRUE (RecallStoreFile::writeReplacing (root, folderTarget).failed());
     EXPECT_TRUE (folderTarget.isDirectory());
+}
+
+// A save is whole or did not happen: whichever call fails, the old store is
+// kept byte for byte and nothing of the new one is left beside it.
+TEST (RecallStoreFile, FailedWriteKeepsTheOldStoreByteForByte)
+{
+    TempFolder temp;
+    const auto target = temp.folder.getChildFile ("Session.xml");
+    const std::string oldStore = "old store \r\n\x01\xff";
+
+    // more than 4096 bytes, so that a disk that fills up cuts it short
+    juce::XmlElement root (RecallStoreFile::rootTag);
+
+    for (int i = 0; i < 16; ++i)
+        root.addChildElement (RecallStoreFile::makeSnapshot (i, *makeModel (t6460)).release());
+
+    ASSERT_GT (RecallStoreFile::toText (root).getNumBytesAsUTF8(), 4096u);
+
+    for (auto kind : DiskFault::allKinds)
+    {
+        target.replaceWithData (oldStore.data(), oldStore.size());
+
+        juce::Result result = juce::Result::ok();
+        {
+            DiskFault fault (kind);
+            result = RecallStoreFile::writeReplacing (root, target);
+        }
+
+        ASSERT_TRUE (result.failed()) << DiskFault::reasonOf (kind);
+        EXPECT_TRUE (result.getErrorMessage().startsWith (DiskFault::reasonOf (kind))) << result.getErrorMessage();
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (target.loadFileAsData (kept));
+        EXPECT_EQ (std::string ((const char*) kept.getData(), kept.getSize()), oldStore) << DiskFault::reasonOf (kind);
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << DiskFault::reasonOf (kind);
+    }
+
+    // with the disk well again the same save goes through, keeping the
+    // file's permissions
+    ::chmod (target.getFullPathName().toRawUTF8(), 0640);
+    ASSERT_TRUE (RecallStoreFile::writeReplacing (root, target).wasOk());
+    EXPECT_EQ (target.loadFileAsString(), RecallStoreFile::toText (root));
+
+    struct stat info {};
+    ASSERT_EQ (::stat (target.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0640u);
 }

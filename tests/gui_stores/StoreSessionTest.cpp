@@ -20,8 +20,11 @@
 #include "units/Reader6440S.h"
 #include "units/Reader6460.h"
 #include "units/Reader6460S.h"
+#include "DiskFaults.h"
 #include "RackTest.h"
 #include "StoreFixtures.h"
+
+#include <sys/stat.h>
 
 using namespace storetest;
 
@@ -269,6 +272,108 @@ TEST_F (StoreSession, FailedWriteIsReportedAndTheTitleStays)
     EXPECT_TRUE (answerer.labelTexts()[0].startsWith ("The recall store was not saved")) << answerer.labelTexts()[0];
     EXPECT_EQ (title(), "VeskRecall");
     EXPECT_TRUE (main->storeFileName.isEmpty());
+}
+
+// A disk that fills up (or fails otherwise) during the save: the old store
+// stays as it was and the user is told why, not shown the new title.
+TEST_F (StoreSession, SaveThatCannotBeCompletedKeepsTheOldStore)
+{
+    attach (t6460, "Main");
+    attach (t6440);
+
+    const auto target = temp.folder.getChildFile ("Rack.xml");
+
+    for (auto kind : DiskFault::allKinds)
+    {
+        const std::string oldStore = "<VeskRecallData>the old store</VeskRecallData>";
+        target.replaceWithData (oldStore.data(), oldStore.size());
+        main->getTopLevelComponent()->setName ("VeskRecall");
+        answerer.clear();
+
+        {
+            DiskFault fault (kind);
+            save (target);
+        }
+
+        ASSERT_EQ (answerer.labelTexts().size(), 1) << DiskFault::reasonOf (kind);
+        EXPECT_EQ (answerer.labelTexts()[0], "The recall store was not saved: " + juce::String (DiskFault::reasonOf (kind))
+                                           + " (" + target.getFullPathName() + ")");
+
+        juce::MemoryBlock kept;
+        ASSERT_TRUE (target.loadFileAsData (kept));
+        EXPECT_EQ (std::string ((const char*) kept.getData(), kept.getSize()), oldStore) << DiskFault::reasonOf (kind);
+        EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << DiskFault::reasonOf (kind);
+        EXPECT_EQ (title(), "VeskRecall");
+    }
+
+    // the store is big enough for the full disk to cut it short
+    answerer.clear();
+    save (target);
+    EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
+    EXPECT_GT (target.getSize(), 4096);
+}
+
+// Files the parser could not take safely, files that are no files and files
+// that cannot be read: each is refused with its message before anything of
+// the store loaded earlier changes.
+TEST_F (StoreSession, HostileFilesAreRefusedBeforeAnythingChanges)
+{
+    attach (t6420, "Vox");
+    const auto good = temp.folder.getChildFile ("Good.xml");
+    save (good);
+    load (good);
+    ASSERT_EQ (main->storeUnits.size(), 1u);
+    const auto* loaded = main->storeUnits[0].get();
+
+    const auto nested = juce::String::repeatedString ("<V>", 100000);
+    const auto oversized = juce::String::repeatedString (" ", (int) RecallStoreFile::maxStoreBytes + 1);
+    const auto fifo = temp.folder.getChildFile ("Pipe.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    struct Case
+    {
+        const char* what;
+        const char* fileName;
+        juce::String content;     // written unless the file is the FIFO
+        juce::String message;
+        bool unreadable = false;  // the system refuses to open it
+    };
+
+    const Case cases[] =
+    {
+        { "nested 100,000 deep",        "Nested.xml",  nested,                      "Bad file format!" },
+        { "cut-off reference",          "Cut.xml",     "<VeskRecallData>&#x",       "Bad file format!" },
+        { "oversized XML store",        "Big.xml",     oversized,                   "Bad file format!" },
+        { "oversized text store",       "Big.txt",     "Vesk Recall Data\r\n" + oversized, "Bad file format!" },
+        { "a FIFO named like a store",  "Pipe.xml",    {},                          "Pipe.xml could not be read: not a regular file" },
+        { "a store we may not read",    "Locked.xml",  "<VeskRecallData/>",         "Locked.xml could not be read: Permission denied", true },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto file = temp.folder.getChildFile (c.fileName);
+
+        if (file != fifo)
+            file.replaceWithText (c.content);
+
+        main->getTopLevelComponent()->setName ("untouched");
+        answerer.clear();
+
+        {
+            safefile::ScopedCalls restore;
+
+            if (c.unreadable)
+                safefile::calls().open = [] (const char*, int, mode_t) { errno = EACCES; return -1; };
+
+            load (file);
+        }
+
+        EXPECT_EQ (answerer.labelTexts(), juce::StringArray (c.message)) << c.what;
+        ASSERT_EQ (main->storeUnits.size(), 1u) << c.what;
+        EXPECT_EQ (main->storeUnits[0].get(), loaded) << c.what;
+        EXPECT_EQ (main->unitList[0].storeModel, loaded) << c.what;
+        EXPECT_EQ (title(), "untouched") << c.what;
+    }
 }
 
 TEST_F (StoreSession, RefusalsWithoutUnits)

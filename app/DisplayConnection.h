@@ -1,0 +1,25 @@
+#pragma once
+
+#include <functional>
+
+//==============================================================================
+/**
+    What the program needs from its connection to the X display beyond what
+    the framework does. Both do nothing where there is no display.
+*/
+namespace displayconnection
+{
+    /** Lets the message loop handle X events that Xlib took into its own queue
+        during a call that blocked the message thread (a scan, a save): the
+        loop wakes only when the connection has new data, so a close request
+        read that way would wait for the next X event, which may never come.
+        Message thread; cheap enough for a 100 ms timer. */
+    void deliverQueuedEvents();
+
+    /** From now on a lost connection to the display ends the program: the
+        reader threads are stopped, then onLost runs (on whichever thread met
+        the loss), then the process ends with status 1, without running the
+        static destructors that threads still running could trip over. Xlib's
+        own answer is exit(1), which tears those down under them. */
+    void endProgramWhenLost (std::function<void()> onLost);
+}
