@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "DiskFaults.h"
 
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
@@ -553,6 +554,51 @@ TEST (Settings, PathWrittenDuringTheRunIsSavedWhenTheComponentGoes)
 }
 
 //==============================================================================
+// The settings are written whole like a store: a disk that fails under the
+// write leaves the old file as it was, and a later save still goes through.
+TEST (Settings, AFailedWriteKeepsTheOldFile)
+{
+    ShellEnvironment environment;
+    const auto file = VeskRecall::makeSettingsOptions().getDefaultFile();
+    const auto oldFolder = environment.home.getChildFile ("old").getFullPathName();
+
+    {
+        juce::PropertiesFile old (VeskRecall::makeSettingsOptions());
+        old.setValue ("Path", oldFolder);
+        ASSERT_TRUE (old.saveIfNeeded());
+    }
+
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+
+    juce::ApplicationProperties settings;
+    SettingsFile whole (settings, VeskRecall::makeSettingsOptions());
+    EXPECT_EQ (settings.getUserSettings()->getValue ("Path"), oldFolder);
+
+    // long enough for the disk that fills up after 4096 bytes
+    const auto newFolder = environment.home.getChildFile (juce::String::repeatedString ("n", 200))
+                                           .getChildFile (juce::String::repeatedString ("m", 200)).getFullPathName();
+    settings.getUserSettings()->setValue ("Path", newFolder);
+    settings.getUserSettings()->setValue ("Recent", juce::String::repeatedString ("x", 5000));
+
+    for (auto kind : DiskFault::allKinds)
+    {
+        {
+            DiskFault fault (kind);
+            EXPECT_TRUE (whole.saveIfChanged().failed()) << DiskFault::reasonOf (kind);
+        }
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (file.loadFileAsData (after));
+        EXPECT_TRUE (after == before) << DiskFault::reasonOf (kind);
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << DiskFault::reasonOf (kind);
+    }
+
+    ASSERT_TRUE (whole.saveIfChanged().wasOk());
+    juce::PropertiesFile reread (VeskRecall::makeSettingsOptions());
+    EXPECT_EQ (reread.getValue ("Path"), newFolder);
+}
+
 TEST_F (ShellFixture, PlainClickTogglesExclusionAndAPopupClickOpensTheMenuInstead)
 {
     holdBackScan();

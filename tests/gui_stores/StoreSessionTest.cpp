@@ -279,7 +279,9 @@ TEST_F (StoreSession, FailedWriteIsReportedAndTheTitleStays)
 TEST_F (StoreSession, SaveThatCannotBeCompletedKeepsTheOldStore)
 {
     attach (t6460, "Main");
+    attach (t6460, "Side", false);
     attach (t6440);
+    attach (t6440, {}, false);
 
     const auto target = temp.folder.getChildFile ("Rack.xml");
 

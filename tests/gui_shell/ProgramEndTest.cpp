@@ -1,0 +1,115 @@
+// How the program itself ends, run as its own process on the simulated rack:
+// a close request that had to wait for a scan, and a display that goes away
+// under it while its readers run.
+
+#include "ProgramProcess.h"
+
+#include <gtest/gtest.h>
+
+
+namespace
+{
+    const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };
+
+    // An Xvfb of the test's own, on a display number no other server holds.
+    struct OwnDisplay
+    {
+        OwnDisplay()
+        {
+            for (int attempt = 0; attempt < 20 && name.isEmpty(); ++attempt)
+            {
+                const int number = 400 + juce::Random::getSystemRandom().nextInt (4000);
+
+                if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+                    continue;
+
+                pid = ProgramProcess::spawn ({ "Xvfb", ":" + juce::String (number), "-screen", "0", "2560x1440x24",
+                                               "-nolisten", "tcp" }, {});
+
+                if (pid <= 0)
+                    return;
+
+                // it takes connections once its socket is there; it ends at
+                // once when another server took the number meanwhile
+                const auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (number));
+                bool ended = false;
+
+                messageloop::pumpUntil ([&] { return socket.exists() || (ended = ::waitpid (pid, nullptr, WNOHANG) == pid); }, 20000);
+
+                if (ended)
+                    pid = -1;
+                else if (socket.exists())
+                    name = ":" + juce::String (number);
+                else
+                    kill();
+            }
+        }
+
+        ~OwnDisplay()   { kill(); }
+
+        void kill()
+        {
+            if (pid > 0)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, nullptr, 0);
+                pid = -1;
+            }
+        }
+
+        pid_t pid = -1;
+        juce::String name;
+    };
+
+    juce::String endOf (const ProgramProcess& p)
+    {
+        return WIFSIGNALED (p.waitStatus) ? "signal " + juce::String (WTERMSIG (p.waitStatus))
+                                          : "status " + juce::String (WEXITSTATUS (p.waitStatus));
+    }
+}
+
+// The scan holds the message thread; the close request read meanwhile must
+// still end the program once the scan is over.
+TEST (ProgramEnd, CloseDuringAScanEndsWithStatusZeroAfterIt)
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+    if (display.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    ProgramProcess program ({ "--simulate" }, display);
+    ASSERT_GT (program.pid, 0);
+
+    // the last units of the default rack are probed one after the other
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return program.hasThreadStartingWith (probeReaders); }, 30000));
+    ASSERT_TRUE (requestWindowClose (program.pid, 1334));
+    EXPECT_TRUE (program.hasThreadStartingWith (probeReaders)) << "the close came after the scan";
+
+    ASSERT_TRUE (program.waitForEnd (30000)) << "still running 30 s after the close";
+    EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == 0) << endOf (program);
+}
+
+// Xlib ends the process when the display goes; the readers must be stopped
+// before anything they read through is destroyed.
+TEST (ProgramEnd, LosingTheDisplayEndsTheProgramWithoutACrash)
+{
+    OwnDisplay display;
+
+    if (display.name.isEmpty())
+        GTEST_SKIP() << "no Xvfb to start";
+
+    ProgramProcess program ({ "--simulate" }, display.name);
+    ASSERT_GT (program.pid, 0);
+
+    // after the scan the 6460 and 6440 role readers poll their units
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return program.hasThreadStartingWith ({ "Reader6460S" })
+                                                      && ! program.hasThreadStartingWith (probeReaders); }, 30000))
+        << (program.hasEnded() ? "ended with " + endOf (program) : "threads " + program.threadNames().joinIntoString (" "))
+        << " on " << display.name;
+
+    display.kill();
+
+    ASSERT_TRUE (program.waitForEnd (20000)) << "still running 20 s after the display went";
+    EXPECT_TRUE (WIFEXITED (program.waitStatus)) << endOf (program);
+    EXPECT_NE (WEXITSTATUS (program.waitStatus), 0) << endOf (program);
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+// The real program as a child process, for what only a whole process shows:
+// how it ends.
+
+#include "RackHarness.h"
+
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+//==============================================================================
+class ProgramProcess
+{
+public:
+    /** Starts the program with these arguments, a scratch HOME of its own and
+        the given display. */
+    ProgramProcess (const juce::StringArray& arguments, const juce::String& display)
+    {
+        juce::StringArray environment;
+
+        for (auto** e = environ; *e != nullptr; ++e)
+            if (! juce::String (*e).startsWith ("HOME=") && ! juce::String (*e).startsWith ("DISPLAY="))
+                environment.add (*e);
+
+        environment.add ("HOME=" + home.folder.getFullPathName());
+        environment.add ("DISPLAY=" + display);
+
+        juce::StringArray argv (VESK_PROGRAM);
+        argv.addArray (arguments);
+        pid = spawn (argv, environment);
+    }
+
+    ~ProgramProcess()
+    {
+        if (pid > 0 && ! hasEnded())
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+    }
+
+    /** Starts any program; -1 when it could not be started. */
+    static pid_t spawn (const juce::StringArray& argv, const juce::StringArray& environment)
+    {
+        std::vector<char*> args, env;
+
+        for (auto& a : argv)        args.push_back (const_cast<char*> (a.toRawUTF8()));
+        for (auto& e : environment) env.push_back (const_cast<char*> (e.toRawUTF8()));
+
+        args.push_back (nullptr);
+        env.push_back (nullptr);
+
+        pid_t child = -1;
+        return ::posix_spawnp (&child, args[0], nullptr, nullptr, args.data(), env.data()) == 0 ? child : -1;
+    }
+
+    /** The names of the process's threads (the readers are named by class). */
+    juce::StringArray threadNames() const
+    {
+        juce::StringArray names;
+
+        for (auto& task : juce::File ("/proc/" + juce::String (pid) + "/task")
+                              .findChildFiles (juce::File::findDirectories, false))
+            names.add (task.getChildFile ("comm").loadFileAsString().trim());
+
+        return names;
+    }
+
+    bool hasThreadStartingWith (const juce::StringArray& prefixes) const
+    {
+        for (auto& name : threadNames())
+            for (auto& prefix : prefixes)
+                if (name.startsWith (prefix))
+                    return true;
+
+        return false;
+    }
+
+    /** True once the process has ended (and been reaped). */
+    bool hasEnded()
+    {
+        if (ended)
+            return true;
+
+        int status = 0;
+
+        if (::waitpid (pid, &status, WNOHANG) == pid)
+        {
+            ended = true;
+            waitStatus = status;
+        }
+
+        return ended;
+    }
+
+    bool waitForEnd (int timeoutMs)
+    {
+        return messageloop::pumpUntil ([this] { return hasEnded(); }, timeoutMs);
+    }
+
+    harness::ScratchHome home;
+    pid_t pid = -1;
+    bool ended = false;
+    int waitStatus = 0;
+};
+
+/** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
+    is pressed, to the top-level window of that process with that width
+    (WindowClose.cpp: Xlib's names stay out of the JUCE code). False when
+    there is no such window. */
+bool requestWindowClose (pid_t pid, unsigned int width);
