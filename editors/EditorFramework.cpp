@@ -61,9 +61,9 @@ juce::Rectangle<int> EditorFramework::shownGlViewBounds (int pageWidth) noexcept
 }
 
 //==============================================================================
-void EditorFramework::addGlView (int knobKind, bool canPark)
+void EditorFramework::addGlView (int knobKind, bool isBigKnob)
 {
-    glViewCanPark = canPark;
+    glViewIsBigKnob = isBigKnob;
     glView.knobKind = knobKind;
     glView.setBounds (hiddenGlViewBounds());
     page.addAndMakeVisible (glView);
@@ -181,13 +181,13 @@ void EditorFramework::layoutToolbar (bool large)
 
 void EditorFramework::parkGlView()
 {
-    if (glViewCanPark)
+    if (glViewIsBigKnob)
         glView.setBounds (hiddenGlViewBounds());
 }
 
 void EditorFramework::showGlView()
 {
-    if (glViewCanPark)
+    if (glViewIsBigKnob)
         glView.setBounds (shownGlViewBounds (page.getWidth()));
 }
 
@@ -212,10 +212,7 @@ bool EditorFramework::isStopShown() const
 
 UnitEntry* EditorFramework::selectedEntry() const noexcept
 {
-    if (owner == nullptr || ! juce::isPositiveAndBelow (owner->selectedUnit, (int) owner->unitList.size()))
-        return nullptr;
-
-    return &owner->unitList[(size_t) owner->selectedUnit];
+    return selectedEntryOf (owner);
 }
 
 Outboard* EditorFramework::liveOutboard() const noexcept
@@ -250,6 +247,54 @@ void EditorFramework::deleteReader()
         owner->currentReader.reset();
     else
         owner->roleReaders[(size_t) roleReaderSlot].reset();
+}
+
+bool EditorFramework::hasRoleReader (int slot) const noexcept
+{
+    return roleReaderOf (owner, slot) != nullptr;
+}
+
+void EditorFramework::warn (const juce::String& text) const
+{
+    warn (owner, text);
+}
+
+void EditorFramework::startRefreshTimer() const
+{
+    if (owner != nullptr)
+        owner->startTimer (VeskRecall::editorRefreshTimerId, refreshIntervalMs);
+}
+
+UnitEntry* EditorFramework::selectedEntryOf (VeskRecall* ownerToUse) noexcept
+{
+    if (ownerToUse == nullptr || ! juce::isPositiveAndBelow (ownerToUse->selectedUnit, (int) ownerToUse->unitList.size()))
+        return nullptr;
+
+    return &ownerToUse->unitList[(size_t) ownerToUse->selectedUnit];
+}
+
+PacketReader* EditorFramework::currentReaderOf (VeskRecall* ownerToUse) noexcept
+{
+    return ownerToUse != nullptr ? ownerToUse->currentReader.get() : nullptr;
+}
+
+PacketReader* EditorFramework::roleReaderOf (VeskRecall* ownerToUse, int slot) noexcept
+{
+    if (ownerToUse == nullptr || ! juce::isPositiveAndBelow (slot, (int) ownerToUse->roleReaders.size()))
+        return nullptr;
+
+    return ownerToUse->roleReaders[(size_t) slot].get();
+}
+
+int EditorFramework::widthOf (const VeskRecall* ownerToUse) noexcept
+{
+    return ownerToUse != nullptr ? ownerToUse->getWidth() : 0;
+}
+
+void EditorFramework::warn (VeskRecall* ownerToUse, const juce::String& text)
+{
+    if (ownerToUse != nullptr)
+        ownerToUse->pendingWarning = text;
 }
 
 void EditorFramework::useRoleReader (int slot) noexcept
@@ -308,9 +353,14 @@ void EditorFramework::startRecall (const std::function<void()>& sendStoredSettin
     if (sendStoredSettings)
         sendStoredSettings();
 
-    showGlView();
-    glView.hasValues = false;
-    giantLegend.setVisible (true);
+    // the fader strip keeps what it shows; only "UNIT RESET" brings its legend
+    if (glViewIsBigKnob)
+    {
+        showGlView();
+        glView.hasValues = false;
+        giantLegend.setVisible (true);
+    }
+
     showStartButton (true);
 
     owner->startTimer (VeskRecall::editorRefreshTimerId, refreshIntervalMs);
@@ -333,9 +383,27 @@ void EditorFramework::stopRecall (const std::function<void()>& afterStopCommand)
 
     showStartButton (false);
 
-    glView.hasValues = false;
+    if (glViewIsBigKnob)
+        glView.hasValues = false;
+
     giantLegend.setVisible (false);
     combo.setEnabled (true);
+}
+
+bool EditorFramework::toolbarClicked (juce::Button* button)
+{
+    if (button == &sizeButton)
+        toggleWindowSize();
+    else if (button == &startButton)
+        (isStopShown() ? editorStop : editorStart)();
+    else if (button == &homeButton)
+        editorHome();
+    else if (button == &exitButton)
+        editorExit();
+    else
+        return false;
+
+    return true;
 }
 
 void EditorFramework::goHome (const std::function<void()>& editorStopRecall, bool keepReader)
@@ -467,14 +535,55 @@ void EditorFramework::cancelAutoStop()
         timers.stopTimer (autoStopTimerId);
 }
 
-void EditorFramework::showBigKnob (juce::uint8 stored, juce::uint8 live)
+void EditorFramework::showHighlightedPot (const TickEnd& end)
 {
-    cancelAutoStop();
-    glView.hasValues = true;
+    const auto legend = [&] { if (end.legendOf) setLegendText (end.legendOf (highlightedPot)); };
+    const auto knob = [&] { if (end.configureBigKnob) end.configureBigKnob (highlightedPot); };
 
-    // the view draws a new frame when its values change
-    glView.storedValue = stored;
-    glView.liveValue = live;
+    // each editor keeps its own order of the two
+    if (end.legendBeforeKnob)
+    {
+        legend();
+        knob();
+    }
+    else
+    {
+        knob();
+        legend();
+    }
+}
+
+void EditorFramework::finishTickAfterHighlight (const TickEnd& end)
+{
+    if (end.firstMismatch < 0)
+    {
+        glView.hasValues = false;
+
+        if (end.switchesEqual)
+        {
+            reportUnitReset();
+            isFirstTick = false;
+            return;
+        }
+
+        // every pot is back, a switch is not: the recall goes on
+        setLegendText (TRANS ("SWITCHES CHANGED"));
+    }
+    else if (end.storedAndLive)
+    {
+        const auto [stored, live] = end.storedAndLive (highlightedPot);
+        glView.hasValues = true;
+
+        // the view draws a frame when its values change
+        if (std::abs ((int) glView.liveValue - live) > end.bigKnobStep || (int) glView.storedValue != stored)
+        {
+            glView.storedValue = (juce::uint8) stored;
+            glView.liveValue = (juce::uint8) live;
+        }
+    }
+
+    cancelAutoStop();
+    isFirstTick = false;
 }
 
 void EditorFramework::setLegendText (const juce::String& text)

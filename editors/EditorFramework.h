@@ -50,18 +50,16 @@ struct UnitEntry;
         layoutSmall/Large   framework.layoutToolbar (large); then its own displays
         startRecall         framework.startRecall ([this] { storeUnit = ...; send the stored settings; });
         stopRecall          framework.stopRecall(); openForUnit();
-        goHome              framework.goHome ([this] { stopRecall(); });
-        exitApplication     framework.exitApplication ([this] { stopRecall(); });
+        goHome              framework.goHome (keepReader);
+        exitApplication     framework.exitApplication();
         comboBoxChanged     framework.unitComboChanged (box);
-        timerCallback       framework.autoStopExpired (id, [this] { stopRecall(); });
+        timerCallback       framework.timerCallback (id);
         paint               framework.paintPage (g, legendSmall.get(), legendLarge.get());
-        buttonClicked       framework.sizeButton -> framework.toggleWindowSize(),
-                            framework.startButton -> framework.isStopShown() ? stopRecall() : startRecall(),
-                            framework.homeButton -> goHome(), framework.exitButton -> exitApplication()
+        buttonClicked       framework.toolbarClicked (button), then its own buttons
 
-    and in the update tick: framework.isRunning(), framework.reader(),
-    framework.moveHighlight (...), framework.showBigKnob (...),
-    framework.reportUnitReset(), framework.cancelAutoStop().
+    (the framework calls back the editor's startRecall and stopRecall), and
+    in the update tick: framework.isRunning(), framework.reader(), and at
+    its end framework.finishTick (potDisplays, { ... the editor's rules }).
 
     Readers: by default the framework talks to the main component's
     currentReader (3190, 6420, 6430). The 6440 and 6460 editors call
@@ -83,6 +81,11 @@ public:
     explicit EditorFramework (Editor& editor)
         : EditorFramework (editor, editor, editor, editor, editor.owner, editor.UnitCombo)
     {
+        // the toolbar, the auto-stop, Home and Exit run the editor's own start and stop
+        editorStart = [&editor] { editor.startRecall(); };
+        editorStop = [&editor] { editor.stopRecall(); };
+        editorHome = [&editor] { editor.goHome(); };
+        editorExit = [&editor] { editor.exitApplication(); };
     }
 
     EditorFramework (juce::Component& page, juce::MultiTimer& pageTimers,
@@ -136,9 +139,11 @@ public:
     //==============================================================================
     // Construction
 
-    /** Adds glView at its hidden bounds with this knob kind. canPark false:
-        the view keeps the bounds its editor's layouts give it (6440). */
-    void addGlView (int knobKind, bool canPark = true);
+    /** Adds glView at its hidden bounds with this knob kind. isBigKnob
+        false: the view is the fader strip (6440), which keeps the bounds and
+        the values its editor gives it; start and stop then leave it and
+        giantLegend alone. */
+    void addGlView (int knobKind, bool isBigKnob = true);
 
     /** Sets up giantLegend (Regular, 32, centred, black on transparent, not
         editable) and adds it, visible. */
@@ -206,6 +211,34 @@ public:
     /** The reader this editor talks to, or null. */
     PacketReader* reader() const noexcept;
 
+    /** Whether the main component holds a role reader in slot 0..3. */
+    bool hasRoleReader (int slot) const noexcept;
+
+    /** Shows a warning through the main component's deferred warning. */
+    void warn (const juce::String& text) const;
+
+    /** Starts the main component's refresh timer 10402 at 20 ms. */
+    void startRefreshTimer() const;
+
+    //==============================================================================
+    // What the unit dialogs read of the main component that opened them; each
+    // tolerates a null owner and a stale selected unit.
+
+    /** The unit-list entry at the owner's selectedUnit, or null. */
+    static UnitEntry* selectedEntryOf (VeskRecall* owner) noexcept;
+
+    /** The owner's currentReader, or null. */
+    static PacketReader* currentReaderOf (VeskRecall* owner) noexcept;
+
+    /** The owner's roleReaders[slot] (0..3), or null. */
+    static PacketReader* roleReaderOf (VeskRecall* owner, int slot) noexcept;
+
+    /** The owner's width, 0 without one. */
+    static int widthOf (const VeskRecall* owner) noexcept;
+
+    /** The owner's deferred warning. */
+    static void warn (VeskRecall* owner, const juce::String& text);
+
     /** Talk to roleReaders[slot] (0..3) instead of currentReader. */
     void useRoleReader (int slot) noexcept;
     void useCurrentReader() noexcept;
@@ -263,6 +296,19 @@ public:
         editorStopRecall, repaint the page. */
     void autoStopExpired (int timerId, const std::function<void()>& editorStopRecall);
 
+    /** The editor's timerCallback: the auto-stop runs the editor's stopRecall. */
+    void timerCallback (int timerId)            { autoStopExpired (timerId, editorStop); }
+
+    /** The toolbar in the editor's buttonClicked: Size toggles the window
+        size, Start/Stop, Home and Exit run the editor's startRecall or
+        stopRecall, goHome and exitApplication. False for any other button,
+        which is the editor's own. */
+    bool toolbarClicked (juce::Button* button);
+
+    /** Home and Exit with the editor's own stopRecall first while "Stop" shows. */
+    void goHome (bool keepReader)               { goHome (editorStop, keepReader); }
+    void exitApplication()                      { exitApplication (editorStop); }
+
     /** Every pot (and switch) matches: "UNIT RESET" on giantLegend, glView
         without values, the unit marked "(Reset)" once per run, and the
         auto-stop started unless it runs. */
@@ -302,9 +348,50 @@ public:
         return true;
     }
 
-    /** A pot differs: the auto-stop is cancelled, glView gets hasValues, and
-        its values are written (the view draws a frame when they changed). */
-    void showBigKnob (juce::uint8 storedValue, juce::uint8 liveValue);
+    /** How one editor ends its tick: what it shows for a pot, and its own
+        order and redraw rule. */
+    struct TickEnd
+    {
+        int firstMismatch = -1;         // lowest differing pot of this tick; -1 all match
+        bool switchesEqual = true;      // false: "SWITCHES CHANGED" when every pot matches
+        std::function<juce::String (int pot)> legendOf;
+        std::function<void (int pot)> configureBigKnob;
+        std::function<std::pair<int, int> (int pot)> storedAndLive;
+        bool legendBeforeKnob = true;   // set giantLegend's text before configuring the large knob
+        int bigKnobStep = 1;            // a live move of at most this many steps is not written there
+    };
+
+    /** The usual TickEnd of a knob editor: its potLegendText and
+        configureBigKnob, and the pots of its stored and live model. */
+    template <typename Editor, typename Model>
+    static TickEnd tickEndOf (Editor& editor, const Model& stored, const Model& live, int firstMismatch)
+    {
+        TickEnd end;
+        end.firstMismatch = firstMismatch;
+        end.legendOf = [] (int pot) { return Editor::potLegendText (pot); };
+        end.configureBigKnob = [&editor] (int pot) { editor.configureBigKnob (pot); };
+        end.storedAndLive = [&stored, &live] (int pot) { return std::pair<int, int> (stored.potAt (pot), live.potAt (pot)); };
+        return end;
+    }
+
+    /** The end of every knob editor's running tick: the highlight moves to
+        the first differing pot (legend text and large-knob kind with it);
+        with every pot matching, "UNIT RESET" (the mark, the auto-stop) or,
+        while switches differ, "SWITCHES CHANGED"; else the large knob shows
+        the highlighted pot, written when its stored value changed or its live
+        value moved by more than bigKnobStep (the view draws a frame when its
+        values change). The auto-stop is cancelled unless the unit is reset;
+        isFirstTick is cleared. */
+    template <typename Display>
+    void finishTick (juce::OwnedArray<Display>& displays, const TickEnd& end)
+    {
+        firstMismatch = end.firstMismatch;
+
+        if (moveHighlight (displays, end.firstMismatch))
+            showHighlightedPot (end);
+
+        finishTickAfterHighlight (end);
+    }
 
     /** Sets giantLegend's text without a change notification. */
     void setLegendText (const juce::String& text);
@@ -319,6 +406,9 @@ public:
     juce::Component& getPage() const noexcept       { return page; }
 
 private:
+    void showHighlightedPot (const TickEnd&);
+    void finishTickAfterHighlight (const TickEnd&);
+
     Outboard* liveOutboard() const noexcept;
     Outboard* storeOutboard() const noexcept;
     void showStartButton (bool running);
@@ -332,7 +422,8 @@ private:
     juce::ComboBox& combo;
 
     int roleReaderSlot = -1;        // -1: currentReader
-    bool glViewCanPark = true;
+    bool glViewIsBigKnob = true;
+    std::function<void()> editorStart, editorStop, editorHome, editorExit;
 
     JUCE_DECLARE_NON_COPYABLE (EditorFramework)
 };

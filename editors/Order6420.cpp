@@ -1,7 +1,7 @@
 #include "editors/Order6420.h"
 
 #include "app/NameDialog.h"
-#include "app/VeskRecall.h"
+#include "app/UnitEntry.h"
 #include "editors/EditorFramework.h"
 #include "resources/Pictures.h"
 #include "units/C6420.h"
@@ -123,7 +123,7 @@ Order6420::Order6420 (VeskRecall* ownerComponent)
     closeButton.addListener (this);
     addAndMakeVisible (closeButton);
 
-    if (owner != nullptr && owner->getWidth() > 1334)
+    if (EditorFramework::widthOf (owner) > 1334)
     {
         setSize (1251, 600);
         layoutOrderLarge();
@@ -535,7 +535,7 @@ Order6420::UnitState Order6420::unitStateOf (const C6420& model)
 //==============================================================================
 PacketReader* Order6420::connectedReader()
 {
-    auto* reader = owner != nullptr ? owner->currentReader.get() : nullptr;
+    auto* reader = EditorFramework::currentReaderOf (owner);
 
     if (reader == nullptr || liveModel() == nullptr)
     {
@@ -548,10 +548,8 @@ PacketReader* Order6420::connectedReader()
 
 C6420* Order6420::liveModel() const
 {
-    if (owner == nullptr || ! juce::isPositiveAndBelow (owner->selectedUnit, (int) owner->unitList.size()))
-        return nullptr;
-
-    return dynamic_cast<C6420*> (owner->unitList[(size_t) owner->selectedUnit].unitModel.get());
+    auto* entry = EditorFramework::selectedEntryOf (owner);
+    return entry != nullptr ? dynamic_cast<C6420*> (entry->unitModel.get()) : nullptr;
 }
 
 void Order6420::reportMissingConnection()
@@ -562,8 +560,7 @@ void Order6420::reportMissingConnection()
     missingConnectionReported = true;
     hintLabel.setText (TRANS ("No connection to the 6420: the routing can't be read or sent"), juce::dontSendNotification);
 
-    if (owner != nullptr)
-        owner->pendingWarning = "No connection to the 6420: the Audio Router can't read or send its routing";
+    EditorFramework::warn (owner, "No connection to the 6420: the Audio Router can't read or send its routing");
 }
 
 void Order6420::timerCallback (int timerId)

@@ -1,7 +1,8 @@
 #include "editors/PrePost6440.h"
 
 #include "app/NameDialog.h"
-#include "app/VeskRecall.h"
+#include "app/UnitEntry.h"
+#include "editors/EditorFramework.h"
 #include "units/C6440.h"
 #include "units/PacketReader.h"
 
@@ -75,7 +76,7 @@ namespace
 PrePost6440::PrePost6440 (VeskRecall* mainComponent)
     : owner (mainComponent)
 {
-    if (owner != nullptr && owner->getWidth() > 1334)
+    if (EditorFramework::widthOf (owner) > 1334)
         setSize (1551, 372);
     else
         setSize (1034, 248);
@@ -157,10 +158,12 @@ void PrePost6440::loadDirectOutputs()
 {
     liveUnit = nullptr;
 
-    if (owner == nullptr || ! juce::isPositiveAndBelow (owner->selectedUnit, (int) owner->unitList.size()))
+    auto* entry = EditorFramework::selectedEntryOf (owner);
+
+    if (entry == nullptr)
         return;
 
-    liveUnit = dynamic_cast<C6440*> (owner->unitList[(size_t) owner->selectedUnit].unitModel.get());
+    liveUnit = dynamic_cast<C6440*> (entry->unitModel.get());
 
     if (liveUnit == nullptr)
         return;
@@ -195,11 +198,8 @@ void PrePost6440::refreshChannelButtons()
 //==============================================================================
 PacketReader* PrePost6440::roleReader() const noexcept
 {
-    if (owner == nullptr || ! juce::isPositiveAndBelow (owner->selectedUnit, (int) owner->unitList.size()))
-        return nullptr;
-
-    const auto& entry = owner->unitList[(size_t) owner->selectedUnit];
-    return owner->roleReaders[entry.isPrimary ? 2 : 3].get();
+    auto* entry = EditorFramework::selectedEntryOf (owner);
+    return entry != nullptr ? EditorFramework::roleReaderOf (owner, entry->isPrimary ? 2 : 3) : nullptr;
 }
 
 void PrePost6440::encodeRouting (const std::array<bool, 16>& fader, const std::array<bool, 16>& cut,
@@ -228,9 +228,7 @@ PrePost6440::SendResult PrePost6440::sendDirectOutputs()
     replyCounterAtSend = reader->getReplyCounter();
     reader->queuePacket (unitprotocol::settingsPacketLength, reader->commandBuffer);
 
-    // the same bounded wait as every other send of the editors
-    for (int i = 0; i < 11 && reader->getQueuedPacketCount() > 0; ++i)
-        juce::Thread::sleep (25);
+    EditorFramework::waitForSendQueue (reader);
 
     if (reader->getQueuedPacketCount() > 0)
         return SendResult::notTaken;

@@ -1,6 +1,5 @@
 #include "editors/Vesk3190Edit.h"
 
-#include "app/VeskRecall.h"
 #include "app/buttons/ButtonPictures.h"
 #include "units/C3190.h"
 #include "units/PacketReader.h"
@@ -290,7 +289,7 @@ void Vesk3190Edit::handleUpdate3190()
 
     if (auto* reader = framework.reader())
     {
-        // decoded from a copy taken in one piece, never from a report half written
+        // decoded from a whole copy, never from a report half written
         const auto reply = reader->getReplyData();
         liveUnit->smoothingOn = ! framework.isFirstTick;
         liveUnit->decodeReply (reply.data());
@@ -347,18 +346,11 @@ void Vesk3190Edit::refreshRunningPots()
             firstMismatch = i;
     }
 
-    framework.firstMismatch = firstMismatch;
-
-    if (framework.moveHighlight (potDisplays, firstMismatch))
-    {
-        configureBigKnob (firstMismatch);
-        framework.setLegendText (potLegendText (firstMismatch));
-    }
-
-    if (firstMismatch < 0)
-        framework.reportUnitReset();
-    else
-        framework.showBigKnob (storeUnit->potAt (firstMismatch), liveUnit->potAt (firstMismatch));
+    // no switch is compared; every change of the live value shows on the large knob
+    auto end = EditorFramework::tickEndOf (*this, *storeUnit, *liveUnit, firstMismatch);
+    end.legendBeforeKnob = false;
+    end.bigKnobStep = 0;
+    framework.finishTick (potDisplays, end);
 }
 
 void Vesk3190Edit::refreshStoppedPots()
@@ -431,27 +423,13 @@ void Vesk3190Edit::stopRecall()
     openForUnit();
 }
 
-void Vesk3190Edit::goHome()
-{
-    framework.goHome ([this] { stopRecall(); });
-}
-
-void Vesk3190Edit::exitApplication()
-{
-    framework.exitApplication ([this] { stopRecall(); });
-}
+void Vesk3190Edit::goHome()              { framework.goHome (false); }
+void Vesk3190Edit::exitApplication()     { framework.exitApplication(); }
 
 //==============================================================================
 void Vesk3190Edit::buttonClicked (juce::Button* button)
 {
-    if (button == &framework.sizeButton)
-        framework.toggleWindowSize();
-    else if (button == &framework.startButton)
-        framework.isStopShown() ? stopRecall() : startRecall();
-    else if (button == &framework.homeButton)
-        goHome();
-    else if (button == &framework.exitButton)
-        exitApplication();
+    framework.toolbarClicked (button);
 }
 
 void Vesk3190Edit::comboBoxChanged (juce::ComboBox* box)
@@ -461,5 +439,5 @@ void Vesk3190Edit::comboBoxChanged (juce::ComboBox* box)
 
 void Vesk3190Edit::timerCallback (int timerId)
 {
-    framework.autoStopExpired (timerId, [this] { stopRecall(); });
+    framework.timerCallback (timerId);
 }

@@ -1,6 +1,5 @@
 #include "editors/Vesk6420Edit.h"
 
-#include "app/VeskRecall.h"
 #include "app/buttons/ButtonPictures.h"
 #include "units/C6420.h"
 #include "units/PacketReader.h"
@@ -116,7 +115,6 @@ namespace
 
     const Place badgePlace { 1186, 545, 1779, 818 };
 
-    constexpr const char* switchesChangedText = "SWITCHES CHANGED";
 
     constexpr int potMinimum = 23, potMaximum = 238;
     constexpr int bigKnobStartAngle = 20, bigKnobEndAngle = 340;
@@ -361,15 +359,8 @@ void Vesk6420Edit::stopRecall()
     openForUnit();
 }
 
-void Vesk6420Edit::goHome()
-{
-    framework.goHome ([this] { stopRecall(); });
-}
-
-void Vesk6420Edit::exitApplication()
-{
-    framework.exitApplication ([this] { stopRecall(); });
-}
+void Vesk6420Edit::goHome()              { framework.goHome (false); }
+void Vesk6420Edit::exitApplication()     { framework.exitApplication(); }
 
 //==============================================================================
 void Vesk6420Edit::handleUpdate6420()
@@ -449,43 +440,9 @@ void Vesk6420Edit::handleUpdate6420()
             d->setVisible (true);
     }
 
-    fw.firstMismatch = firstMismatch;
-
-    if (fw.moveHighlight (potDisplays, firstMismatch))
-    {
-        fw.setLegendText (potLegendText (fw.highlightedPot));
-        configureBigKnob (fw.highlightedPot);
-    }
-
-    if (firstMismatch < 0)
-    {
-        gl.hasValues = false;
-
-        if (switchesEqual)
-        {
-            fw.reportUnitReset();
-            fw.isFirstTick = false;
-            return;
-        }
-
-        fw.setLegendText (switchesChangedText);
-    }
-    else
-    {
-        const int s = storeUnit->potAt (fw.highlightedPot);
-        const int l = liveUnit->potAt (fw.highlightedPot);
-        gl.hasValues = true;
-
-        if (std::abs (gl.liveValue - l) > 1 || gl.storedValue != s)
-        {
-            gl.storedValue = (juce::uint8) s;
-            gl.liveValue = (juce::uint8) l;
-            gl.repaint();
-        }
-    }
-
-    fw.cancelAutoStop();
-    fw.isFirstTick = false;
+    auto end = EditorFramework::tickEndOf (*this, *storeUnit, *liveUnit, firstMismatch);
+    end.switchesEqual = switchesEqual;
+    fw.finishTick (potDisplays, end);
 }
 
 bool Vesk6420Edit::compareSwitches (const C6420& live)
@@ -590,17 +547,10 @@ void Vesk6420Edit::comboBoxChanged (juce::ComboBox* box)
 
 void Vesk6420Edit::buttonClicked (juce::Button* button)
 {
-    if (button == &framework.sizeButton)
-        framework.toggleWindowSize();
-    else if (button == &framework.startButton)
-        framework.isStopShown() ? stopRecall() : startRecall();
-    else if (button == &framework.homeButton)
-        goHome();
-    else if (button == &framework.exitButton)
-        exitApplication();
+    framework.toolbarClicked (button);
 }
 
 void Vesk6420Edit::timerCallback (int timerId)
 {
-    framework.autoStopExpired (timerId, [this] { stopRecall(); });
+    framework.timerCallback (timerId);
 }

@@ -1,7 +1,6 @@
 #include "editors/Vesk6430Edit.h"
 
 #include "app/NameDialog.h"
-#include "app/VeskRecall.h"
 #include "app/buttons/ButtonPictures.h"
 #include "units/C6430.h"
 #include "units/PacketReader.h"
@@ -84,7 +83,6 @@ namespace
     const int ledSmallX2[Vesk6430Edit::numLeds / 2] = { 696, 696, 774, 805, 851, 882, 1096, 1127 };
     const int ledLargeX2[Vesk6430Edit::numLeds / 2] = { 1043, 1043, 1161, 1208, 1275, 1323, 1644, 1691 };
 
-    constexpr const char* switchesChangedText = "SWITCHES CHANGED";
 
     constexpr int potMinimum = 23, potMaximum = 238;
     constexpr int bigKnobStartAngle = 20, bigKnobEndAngle = 340;
@@ -436,15 +434,8 @@ void Vesk6430Edit::stopRecall()
     openForUnit();
 }
 
-void Vesk6430Edit::goHome()
-{
-    framework.goHome ([this] { stopRecall(); });
-}
-
-void Vesk6430Edit::exitApplication()
-{
-    framework.exitApplication ([this] { stopRecall(); });
-}
+void Vesk6430Edit::goHome()              { framework.goHome (false); }
+void Vesk6430Edit::exitApplication()     { framework.exitApplication(); }
 
 void Vesk6430Edit::copyChannel1To2()
 {
@@ -579,46 +570,10 @@ void Vesk6430Edit::handleUpdate6430()
         }
     }
 
-    fw.firstMismatch = firstMismatch;
-
-    if (fw.moveHighlight (potDisplays, firstMismatch))
-    {
-        configureBigKnob (fw.highlightedPot);
-        fw.setLegendText (potLegendText (fw.highlightedPot));
-    }
-
-    if (firstMismatch < 0)
-    {
-        gl.hasValues = false;
-
-        if (allSwitchesMatch)
-        {
-            fw.reportUnitReset();
-            fw.isFirstTick = false;
-            return;
-        }
-
-        fw.setLegendText (switchesChangedText);
-    }
-    else
-    {
-        const int s = storeUnit->potAt (fw.highlightedPot);
-        const int l = liveUnit->potAt (fw.highlightedPot);
-
-        if (! gl.hasValues)
-            gl.hasValues = true;
-
-        // a live value one step from the one shown is not redrawn there
-        if (std::abs (gl.liveValue - l) > 1 || gl.storedValue != s)
-        {
-            gl.storedValue = (juce::uint8) s;
-            gl.liveValue = (juce::uint8) l;
-            gl.repaint();
-        }
-    }
-
-    fw.cancelAutoStop();
-    fw.isFirstTick = false;
+    auto end = EditorFramework::tickEndOf (*this, *storeUnit, *liveUnit, firstMismatch);
+    end.switchesEqual = allSwitchesMatch;
+    end.legendBeforeKnob = false;
+    fw.finishTick (potDisplays, end);
 }
 
 //==============================================================================
@@ -629,15 +584,10 @@ void Vesk6430Edit::comboBoxChanged (juce::ComboBox* box)
 
 void Vesk6430Edit::buttonClicked (juce::Button* button)
 {
-    if (button == &framework.sizeButton)
-        framework.toggleWindowSize();
-    else if (button == &framework.startButton)
-        framework.isStopShown() ? stopRecall() : startRecall();
-    else if (button == &framework.homeButton)
-        goHome();
-    else if (button == &framework.exitButton)
-        exitApplication();
-    else if (button == &copy1To2Button)
+    if (framework.toolbarClicked (button))
+        return;
+
+    if (button == &copy1To2Button)
         copyChannel1To2();
     else if (button == &copy2To1Button)
         copyChannel2To1();
@@ -661,7 +611,7 @@ void Vesk6430Edit::timerCallback (int timerId)
         return;
     }
 
-    framework.autoStopExpired (timerId, [this] { stopRecall(); });
+    framework.timerCallback (timerId);
 }
 
 void Vesk6430Edit::showStoredOnly()

@@ -1,6 +1,5 @@
 #include "editors/Vesk6440Edit.h"
 
-#include "app/VeskRecall.h"
 #include "editors/PrePost6440.h"
 #include "units/C6440.h"
 #include "units/PacketReader.h"
@@ -273,7 +272,7 @@ void Vesk6440Edit::openForUnit()
     // Where a 6460 of the same role is attached, the link keeps the cut/solo
     // switches of the two in step, and the 6460's recall sends them.
     recallDirectOutputsArmed = true;
-    recallCutSoloArmed = owner == nullptr || owner->roleReaders[primaryUnit ? 0 : 1] == nullptr;
+    recallCutSoloArmed = ! framework.hasRoleReader (primaryUnit ? 0 : 1);
 
     framework.giantLegend.setVisible (false);
     setToggle (recallCutSoloButton, recallCutSoloArmed);
@@ -282,9 +281,7 @@ void Vesk6440Edit::openForUnit()
     fromStoreButton.setEnabled (true);
 
     handleUpdate6440();
-
-    if (owner != nullptr)
-        owner->startTimer (VeskRecall::editorRefreshTimerId, EditorFramework::refreshIntervalMs);
+    framework.startRefreshTimer();
 }
 
 void Vesk6440Edit::handleUpdate6440()
@@ -312,7 +309,7 @@ void Vesk6440Edit::handleUpdate6440()
 
     if (reader != nullptr)
     {
-        // decoded from a copy taken in one piece, never from a report half written
+        // decoded from a whole copy, never from a report half written
         const auto reply = reader->getReplyData();
         liveUnit->smoothingOn = ! framework.isFirstTick;
         liveUnit->decodeReply (reply.data());
@@ -451,60 +448,33 @@ void Vesk6440Edit::refreshRouting (const C6440& shown)
 }
 
 //==============================================================================
-void Vesk6440Edit::showRunning (bool running)
-{
-    auto& button = framework.startButton;
-    button.setButtonText (running ? "Stop" : "Start");
-    setButtonImage (button, running ? framework.stopPicture : framework.startPicture);
-    button.repaint();
-}
-
 void Vesk6440Edit::startRecall()
 {
-    if (owner == nullptr)
-        return;
-
     framework.useRoleReader (roleReaderSlot());
 
     if (framework.reader() == nullptr)
     {
         // the unit went away (its reader is gone): nothing to recall through
-        owner->pendingWarning = TRANS ("The 6440 is not connected: Rescan to find it again");
+        framework.warn (TRANS ("The 6440 is not connected: Rescan to find it again"));
         return;
     }
 
-    framework.queueCommand (UnitCommand::startStreaming);
+    // nothing is sent here: the armed toggles send at the run's first refresh
+    framework.startRecall ([this]
+    {
+        takeModels();
 
-    framework.isFirstTick = true;
-    owner->startTimer (VeskRecall::editorRefreshTimerId, EditorFramework::refreshIntervalMs);
-    owner->appMode = appModeRunning;
-
-    takeModels();
-
-    UnitCombo.setEnabled (false);
-    fromStore = false;
-    setToggle (fromUnitButton, true);
-    setToggle (fromStoreButton, false);
-    fromUnitButton.setEnabled (false);
-    fromStoreButton.setEnabled (false);
-
-    showRunning (true);
+        fromStore = false;
+        setToggle (fromUnitButton, true);
+        setToggle (fromStoreButton, false);
+        fromUnitButton.setEnabled (false);
+        fromStoreButton.setEnabled (false);
+    });
 }
 
 void Vesk6440Edit::stopRecall()
 {
-    framework.cancelAutoStop();
-
-    if (owner != nullptr)
-        owner->stopTimer (VeskRecall::editorRefreshTimerId);
-
-    framework.stopStreamingAndWait();
-
-    if (owner != nullptr)
-        owner->appMode = appModeStopped;
-
-    showRunning (false);
-    UnitCombo.setEnabled (true);
+    framework.stopRecall();
 
     // re-arms the toggles and restarts the refresh
     openForUnit();
@@ -512,12 +482,12 @@ void Vesk6440Edit::stopRecall()
 
 void Vesk6440Edit::goHome()
 {
-    framework.goHome ([this] { stopRecall(); }, true);
+    framework.goHome (true);    // the role reader stays
 }
 
 void Vesk6440Edit::exitApplication()
 {
-    framework.exitApplication ([this] { stopRecall(); });
+    framework.exitApplication();
 }
 
 void Vesk6440Edit::chooseView (bool showStore)
@@ -532,24 +502,10 @@ void Vesk6440Edit::chooseView (bool showStore)
 //==============================================================================
 void Vesk6440Edit::buttonClicked (juce::Button* button)
 {
-    if (button == &framework.sizeButton)
-    {
-        if (owner != nullptr)
-            owner->toggleWindowSize();
-    }
-    else if (button == &framework.startButton)
-    {
-        framework.isStopShown() ? stopRecall() : startRecall();
-    }
-    else if (button == &framework.homeButton)
-    {
-        goHome();
-    }
-    else if (button == &framework.exitButton)
-    {
-        exitApplication();
-    }
-    else if (button == &recallCutSoloButton)
+    if (framework.toolbarClicked (button))
+        return;
+
+    if (button == &recallCutSoloButton)
     {
         recallCutSoloArmed = ! recallCutSoloArmed;
         setToggle (recallCutSoloButton, recallCutSoloArmed);
@@ -577,5 +533,5 @@ void Vesk6440Edit::comboBoxChanged (juce::ComboBox* box)
 
 void Vesk6440Edit::timerCallback (int timerId)
 {
-    framework.autoStopExpired (timerId, [this] { stopRecall(); });
+    framework.timerCallback (timerId);
 }

@@ -123,7 +123,6 @@ private:
     void refreshLamps (const C6440& shown);
     void refreshRouting (const C6440& shown);
     void chooseView (bool showStore);
-    void showRunning (bool running);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Vesk6440Edit)
 };

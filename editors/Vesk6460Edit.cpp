@@ -1,6 +1,5 @@
 #include "editors/Vesk6460Edit.h"
 
-#include "app/VeskRecall.h"
 #include "app/buttons/ButtonPictures.h"
 #include "units/C6460.h"
 #include "units/PacketReader.h"
@@ -399,7 +398,7 @@ void Vesk6460Edit::handleUpdate6460()
 
     if (auto* reader = framework.reader())
     {
-        // decoded from a copy taken in one piece, never from a report half written
+        // decoded from a whole copy, never from a report half written
         const auto reply = reader->getReplyData();
         live->smoothingOn = ! framework.isFirstTick;
         live->decodeReply (reply.data());
@@ -424,47 +423,9 @@ void Vesk6460Edit::handleUpdate6460()
 
     refreshRunningPots (*live);
 
-    const auto firstMismatch = framework.firstMismatch;
-    auto& view = framework.glView;
-
-    if (framework.moveHighlight (potDisplays, firstMismatch))
-    {
-        framework.setLegendText (potLegendText (firstMismatch));
-        configureBigKnob (firstMismatch);
-    }
-
-    if (firstMismatch < 0)
-    {
-        view.hasValues = false;
-
-        if (switchesEqual)
-        {
-            framework.reportUnitReset();
-            framework.isFirstTick = false;
-            return;
-        }
-
-        framework.setLegendText (TRANS ("SWITCHES CHANGED"));
-    }
-    else
-    {
-        const auto s = storeUnit->potAt (firstMismatch);
-        const auto l = live->potAt (firstMismatch);
-
-        if (! view.hasValues)
-            view.hasValues = true;
-
-        // the large knob follows moves of more than one step only
-        if (std::abs ((int) view.liveValue - (int) l) > 1 || view.storedValue != s)
-        {
-            view.storedValue = s;
-            view.liveValue = l;
-            view.repaint();
-        }
-    }
-
-    framework.cancelAutoStop();
-    framework.isFirstTick = false;
+    auto end = EditorFramework::tickEndOf (*this, *storeUnit, *live, framework.firstMismatch);
+    end.switchesEqual = switchesEqual;
+    framework.finishTick (potDisplays, end);
 }
 
 bool Vesk6460Edit::refreshRunningSwitches (const C6460& live)
@@ -641,7 +602,7 @@ void Vesk6460Edit::startRecall()
     if (framework.reader() == nullptr)
     {
         // the unit went away (its reader is gone): nothing to recall through
-        owner->pendingWarning = TRANS ("The 6460 is not connected: Rescan to find it again");
+        framework.warn (TRANS ("The 6460 is not connected: Rescan to find it again"));
         return;
     }
 
@@ -664,26 +625,19 @@ void Vesk6460Edit::stopRecall()
 
 void Vesk6460Edit::goHome()
 {
-    framework.goHome ([this] { stopRecall(); }, true);
+    framework.goHome (true);    // the role reader stays
 }
 
 void Vesk6460Edit::exitApplication()
 {
     framework.parkGlView();
-    framework.exitApplication ([this] { stopRecall(); });
+    framework.exitApplication();
 }
 
 //==============================================================================
 void Vesk6460Edit::buttonClicked (juce::Button* button)
 {
-    if (button == &framework.sizeButton)
-        framework.toggleWindowSize();
-    else if (button == &framework.startButton)
-        framework.isStopShown() ? stopRecall() : startRecall();
-    else if (button == &framework.homeButton)
-        goHome();
-    else if (button == &framework.exitButton)
-        exitApplication();
+    framework.toolbarClicked (button);
 }
 
 void Vesk6460Edit::comboBoxChanged (juce::ComboBox* box)
@@ -694,5 +648,5 @@ void Vesk6460Edit::comboBoxChanged (juce::ComboBox* box)
 
 void Vesk6460Edit::timerCallback (int timerId)
 {
-    framework.autoStopExpired (timerId, [this] { stopRecall(); });
+    framework.timerCallback (timerId);
 }

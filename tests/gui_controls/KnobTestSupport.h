@@ -4,6 +4,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <optional>
 
+#include "PixelChecks.h"
+
 namespace knobtest
 {
     /** Where the pixels of one colour lie on a picture. */
@@ -62,16 +64,5 @@ namespace knobtest
         return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
     }
 
-    inline bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
+    using pixels::samePixels;
 }

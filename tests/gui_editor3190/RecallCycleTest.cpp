@@ -373,7 +373,7 @@ TEST_F (Editor3190Fixture, HomeStopsTheRunningRecallAndTheUnit)
 }
 
 //==============================================================================
-TEST_F (Editor3190Fixture, MissingPiecesShowNothingWrongAndNeverCrash)
+TEST_F (Editor3190Fixture, MissingPartsShowNothingWrongAndNeverCrash)
 {
     struct Case
     {

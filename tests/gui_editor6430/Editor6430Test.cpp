@@ -5,8 +5,11 @@
 
 #include "sim/Sim6430.h"
 #include "units/C6430.h"
+#include "PixelChecks.h"
 
 using namespace editortest;
+using pixels::samePixels;
+using pixels::darkest;
 
 namespace
 {
@@ -288,35 +291,9 @@ namespace
         return image;
     }
 
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
-
     bool drawsAt (VeskRotary& display, int live, int stored)
     {
         return samePixels (display.createComponentSnapshot (display.getLocalBounds()), knobDrawnAt (display, live, stored));
-    }
-
-    /** The darkest opaque pixel of an image, by brightness. */
-    float darkest (const juce::Image& image)
-    {
-        float d = 1.0f;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() == 255)
-                    d = juce::jmin (d, image.getPixelAt (x, y).getBrightness());
-
-        return d;
     }
 }
 

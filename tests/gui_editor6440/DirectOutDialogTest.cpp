@@ -47,6 +47,16 @@ public:
         pump (300);
     }
 
+    /** The dialog again on a new rack whose channels 1-8 are post-fader
+        and channel 1 also post-cut, for one case of a table. */
+    void openOnAFreshRack()
+    {
+        window.reset();
+        main.reset();
+        useRack ("6440P:Fad", [this] { routeFirstEightPostFader (faders()); });
+        openDialog();
+    }
+
     VeskButton& pre (int channel)   { return *dialog->directOutButtons[channel]; }
     VeskButton& post (int channel)  { return *dialog->directOutButtons[16 + channel]; }
     VeskButton& cut (int channel)   { return *dialog->directOutButtons[32 + channel]; }
@@ -111,10 +121,7 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        window.reset();
-        main.reset();
-        useRack ("6440P:Fad", [this] { routeFirstEightPostFader (faders()); });
-        openDialog();
+        openOnAFreshRack();
 
         c.edit (*this);
         pump (30);
@@ -290,10 +297,7 @@ TEST_F (DirectOutDialogFixture, AnEditAfterASendClearsTheStatusLine)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        window.reset();
-        main.reset();
-        useRack ("6440P:Fad", [this] { routeFirstEightPostFader (faders()); });
-        openDialog();
+        openOnAFreshRack();
 
         // clicked at once, so that no confirmation can come in between
         dialog->buttonClicked (&dialog->setAllPostButton);

@@ -1,4 +1,5 @@
 #include "Fixture6460.h"
+#include "PixelChecks.h"
 
 using namespace test6460;
 
@@ -305,18 +306,7 @@ TEST_F (Fixture6460, LayoutsAtBothSizes)
 //==============================================================================
 namespace
 {
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
+    using pixels::samePixels;
 
     /** What a plain label like the list's own draws for this text. */
     juce::Image plainLabelShowing (const juce::Label& like, const juce::String& text)

@@ -11,6 +11,10 @@
 #include "app/buttons/VeskButtonToolBar2.h"
 #include "app/buttons/VeskButtonWithImage2.h"
 #include "resources/Pictures.h"
+#include "PixelChecks.h"
+
+using pixels::samePixels;
+using pixels::darkest;
 
 namespace
 {
@@ -35,19 +39,6 @@ namespace
                 d->drawWithin (g, { 0.0f, 0.0f, (float) w, (float) h }, juce::RectanglePlacement::stretchToFit, 1.0f);
 
         return image;
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     juce::Image solid (juce::Colour colour, int w = 16, int h = 16)
@@ -451,22 +442,6 @@ INSTANTIATE_TEST_SUITE_P (TextButtons, TextButtonLookTest, ::testing::Values (
     TextButtonCase { false, true,  false, 0xffffef81, 0xff595959 },
     TextButtonCase { false, false, true,  0xfff3f3f3, 0xff000000 },
     TextButtonCase { false, false, false, 0xfff3f3f3, 0xffaaaaaa }));
-
-namespace
-{
-    /** The darkest pixel of an image, by brightness. */
-    float darkest (const juce::Image& image)
-    {
-        float d = 1.0f;
-
-        for (int y = 0; y < image.getHeight(); ++y)
-            for (int x = 0; x < image.getWidth(); ++x)
-                if (image.getPixelAt (x, y).getAlpha() == 255)
-                    d = juce::jmin (d, image.getPixelAt (x, y).getBrightness());
-
-        return d;
-    }
-}
 
 TEST (TextButtonLook, ADisabledButtonIsGreyedTextAndFrameAlsoInADisabledParent)
 {
