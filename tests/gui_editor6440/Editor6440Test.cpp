@@ -384,3 +384,33 @@ TEST_F (Fixture6440, LayoutsPlaceTheGridByTheUnitsColumns)
     EXPECT_EQ (editor().gridLabels[0]->getText(), "1 ");
     EXPECT_EQ (editor().gridLabels[9]->getText(), "10");
 }
+
+TEST_F (Fixture6440, TheUnitResetLegendLeavesTheRecallTogglesSeenAndClickable)
+{
+    useRack ("6440P:Fad");
+    const auto entry = entryOf (unitprotocol::type6440);
+    ASSERT_GE (entry, 0);
+    pair<C6440> (entry, [this] (C6440& m) { copyUnit (m); }, "6440 [Fad] (Primary)");
+    open (entry);
+
+    // the unit matches: "UNIT RESET" shows in its box, which reaches over the toggles
+    click (frame().startButton);
+    ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.isVisible(); }));
+
+    for (auto mode : { sizeModeSmall, sizeModeLarge })
+    {
+        editor().setSizeMode (mode);
+        auto& page = editor();
+
+        for (auto* button : { &editor().recallCutSoloButton, &editor().recallDirectOutputsButton,
+                              &editor().fromStoreButton, &editor().fromUnitButton })
+        {
+            // drawn above the legend, and every point of the button is the button's
+            EXPECT_GT (page.getIndexOfChildComponent (button), page.getIndexOfChildComponent (&frame().giantLegend));
+
+            for (auto point : { button->getBounds().getCentre(), button->getBounds().getBottomLeft().translated (4, -3),
+                                button->getBounds().getBottomRight().translated (-4, -3) })
+                EXPECT_EQ (page.getComponentAt (point), button) << button->getButtonText() << " at " << point.toString();
+        }
+    }
+}
