@@ -74,6 +74,35 @@ namespace firmwaretest
             return u;
         }
 
+        enum class Found { running, inUpgradeMode };
+
+        /** A 3190 alone on the rack, about to be updated from a file of these
+            lines (kept in firmware): running its own firmware, after the
+            first scan, or found waiting in firmware-upgrade mode. */
+        SimulatedUnit& prepare3190 (const std::vector<std::string>& lines, Found found,
+                                    const juce::String& fileName = "down_3190_5.hex")
+        {
+            auto& u = addUnit (unitprotocol::type3190, "FW3190", 4);
+
+            if (found == Found::inUpgradeMode)
+                u.startInFirmwareUpgradeMode();
+
+            start (found == Found::running);
+            firmware = std::make_unique<FirmwareFile> (fileName, lines);
+            chooseFile (firmware->file);
+            return u;
+        }
+
+        /** The last dialogs shown had these texts, in this order. */
+        void expectLastTexts (const juce::StringArray& last) const
+        {
+            const auto texts = dialogs.texts();
+            ASSERT_GE (texts.size(), last.size()) << texts.joinIntoString ("|");
+
+            for (int i = 0; i < last.size(); ++i)
+                EXPECT_EQ (texts[texts.size() - last.size() + i], last[i]);
+        }
+
         void start (bool runScan = true)
         {
             startProgram();
@@ -108,5 +137,6 @@ namespace firmwaretest
         int visibleTiles()      { return visibleTileCount(); }
 
         harness::ModalAnswerer dialogs;
+        std::unique_ptr<FirmwareFile> firmware;
     };
 }

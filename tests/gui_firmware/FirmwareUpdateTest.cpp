@@ -189,19 +189,12 @@ TEST_F (FirmwareFixture, UnitFoundInFirmwareUpgradeModeIsWrittenWithoutTheEntryR
 
 TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramGoesOn)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    start();
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (8));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (8), Found::running);
     unit.stopAnsweringAfterDataReports (3);
 
     pressFirmwareUpdate();
 
-    const auto texts = dialogs.texts();
-    ASSERT_GE (texts.size(), 2);
-    EXPECT_EQ (texts[texts.size() - 2], "Unit Not Responding, Power Cycle And Retry");
-    EXPECT_EQ (texts[texts.size() - 1], reconnect);
+    expectLastTexts ({ "Unit Not Responding, Power Cycle And Retry", reconnect });
 
     // the upload stopped at the unanswered report, without the finish report
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuWriteRecord).size(), 4u);
@@ -218,12 +211,7 @@ TEST_F (FirmwareFixture, UnitThatStopsAnsweringMidUploadIsReportedAndTheProgramG
 
 TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    unit.startInFirmwareUpgradeMode();
-    start (false);
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (10));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (10), Found::inUpgradeMode);
 
     int quitsDuringUpload = 0;
     dialogs.onProgress = [&] (const juce::String& title)
@@ -239,7 +227,7 @@ TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
     dialogs.onProgress = nullptr;
 
     EXPECT_EQ (quitsDuringUpload, 0);
-    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), firmware->image());
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuFinish).size(), 1u);
 
     // once the flow is over, the close goes ahead
@@ -299,11 +287,7 @@ class FirmwareSlowUnit : public FirmwareFixture,
 TEST_P (FirmwareSlowUnit, GetsEachRecordOnceInOrderAndTheWholeImage)
 {
     const auto& c = GetParam();
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    start();
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (12));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (12), Found::running);
     unit.clearReceivedPackets();
 
     // each write (or one now and then) takes longer than its 100 ms bound
@@ -322,9 +306,9 @@ TEST_P (FirmwareSlowUnit, GetsEachRecordOnceInOrderAndTheWholeImage)
 
     const auto state = unit.getFirmwareState();
     EXPECT_TRUE (state.getErrors().isEmpty()) << c.what << ": " << state.getErrors().joinIntoString ("; ");
-    EXPECT_EQ (state.getWrittenImage(), file.image()) << c.what;
+    EXPECT_EQ (state.getWrittenImage(), firmware->image()) << c.what;
     EXPECT_TRUE (state.isFinished()) << c.what;
-    expectEachRecordOnceInOrder (unit, file);
+    expectEachRecordOnceInOrder (unit, *firmware);
 
     // the entry and the erase request once each
     const auto control = packetsWith (unit, UnitCommand::dfuControl);
@@ -341,22 +325,14 @@ INSTANTIATE_TEST_SUITE_P (Cases, FirmwareSlowUnit, ::testing::Values (
 
 TEST_F (FirmwareFixture, AWriteThatNeverEndsEndsTheUploadAndIsNeverSentTwice)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    unit.startInFirmwareUpgradeMode();
-    start (false);
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (8));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (8), Found::inUpgradeMode);
 
     // the erase, the first two records, then the third never ends
     unit.setWriteDelay (SimulatedUnit::writeNeverEnds, 4);
 
     pressFirmwareUpdate();
 
-    const auto texts = dialogs.texts();
-    ASSERT_GE (texts.size(), 2);
-    EXPECT_EQ (texts[texts.size() - 2], "Unit Not Responding, Power Cycle And Retry");
-    EXPECT_EQ (texts[texts.size() - 1], reconnect);
+    expectLastTexts ({ "Unit Not Responding, Power Cycle And Retry", reconnect });
 
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuWriteRecord).size(), 2u);
     EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuFinish).empty());
@@ -378,12 +354,7 @@ TEST_F (FirmwareFixture, AWriteThatNeverEndsEndsTheUploadAndIsNeverSentTwice)
 
 TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    unit.startInFirmwareUpgradeMode();
-    start (false);
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (4));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (4), Found::inUpgradeMode);
     unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
 
     pressFirmwareUpdate();
@@ -400,12 +371,7 @@ TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
 
 TEST_F (FirmwareFixture, TheProgressWindowsShowHowFarTheirWorkHasCome)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    unit.startInFirmwareUpgradeMode();
-    start (false);
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (12));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (12), Found::inUpgradeMode);
 
     // the highest value each window's bar showed, read on the message thread
     std::map<juce::String, double> highest;
@@ -424,7 +390,7 @@ TEST_F (FirmwareFixture, TheProgressWindowsShowHowFarTheirWorkHasCome)
     pressFirmwareUpdate();
     dialogs.onProgress = nullptr;
 
-    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), firmware->image());
     EXPECT_GT (highest["Erasing Flash"], 0.5);
     EXPECT_LT (highest["Erasing Flash"], 1.0);
     EXPECT_GT (highest["Updating Firmware"], 0.5);
@@ -435,28 +401,20 @@ TEST_F (FirmwareFixture, TheProgressWindowsShowHowFarTheirWorkHasCome)
 
 TEST_F (FirmwareFixture, AUnitBackSixSecondsAfterTheEntryRequestIsUpdated)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    start();
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (6));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (6), Found::running);
     unit.setRestartTime (6000);
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.texts().joinIntoString ("|").contains ("Device not responding"), false);
+    EXPECT_FALSE (dialogs.texts().contains ("Device not responding - Power cycle and re-try"));
     EXPECT_TRUE (dialogs.journal().contains ("progress|Updating Firmware"));
-    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), firmware->image());
     EXPECT_TRUE (unit.getFirmwareState().isFinished());
 }
 
 TEST_F (FirmwareFixture, AUnitThatDoesNotComeBackIsReportedAfterTheBound)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    start();
-
-    FirmwareFile file ("down_3190_5.hex", imageLines (6));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (imageLines (6), Found::running);
     unit.setRestartTime (60000);
 
     const auto started = juce::Time::getMillisecondCounter();
@@ -474,12 +432,7 @@ TEST_F (FirmwareFixture, AUnitThatDoesNotComeBackIsReportedAfterTheBound)
 
 TEST_F (FirmwareFixture, AnAssembledFileWithConfigurationWordsFlashesItsProgramOnly)
 {
-    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
-    unit.startInFirmwareUpgradeMode();
-    start (false);
-
-    FirmwareFile file ("down_3190_6.hex", linesOf (assembledfirmware::hexFile()));
-    chooseFile (file.file);
+    auto& unit = prepare3190 (linesOf (assembledfirmware::hexFile()), Found::inUpgradeMode, "down_3190_6.hex");
 
     pressFirmwareUpdate();
 
@@ -491,7 +444,7 @@ TEST_F (FirmwareFixture, AnAssembledFileWithConfigurationWordsFlashesItsProgramO
     // the program's bytes and nothing of the configuration records
     EXPECT_EQ (state.getWrittenImage(), assembledfirmware::expectedImage());
     EXPECT_EQ (state.getErasedStart(), 0x1100u);
-    expectEachRecordOnceInOrder (unit, file);
+    expectEachRecordOnceInOrder (unit, *firmware);
 }
 
 //==============================================================================
