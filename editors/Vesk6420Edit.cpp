@@ -378,7 +378,8 @@ void Vesk6420Edit::handleUpdate6420()
 
     liveUnit->smoothingOn = ! fw.isFirstTick;
 
-    if (auto* reader = fw.reader())
+    // an all-zero receive area (no report yet) would put every pot at the bottom
+    if (auto* reader = fw.reader(); reader != nullptr && reader->getReplyCounter() != 0)
     {
         const auto reply = reader->getReplyData();
         liveUnit->decodeReply (reply.data());    // out-of-window pots come back clamped: compared all the same

@@ -307,7 +307,9 @@ void Vesk6440Edit::handleUpdate6440()
 
     auto* reader = framework.reader();
 
-    if (reader != nullptr)
+    // Until the reader's first report its receive area is all zero, which
+    // decodes as every fader at the bottom: the model keeps what discovery read.
+    if (reader != nullptr && reader->getReplyCounter() != 0)
     {
         // decoded from a whole copy, never from a report half written
         const auto reply = reader->getReplyData();

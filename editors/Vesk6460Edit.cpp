@@ -396,7 +396,8 @@ void Vesk6460Edit::handleUpdate6460()
 
     storeUnit->smoothingOn = false;
 
-    if (auto* reader = framework.reader())
+    // an all-zero receive area (no report yet) would put every pot at the bottom
+    if (auto* reader = framework.reader(); reader != nullptr && reader->getReplyCounter() != 0)
     {
         // decoded from a whole copy, never from a report half written
         const auto reply = reader->getReplyData();

@@ -1,5 +1,7 @@
 #include "Fixture6440.h"
 
+#include "app/UnitTypeTable.h"
+
 using namespace test6440;
 
 namespace
@@ -413,4 +415,37 @@ TEST_F (Fixture6440, TheUnitResetLegendLeavesTheRecallTogglesSeenAndClickable)
                 EXPECT_EQ (page.getComponentAt (point), button) << button->getButtonText() << " at " << point.toString();
         }
     }
+}
+
+TEST_F (Fixture6440, BeforeItsReaderHasAReportTheStripShowsWhatDiscoveryRead)
+{
+    useRack ("6440P:Fad", [this] { spreadFaders (*rack); });
+    const auto entry = entryOf (unitprotocol::type6440);
+    ASSERT_GE (entry, 0);
+    pair<C6440> (entry, [this] (C6440& m) { copyUnit (m); }, "6440 [Fad] (Primary)");
+
+    // a fresh role reader for a unit that has gone quiet: nothing in its receive area
+    faders().setSilent (true);
+    const auto& unitEntry = main->unitList[(size_t) entry];
+    main->roleReaders[2].reset();
+    main->roleReaders[2] = unittypes::createRoleReader (unitprotocol::type6440, true, unitEntry.path, main->hidDevices);
+    ASSERT_NE (main->roleReaders[2], nullptr);
+    main->roleReaders[2]->startThread();
+
+    main->selectUnit (entry + 1);
+    ASSERT_TRUE (editor().isVisible());
+    pump (200);
+    ASSERT_EQ (main->roleReaders[2]->getReplyCounter(), 0);
+
+    // the faders stand where the unit had them, none at the bottom of its travel
+    for (int c = 0; c < 16; ++c)
+        EXPECT_EQ (strip().faderLiveLevels[(size_t) c].load(), 10 * c) << c;
+
+    EXPECT_EQ (strip().faderLiveLevels[16].load(), 100);
+    EXPECT_EQ (strip().faderLiveLevels[17].load(), 120);
+
+    // its first report moves them to where the unit has them now
+    setFader (5, 150);
+    faders().setSilent (false);
+    ASSERT_TRUE (pumpUntil ([this] { return std::abs (strip().faderLiveLevels[5].load() - 150) <= 1; }));
 }
