@@ -52,6 +52,16 @@ namespace
     const juce::String reconnect = "Power Off and Disconnect/ Reconnect The Unit";
     const juce::String cancelled = "Update Cancelled";
 
+    // every box and progress window of a good update of a running 3190 to version 5
+    const juce::StringArray wholeUpdateOf3190 {
+        "Firmware Update|" + areYouSure,
+        "Firmware Update|Filename Indicates 3190 Version 5 Firmware Selected",
+        "Firmware Update|" + bricking,
+        "progress|Putting Unit Into DFU Mode",
+        "progress|Erasing Flash",
+        "progress|Updating Firmware",
+        "Firmware Update|" + reconnect };
+
     bool sentAnyFirmwareReport (const SimulatedUnit& u)
     {
         for (auto& p : u.getReceivedPackets())
@@ -115,14 +125,7 @@ TEST_F (FirmwareFixture, WholeUpdateOfARunningUnit)
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.journal(), (juce::StringArray {
-        "Firmware Update|" + areYouSure,
-        "Firmware Update|Filename Indicates 3190 Version 5 Firmware Selected",
-        "Firmware Update|" + bricking,
-        "progress|Putting Unit Into DFU Mode",
-        "progress|Erasing Flash",
-        "progress|Updating Firmware",
-        "Firmware Update|" + reconnect }));
+    EXPECT_EQ (dialogs.journal(), wholeUpdateOf3190);
 
     const auto state = unit.getFirmwareState();
     EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
@@ -295,14 +298,7 @@ TEST_P (FirmwareSlowUnit, GetsEachRecordOnceInOrderAndTheWholeImage)
 
     pressFirmwareUpdate();
 
-    EXPECT_EQ (dialogs.journal(), (juce::StringArray {
-        "Firmware Update|" + areYouSure,
-        "Firmware Update|Filename Indicates 3190 Version 5 Firmware Selected",
-        "Firmware Update|" + bricking,
-        "progress|Putting Unit Into DFU Mode",
-        "progress|Erasing Flash",
-        "progress|Updating Firmware",
-        "Firmware Update|" + reconnect })) << c.what;
+    EXPECT_EQ (dialogs.journal(), wholeUpdateOf3190) << c.what;
 
     const auto state = unit.getFirmwareState();
     EXPECT_TRUE (state.getErrors().isEmpty()) << c.what << ": " << state.getErrors().joinIntoString ("; ");
