@@ -82,6 +82,8 @@ function(vesk_add_test_suite name dir)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     # __FILE__ is relative under ccache's base_dir: tests find their files from here
     target_compile_definitions(${name} PRIVATE VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # the sanitizers look this hook up in the program (see TestMain.cpp)
+    target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=__lsan_is_turned_off)
     vesk_warnings(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 600)

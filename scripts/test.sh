@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test:
 # the main build under Xvfb, an install into a scratch folder and the
-# benchmarks, then the units library under ThreadSanitizer
-# and under AddressSanitizer + UndefinedBehaviorSanitizer, then every parser
-# of outside input under libFuzzer for a bounded time (FUZZ_SECONDS each).
+# benchmarks, then the whole suite again (GUI suites included, under Xvfb)
+# under ThreadSanitizer and under AddressSanitizer + UndefinedBehaviorSanitizer,
+# then every parser of outside input under libFuzzer for a bounded time
+# (FUZZ_SECONDS each). Each configuration is built once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -30,15 +31,22 @@ echo "install layout checked"
 # README come from scripts/bench.sh (a Release build) on a quiet machine.
 xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/vesk_bench
 
+# The sanitizer builds: optimised a little and with line tables only, which
+# keeps them fast; NDEBUG as in the main build. Races inside libraries we
+# cannot change are listed, with their reasons, in tests/sanitizers/.
+supp=$PWD/tests/sanitizers
 for san in thread address; do
     dir=build-$san
-    flags="-fsanitize=$san -fno-omit-frame-pointer"
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
     [[ $san == address ]] && flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVESK_UNITS_ONLY=ON \
-        -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
     cmake --build "$dir" -j "$JOBS"
-    TSAN_OPTIONS="halt_on_error=1" ASAN_OPTIONS="detect_leaks=1" \
-        ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$supp/thread.supp" \
+    ASAN_OPTIONS="detect_leaks=1 strict_string_checks=1" \
+    UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
+        xvfb-run -a -s "-screen 0 2560x1440x24" ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
 done
 # The fuzz targets start from the committed seed corpus and write what they
 # find into a scratch corpus, so the tree stays as it was.

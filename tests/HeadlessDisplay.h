@@ -8,6 +8,10 @@
 
 namespace headless
 {
+    /** The connection that keeps the atoms alive, open for the process's life
+        (held here so that it is never taken for a leak). */
+    inline void* atomKeeper = nullptr;
+
     // With no window manager on the display the window-manager atoms don't
     // exist, and JUCE then sets and reads window properties named by atom 0
     // on every new window: an X error that ends the process. Interning them
@@ -30,7 +34,12 @@ namespace headless
         if (openDisplay == nullptr || internAtom == nullptr)
             return;
 
-        if (auto* display = openDisplay (nullptr))
+        if (atomKeeper != nullptr)
+            return;
+
+        atomKeeper = openDisplay (nullptr);
+
+        if (auto* display = atomKeeper)
             for (auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
                                 "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
                                 "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",

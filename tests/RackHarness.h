@@ -22,6 +22,7 @@
 #include "units/HidBackend.h"
 #include "units/HidDevice.h"
 #include "units/Outboard.h"
+#include "units/PacketReader.h"
 #include "units/UnitProtocol.h"
 #include "MessageLoop.h"
 
@@ -396,6 +397,24 @@ namespace harness
                     return u;
 
             return nullptr;
+        }
+
+        /** True when no reader of the program has anything left to send. */
+        bool readersIdle()
+        {
+            if (main == nullptr && window == nullptr)
+                return true;
+
+            auto& p = program();
+
+            if (p.currentReader != nullptr && p.currentReader->getQueuedPacketCount() > 0)
+                return false;
+
+            for (auto& r : p.roleReaders)
+                if (r != nullptr && r->getQueuedPacketCount() > 0)
+                    return false;
+
+            return true;
         }
 
         int visibleTileCount()

@@ -3,6 +3,7 @@
 // The test fixture every GUI suite's program fixture starts from.
 
 #include "RackHarness.h"
+#include "editors/EditorFramework.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,16 @@ protected:
     }
 
     static void pump (int ms)   { messageloop::pump (ms); }
+
+    /** Lets the program run for at least ms, counted in refresh periods as
+        its own timers count them (so a busy machine gets longer), and then
+        until every reader has sent what it was given. */
+    void settle (int ms)
+    {
+        constexpr int period = EditorFramework::refreshIntervalMs;
+        messageloop::pumpPeriods (juce::jmax (1, (ms + period - 1) / period), period);
+        pumpUntil ([this] { return readersIdle(); });
+    }
 
     static bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
     {

@@ -242,13 +242,13 @@ TEST_F (RackFixture, LateIdentityAnswerAfterTheResend)
     late.setSilent (true);
 
     // Silent through the first identity request, answering the resend that
-    // comes about 300 ms after it.
+    // comes about 300 ms after it. The unit has settled a request by the time
+    // it lists it, so it may speak again at once.
     std::thread waker ([&late]
     {
-        for (int i = 0; i < 2000 && packetsWith (late, UnitCommand::requestIdentity).empty(); ++i)
+        for (int i = 0; i < 20000 && packetsWith (late, UnitCommand::requestIdentity).empty(); ++i)
             juce::Thread::sleep (1);
 
-        juce::Thread::sleep (20);
         late.setSilent (false);
     });
 

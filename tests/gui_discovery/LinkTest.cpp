@@ -36,10 +36,41 @@ protected:
     C6460& mixerModel()  { return dynamic_cast<C6460&> (*main->unitList[0].unitModel); }
     C6440& faderModel()  { return dynamic_cast<C6440&> (*main->unitList[1].unitModel); }
 
+    /** Runs the loop until both role readers have taken in a report that
+        left the units after this call. */
+    bool freshReports()
+    {
+        const auto mixerCount = main->roleReaders[0]->getReplyCounter();
+        const auto faderCount = main->roleReaders[2]->getReplyCounter();
+
+        return pumpUntil ([=] { return main->roleReaders[0]->getReplyCounter() > mixerCount + 1
+                                    && main->roleReaders[2]->getReplyCounter() > faderCount + 1; });
+    }
+
+    /** Runs the loop until the link has compared that many fresh reports of
+        both units, the hold-off over: whatever it was going to send is sent. */
+    void linkRuns (int ticks = 3)
+    {
+        ASSERT_TRUE (pumpUntil ([this] { return ! main->isTimerRunning (VeskRecall::holdOffTimerId); }));
+
+        for (int t = 0; t < ticks; ++t)
+        {
+            const auto mixerCount = main->roleReaders[0]->getReplyCounter();
+            const auto faderCount = main->roleReaders[2]->getReplyCounter();
+
+            ASSERT_TRUE (pumpUntil ([=] { return main->linkReplyCounters[0] > mixerCount
+                                              && main->linkReplyCounters[1] > faderCount; })) << "tick " << t;
+        }
+
+        ASSERT_TRUE (pumpUntil ([this] { return main->roleReaders[0]->getQueuedPacketCount() == 0
+                                             && main->roleReaders[2]->getQueuedPacketCount() == 0; }));
+    }
+
     /** Lets the link run freely until both units stream and agree. */
     void settle()
     {
-        pump (800);
+        ASSERT_TRUE (pumpUntil ([this] { return mixer().isStreaming() && faders().isStreaming(); }));
+        linkRuns();
         mixer().clearReceivedPackets();
         faders().clearReceivedPackets();
     }
@@ -47,7 +78,8 @@ protected:
 
 TEST_F (LinkFixture, EqualUnitsGetNoPacketAtStartUp)
 {
-    pump (1000);
+    ASSERT_TRUE (pumpUntil ([this] { return mixer().isStreaming() && faders().isStreaming(); }));
+    linkRuns (5);
 
     EXPECT_TRUE (packetsWith (mixer(), UnitCommand::setSwitches).empty());
     EXPECT_TRUE (packetsWith (faders(), UnitCommand::setSwitches).empty());
@@ -71,7 +103,7 @@ TEST_F (LinkFixture, AChangeOnEitherSideReachesTheOther)
     EXPECT_EQ (toFaders.back()[8] & 0x04, 0x04);   // channel 3 cut, bit 2 of the unit's low byte
     EXPECT_FALSE (packetsWith (mixer(), UnitCommand::setSwitches).empty());
 
-    pump (500);
+    linkRuns (5);
     EXPECT_TRUE (cut (mixer(), 2));
     EXPECT_TRUE (cut (faders(), 2));
     EXPECT_TRUE (solo (mixer(), 4));
@@ -85,7 +117,7 @@ TEST_F (LinkFixture, WhenBothChangedThe6460Wins)
 
     setCut (mixer(), 0, true);
     setCut (faders(), 1, true);
-    pump (200);   // both have streamed their new state by now
+    ASSERT_TRUE (freshReports());   // both have streamed their new state
 
     main->linkCutSoloSwitches();
 
@@ -94,7 +126,7 @@ TEST_F (LinkFixture, WhenBothChangedThe6460Wins)
 
     main->startTimer (VeskRecall::linkTimerId, 100);
     EXPECT_TRUE (pumpUntil ([&] { return cut (faders(), 0) && ! cut (faders(), 1); }));
-    pump (400);
+    linkRuns (4);
     EXPECT_TRUE (cut (mixer(), 0));
     EXPECT_FALSE (cut (mixer(), 1));
 }
@@ -117,13 +149,26 @@ TEST_F (RackFixture, HoldOffTakesTheDifferenceWithoutSendingIt)
 
     // ... and while both keep reporting, the two states take turns in the
     // models, but nothing goes out.
+    auto* mixerReader = main->roleReaders[0].get();
+    auto* faderReader = main->roleReaders[2].get();
+
     for (int tick = 0; tick < 4; ++tick)
     {
-        juce::Thread::sleep (100);
+        const auto mixerCount = mixerReader->getReplyCounter();
+        const auto faderCount = faderReader->getReplyCounter();
+
+        for (int waited = 0; waited < 10000 && (mixerReader->getReplyCounter() == mixerCount
+                                                 || faderReader->getReplyCounter() == faderCount); ++waited)
+            juce::Thread::sleep (1);
+
         main->linkCutSoloSwitches();
     }
 
-    juce::Thread::sleep (300);
+    for (int waited = 0; waited < 10000 && (mixerReader->getQueuedPacketCount() > 0
+                                             || faderReader->getQueuedPacketCount() > 0); ++waited)
+        juce::Thread::sleep (1);
+
+    EXPECT_EQ (faderReader->getQueuedPacketCount() + mixerReader->getQueuedPacketCount(), 0);
     EXPECT_TRUE (packetsWith (unit<Sim6440> (1), UnitCommand::setSwitches).empty());
     EXPECT_TRUE (packetsWith (unit<Sim6460> (0), UnitCommand::setSwitches).empty());
 
@@ -147,10 +192,24 @@ TEST_F (RackFixture, LoneUnitsOfARole)
         scan();
         main->scanCount = 1;
 
+        // the link's ticks by hand, the hold-off over; then whatever they
+        // queued has gone out
+        main->stopTimer (VeskRecall::linkTimerId);
+        main->stopTimer (VeskRecall::holdOffTimerId);
+        ASSERT_TRUE (pumpUntil ([this] { return std::all_of (main->roleReaders.begin(), main->roleReaders.end(),
+                                                             [] (auto& r) { return r == nullptr || r->getQueuedPacketCount() == 0; }); }));
+
         for (int i = 0; i < rack->getNumUnits(); ++i)
             rack->getUnit (i)->clearReceivedPackets();
 
-        pump (800);
+        for (int tick = 0; tick < 8; ++tick)
+        {
+            main->linkCutSoloSwitches();
+            pump (1);
+        }
+
+        ASSERT_TRUE (pumpUntil ([this] { return std::all_of (main->roleReaders.begin(), main->roleReaders.end(),
+                                                             [] (auto& r) { return r == nullptr || r->getQueuedPacketCount() == 0; }); }));
 
         for (int i = 0; i < rack->getNumUnits(); ++i)
         {

@@ -116,7 +116,7 @@ TEST_F (RackFixture, PopupOpensAndIsDismissed)
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
     EXPECT_FALSE (tile.popupRequested);
 
-    pump (100);
+    settle (100);
     juce::PopupMenu::dismissAllActiveMenus();
 
     EXPECT_TRUE (pumpUntil ([&] { return main->appMode == appModeMainView; }));

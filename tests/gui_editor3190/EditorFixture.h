@@ -131,13 +131,13 @@ protected:
         ASSERT_TRUE (main->edit3190->isVisible());
         ASSERT_NE (main->currentReader, nullptr);
         ASSERT_TRUE (editortest::pumpUntil ([this] { return main->currentReader->getReplyCounter() > 0; }));
-        editortest::pump (50);
+        messageloop::pumpPeriods (3, EditorFramework::refreshIntervalMs);
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        editortest::pump (30);
+        messageloop::pumpPeriods (2, EditorFramework::refreshIntervalMs);
     }
 
     /** Clicks Start and waits until the recall has decoded a few fresh reports. */
@@ -149,7 +149,7 @@ protected:
         click (frame().startButton);
         ASSERT_EQ (main->appMode, appModeRunning);
         ASSERT_TRUE (editortest::pumpUntil ([&] { return main->currentReader->getReplyCounter() >= before + 3; }));
-        editortest::pump (3 * EditorFramework::refreshIntervalMs);
+        messageloop::pumpPeriods (3, EditorFramework::refreshIntervalMs);
     }
 
     std::vector<int> shownPots()        { return editortest::shownPotsOf (editor()); }

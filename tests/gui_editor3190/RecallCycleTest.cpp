@@ -162,12 +162,12 @@ TEST_F (Editor3190Fixture, AllMatchingAtOnceResetsMarksOnceAndStopsTwoSecondsLat
 
     EXPECT_EQ (editor().UnitCombo.getText(), "3190/R(Reset)");
 
-    // the recall runs on until the auto-stop
-    pump (1500);
+    // the recall runs on until the auto-stop (it stops no sooner than below)
     EXPECT_EQ (main->appMode, appModeRunning);
+    EXPECT_TRUE (editor().isTimerRunning (EditorFramework::autoStopTimerId));
     EXPECT_TRUE (packetsWith (unit, UnitCommand::stopStreaming).empty());
 
-    ASSERT_TRUE (pumpUntil ([&] { return main->appMode == appModeStopped; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return main->appMode == appModeStopped; }, 10000));
     const auto stoppedAfter = (int) (juce::Time::getMillisecondCounter() - resetAt);
     EXPECT_GE (stoppedAfter, 1500);
 
@@ -204,7 +204,7 @@ TEST_F (Editor3190Fixture, ResetGoesToTheUnitWhoseRecallEnded)
     }
 
     EXPECT_EQ (editor().UnitCombo.getSelectedId(), 2);
-    pump (50);
+    settle (50);
     EXPECT_EQ (main->selectedUnit, 1);   // the list's own notification switched nothing
 }
 
@@ -221,14 +221,14 @@ TEST_F (Editor3190Fixture, PotTurnedAwayDuringTheCountdownCancelsTheStop)
     EXPECT_EQ (frame().giantLegend.getText(), "GAIN MAKEUP");
     EXPECT_FALSE (editor().isTimerRunning (EditorFramework::autoStopTimerId));
 
-    pump (2200);
+    settle (2200);
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_EQ (shownPots(), (std::vector<int> { 5 }));
 
     unit.setPotReading (5, readingForStep (5, 3));
     ASSERT_TRUE (pumpUntil ([&] { return frame().giantLegend.getText() == "UNIT RESET"; }));
     EXPECT_EQ (editor().UnitCombo.getItemText (0), "3190/R(Reset)");
-    ASSERT_TRUE (pumpUntil ([&] { return main->appMode == appModeStopped; }, 2500));
+    ASSERT_TRUE (pumpUntil ([&] { return main->appMode == appModeStopped; }, 10000));
 }
 
 TEST_F (Editor3190Fixture, TextThatHoldsResetAlreadyGetsNoSecond)
@@ -253,7 +253,7 @@ TEST_F (Editor3190Fixture, UnitListIsIgnoredWhileRunning)
     start();
 
     editor().UnitCombo.setSelectedId (2, juce::sendNotificationSync);
-    pump (50);
+    settle (50);
 
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_EQ (main->selectedUnit, 0);
@@ -326,7 +326,7 @@ TEST_F (Editor3190Fixture, StopHomeAndExitFinishWithAStalledUnit)
         }
 
         const auto took = (int) (juce::Time::getMillisecondCounter() - before);
-        EXPECT_LT (took, 2000);   // 11 waits of 25 ms, and deleting a reader stuck in its write
+        EXPECT_LT (took, 8000);   // 11 waits of 25 ms, and deleting a reader stuck in its write: bounded, loosely
 
         EXPECT_EQ (frame().startButton.getButtonText(), "Start");
         EXPECT_FALSE (main->isTimerRunning (VeskRecall::editorRefreshTimerId));

@@ -137,7 +137,7 @@ TEST_F (Editor6420, RecallLeadsFromPotToPotUntilUnitResetThenStopsItself)
     EXPECT_FALSE (ed.framework.glView.hasValues.load());
 
     // two seconds later the recall stops by itself
-    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 3500));
+    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 10000));
     EXPECT_EQ (ed.framework.startButton.getButtonText(), "Start");
     EXPECT_TRUE (ed.UnitCombo.isEnabled());
     ASSERT_TRUE (pumpUntil ([this] { return ! sim->isStreaming(); }));
@@ -203,7 +203,7 @@ TEST_F (Editor6420, OnlySwitchesDifferingShowsSwitchesChangedUntilTheyMatch)
     sim->setPot (3, 60);
 
     ASSERT_TRUE (pumpUntil ([&] { return legend() == "SWITCHES CHANGED"; }));
-    pump (200);
+    settle (200);
 
     EXPECT_TRUE (ed.switchDisplays[2]->isVisible());
     EXPECT_EQ (ed.switchDisplays[2]->stateIndex, 0);    // the unit's state: off

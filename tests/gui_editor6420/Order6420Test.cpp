@@ -199,7 +199,7 @@ TEST_F (AudioRouter, ClicksThatChangeNothingSendNothing)
     EXPECT_FALSE (dialog.changesPending);
 
     dialog.syncWithUnit();
-    pump (200);
+    settle (200);
     EXPECT_TRUE (settingsPackets().empty());
 }
 
@@ -215,7 +215,7 @@ TEST_F (AudioRouter, TheSettingsWaitForAWholeReportOfTheUnit)
     ASSERT_TRUE (dialog.changesPending);
 
     dialog.syncWithUnit();
-    pump (300);
+    settle (300);
     EXPECT_TRUE (dialog.changesPending);
     EXPECT_TRUE (settingsPackets().empty());
 
@@ -252,7 +252,7 @@ TEST_F (AudioRouter, OnTheDigitalInputTheSendIsAskedFirst)
         dragBlock (dialog, Order6420::blockKey, { 300, 150 });
         ASSERT_TRUE (dialog.changesPending);
         dialog.syncWithUnit();
-        pump (300);
+        settle (300);
 
         EXPECT_EQ (answerer.count(), questionsBefore + 1);
         EXPECT_EQ (settingsPackets().size(), c.sent ? 1u : 0u) << c.answer;
@@ -284,7 +284,7 @@ TEST_F (AudioRouter, AChangeOnTheUnitShowsInTheDialog)
     EXPECT_EQ (dialog.blocks[EQ]->getY(), 50);
 
     sim->setSwitchByte (2, byteC & ~0x01);    // equaliser switched out on the front panel
-    ASSERT_TRUE (pumpUntil ([&] { return dialog.eqRow == by; }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return dialog.eqRow == by; }, 10000));
     EXPECT_EQ (dialog.blocks[EQ]->getY(), 250);
     EXPECT_TRUE (settingsPackets().empty());
 }
@@ -363,10 +363,23 @@ TEST_F (AudioRouter, DraggingInThePopupsDialogReordersTheUnit)
         }
     };
 
+    // should the drive stall, the dialog is closed after a generous bound
+    struct Bound  : juce::Timer
+    {
+        void timerCallback() override
+        {
+            stopTimer();
+
+            if (auto* m = juce::Component::getCurrentlyModalComponent())
+                m->exitModalState (0);
+        }
+    } bound;
+
     driver.startTimer (20);
-    juce::Timer::callAfterDelay (8000, [&] { if (auto* m = juce::Component::getCurrentlyModalComponent()) m->exitModalState (0); });
+    bound.startTimer (30000);
     main->showAudioRouter();
     driver.stopTimer();
+    bound.stopTimer();
 
     EXPECT_EQ (step, 2);
     EXPECT_TRUE (askedOnClose);

@@ -116,7 +116,7 @@ TEST_F (Editor6430, RecallLeadsFromPotToPotUntilUnitResetThenStopsItself)
     for (int i = 0; i < Vesk6430Edit::numSwitches; ++i)
         EXPECT_FALSE (ed.switchItems[(size_t) i]->isVisible()) << i;
 
-    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 3500));
+    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 10000));
     EXPECT_EQ (ed.framework.startButton.getButtonText(), "Start");
     EXPECT_TRUE (ed.copy1To2Button.isEnabled());
 
@@ -145,7 +145,7 @@ TEST_F (Editor6430, OnlySwitchesDifferingShowsSwitchesChangedUntilTheyMatch)
     sim->setPot (0, 60);
 
     ASSERT_TRUE (pumpUntil ([&] { return legend() == "SWITCHES CHANGED"; }));
-    pump (200);
+    settle (200);
 
     auto* item = ed.switchItems[9];
     EXPECT_EQ (item->getName(), "CH2_LoPassLED");
@@ -303,7 +303,7 @@ TEST_F (Editor6430, JustOpenedItDrawsTheStoredKnobsUntilTheUnitReportsThenFollow
     storedModel->CH1_InputTrim = 60;
     sim->setSilent (true);
     openOnTheRack();
-    pump (150);
+    settle (150);
 
     auto& ed = editor();
     ASSERT_NE (main->currentReader, nullptr);
@@ -339,7 +339,7 @@ TEST_F (Editor6430, ARecallStartedBeforeTheFirstReportComparesNothingUntilItCome
     openOnTheRack();
     auto& ed = editor();
     press (ed.framework.startButton);
-    pump (150);
+    settle (150);
 
     ASSERT_EQ (main->currentReader->getReplyCounter(), 0);
     EXPECT_EQ (main->appMode, appModeRunning);

@@ -35,8 +35,8 @@ public:
         ASSERT_GE (entry, 0);
         main->selectedUnit = entry;
 
-        // the link has filled the live model from the unit's reports by now
-        pump (400);
+        // the link fills the live model from the unit's reports
+        ASSERT_TRUE (pumpUntil ([this] { return main->linkReplyCounters[1] > 0 || main->linkReplyCounters[2] > 0; }));
 
         dialog = new PrePost6440 (main.get());
         window = std::make_unique<juce::DialogWindow> ("Direct Output Controls", juce::Colour (0xFFF3F3F3), true, false);
@@ -44,7 +44,7 @@ public:
         window->setContentOwned (dialog, true);
         window->setVisible (true);
         window->enterModalState (true);
-        pump (300);
+        ASSERT_TRUE (pumpUntil ([this] { return ! dialog->isTimerRunning (PrePost6440::loadTimerId); }));
     }
 
     /** The dialog again on a new rack whose channels 1-8 are post-fader
@@ -124,11 +124,11 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
         openOnAFreshRack();
 
         c.edit (*this);
-        pump (30);
+        settle (30);
         EXPECT_TRUE (dialog->unsentChanges);
 
         dialog->setButton.triggerClick();
-        pump (30);
+        settle (30);
 
         const auto packet = lastRoutingPacket();
         ASSERT_GE (packet.size(), 14u);
@@ -156,7 +156,7 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
 
         // nothing unsent: CLOSE closes without a question
         dialog->closeButton.triggerClick();
-        pump (30);
+        settle (30);
         EXPECT_FALSE (window->isCurrentlyModal());
         EXPECT_TRUE (dialogs.texts().isEmpty());
     }
@@ -168,12 +168,12 @@ TEST_F (DirectOutDialogFixture, APreClickKeepsTheChannelsCutChoice)
     openDialog();
 
     pre (0).triggerClick();
-    pump (20);
+    settle (20);
     EXPECT_EQ (pre (0).stateIndex, 5);
     EXPECT_FALSE (cut (0).isVisible());
 
     post (0).triggerClick();
-    pump (20);
+    settle (20);
     EXPECT_TRUE (cut (0).isVisible());
     EXPECT_EQ (cut (0).stateIndex, 5);
 }
@@ -184,11 +184,11 @@ TEST_F (DirectOutDialogFixture, CloseAsksWhileChangesAreUnsent)
     openDialog();
 
     dialog->setAllPostButton.triggerClick();
-    pump (20);
+    settle (20);
 
     dialogs.answer = -1;   // Cancel
     dialog->closeButton.triggerClick();
-    pump (100);
+    settle (100);
     ASSERT_EQ (dialogs.texts().size(), 1);
     EXPECT_EQ (dialogs.texts()[0], "There are changes that have not been set, exit anyway ?");
     EXPECT_TRUE (window->isCurrentlyModal());
@@ -197,7 +197,7 @@ TEST_F (DirectOutDialogFixture, CloseAsksWhileChangesAreUnsent)
 
     dialogs.answer = 1;    // OK
     dialog->closeButton.triggerClick();
-    pump (100);
+    settle (100);
     EXPECT_FALSE (window->isCurrentlyModal());
 }
 
@@ -209,7 +209,7 @@ TEST_F (DirectOutDialogFixture, WithoutAReaderSetSaysSoAndCloseStillAsks)
 
     dialog->setAllPostButton.triggerClick();
     dialog->setButton.triggerClick();
-    pump (30);
+    settle (30);
 
     EXPECT_EQ (dialog->lastSend, PrePost6440::SendResult::noReader);
     EXPECT_TRUE (dialog->sendStatus.getText().startsWith ("Not sent")) << dialog->sendStatus.getText();
@@ -217,7 +217,7 @@ TEST_F (DirectOutDialogFixture, WithoutAReaderSetSaysSoAndCloseStillAsks)
 
     dialogs.answer = -1;
     dialog->closeButton.triggerClick();
-    pump (100);
+    settle (100);
     EXPECT_EQ (dialogs.texts().size(), 1);
     EXPECT_TRUE (window->isCurrentlyModal());
 }
@@ -230,7 +230,7 @@ TEST_F (DirectOutDialogFixture, AUnitThatTakesNothingIsReportedAndCloseStillAsks
 
     dialog->setAllPostButton.triggerClick();
     dialog->setButton.triggerClick();
-    pump (30);
+    settle (30);
 
     // either the write stalled past the wait, or it went nowhere and the unit never reports it
     if (dialog->lastSend == PrePost6440::SendResult::sent)
@@ -317,8 +317,9 @@ TEST_F (DirectOutDialogFixture, AnEditAfterASendClearsTheStatusLine)
         EXPECT_TRUE (dialog->sendStatus.getText().isEmpty()) << dialog->sendStatus.getText();
         EXPECT_TRUE (dialog->unsentChanges);
 
-        // the earlier send's confirmation does not come back for the edited routing
-        pump (300);
+        // the earlier send's confirmation does not come back for the edited
+        // routing, however many of the unit's reports it watches
+        messageloop::pumpPeriods (3, PrePost6440::confirmIntervalMs);
         EXPECT_TRUE (dialog->sendStatus.getText().isEmpty()) << dialog->sendStatus.getText();
         EXPECT_FALSE (dialog->confirmed);
     }

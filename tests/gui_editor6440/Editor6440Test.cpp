@@ -93,7 +93,7 @@ TEST_F (Fixture6440, ARecallReachesUnitResetAsTheFadersMoveBack)
     open (entry);
     click (frame().startButton);
     ASSERT_EQ (main->appMode, appModeRunning);
-    pump (150);
+    settle (150);
 
     EXPECT_EQ (shownCaps(), (std::vector<int> { 3, 17 }));
     EXPECT_EQ (strip().faderStoredLevels[3].load(), 90);
@@ -110,7 +110,7 @@ TEST_F (Fixture6440, ARecallReachesUnitResetAsTheFadersMoveBack)
     EXPECT_EQ (editor().UnitCombo.getItemText (0), "6440 [Fad] (Primary)(Reset)");
 
     // two seconds later the recall stops itself
-    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 3500));
+    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 10000));
     EXPECT_EQ (frame().startButton.getButtonText(), "Start");
     EXPECT_TRUE (editor().UnitCombo.isEnabled());
     EXPECT_FALSE (packetsWith (faders(), UnitCommand::stopStreaming).empty());
@@ -132,7 +132,7 @@ TEST_F (Fixture6440, AFaderMovedAwayDuringTheCountdownCancelsTheStop)
 
     setFader (5, 50);
     ASSERT_TRUE (pumpUntil ([this] { return ! frame().giantLegend.isVisible(); }));
-    pump (2300);
+    settle (2300);
 
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_EQ (shownCaps(), (std::vector<int> { 5 }));
@@ -165,7 +165,7 @@ TEST_F (Fixture6440, ArmedSettingsReachTheUnitOncePerRun)
 
     click (frame().startButton);
     ASSERT_TRUE (pumpUntil ([this] { return faders().getPanel().channels[15].postFader; }));
-    pump (300);
+    settle (300);
 
     const auto cutSolo = packetsWith (faders(), UnitCommand::setSwitches);
     const auto routing = packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs);
@@ -191,7 +191,7 @@ TEST_F (Fixture6440, ArmedSettingsReachTheUnitOncePerRun)
 
     // re-armed by hand during the run: sent once more at the next refresh
     click (editor().recallDirectOutputsButton);
-    pump (100);
+    settle (100);
     EXPECT_EQ (packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).size(), 2u);
     EXPECT_EQ (packetsWith (faders(), UnitCommand::setSwitches).size(), 1u);
 
@@ -202,7 +202,7 @@ TEST_F (Fixture6440, ArmedSettingsReachTheUnitOncePerRun)
     EXPECT_TRUE (editor().recallDirectOutputsArmed);
 
     click (frame().startButton);
-    pump (200);
+    settle (200);
     EXPECT_EQ (packetsWith (faders(), UnitCommand::setSwitches).size(), 2u);
     EXPECT_EQ (packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).size(), 3u);
 }
@@ -221,7 +221,7 @@ TEST_F (Fixture6440, TogglesSwitchedOffBeforeStartSendNothing)
     faders().clearReceivedPackets();
 
     click (frame().startButton);
-    pump (300);
+    settle (300);
 
     EXPECT_TRUE (packetsWith (faders(), UnitCommand::setSwitches).empty());
     EXPECT_TRUE (packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).empty());
@@ -241,7 +241,7 @@ TEST_F (Fixture6440, WithA6460OfTheRoleOnlyTheDirectOutputsAreArmed)
     faders().clearReceivedPackets();
 
     click (frame().startButton);
-    pump (300);
+    settle (300);
 
     const auto routing = packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs);
     ASSERT_EQ (routing.size(), 1u);
@@ -268,7 +268,7 @@ TEST_F (Fixture6440, OutsideARecallTheViewShowsTheUnitOrTheStore)
     // the unit's own view: cap at the unit's fader, marker at the store, routing as reported
     EXPECT_EQ (shownCaps().size(), 18u);
     // smoothed readings settle on the unit's fader (or one short of it)
-    EXPECT_TRUE (pumpUntil ([this] { return std::abs (strip().faderLiveLevels[6].load() - 60) <= 1; }, 1000));
+    EXPECT_TRUE (pumpUntil ([this] { return std::abs (strip().faderLiveLevels[6].load() - 60) <= 1; }, 10000));
     EXPECT_EQ (strip().faderStoredLevels[6].load(), 200);
     EXPECT_EQ (editor().directOutButtons[6]->stateIndex, 5);          // PRE lit
     EXPECT_FALSE (editor().directOutButtons[32 + 6]->isVisible());    // no CUT
@@ -288,7 +288,7 @@ TEST_F (Fixture6440, OutsideARecallTheViewShowsTheUnitOrTheStore)
 
     // "Start" turns the view back to the unit and locks the choice
     click (frame().startButton);
-    pump (60);
+    settle (60);
     EXPECT_FALSE (editor().fromStore);
     EXPECT_TRUE (editor().fromUnitButton.getToggleState());
     EXPECT_FALSE (editor().fromUnitButton.isEnabled());
@@ -309,7 +309,7 @@ TEST_F (Fixture6440, TheLampsFollowTheUnitsCutAndSolo)
     faders().setPanel (panel);
 
     ASSERT_TRUE (pumpUntil ([this] { return strip().buttonStates[16] == 1; }));
-    pump (60);
+    settle (60);
     EXPECT_EQ (strip().buttonStates[4].load(), 1);
     EXPECT_EQ (strip().buttonStates[0].load(), 2);
     EXPECT_EQ (strip().buttonStates[15].load(), 2);
@@ -323,7 +323,7 @@ TEST_F (Fixture6440, HomeKeepsTheRoleReaderAndExitDeletesIt)
     pair<C6440> (entry, [this] (C6440& m) { copyUnit (m); m.channels[0].Level = 200; }, "6440");
     open (entry);
     click (frame().startButton);
-    pump (60);
+    settle (60);
 
     click (frame().homeButton);
     EXPECT_EQ (main->appMode, appModeMainView);

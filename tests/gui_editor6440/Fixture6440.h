@@ -109,13 +109,13 @@ protected:
         ASSERT_NE (reader, nullptr);
         const auto counter = reader->getReplyCounter();
         ASSERT_TRUE (pumpUntil ([=] { return reader->getReplyCounter() > counter; }));
-        pump (60);
+        messageloop::pumpPeriods (3, EditorFramework::refreshIntervalMs);
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        pump (30);
+        messageloop::pumpPeriods (2, EditorFramework::refreshIntervalMs);
     }
 
     Vesk6440Edit& editor()          { return *main->edit6440; }

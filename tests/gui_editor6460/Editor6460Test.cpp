@@ -83,7 +83,7 @@ TEST_F (Fixture6460, ARecallLeadsFromPotToPotToUnitReset)
     mixer().clearReceivedPackets();
     click (frame().startButton);
     ASSERT_EQ (main->appMode, appModeRunning);
-    pump (150);
+    settle (150);
 
     EXPECT_EQ (shownPots(), (std::vector<int> { 2, 16 }));
     EXPECT_EQ (frame().highlightedPot, 2);
@@ -105,8 +105,8 @@ TEST_F (Fixture6460, ARecallLeadsFromPotToPotToUnitReset)
     EXPECT_TRUE (shownPots().empty());
     EXPECT_EQ (editor().UnitCombo.getItemText (0), "6460 [Mix] (Primary)(Reset)");
 
-    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 3500));
-    pump (100);
+    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 10000));
+    settle (100);
 
     // the stored settings went out at Start, at the first refresh and at the
     // stop, each with its own sequence number, the stream commands before them
@@ -139,7 +139,7 @@ TEST_F (Fixture6460, OnlySwitchesDifferingReadsSwitchesChanged)
 
     // the stored settings turn the unit's cue on; the engineer presses it off again
     ASSERT_TRUE (pumpUntil ([this] { return mixer().getPanel().channels[4].cue; }));
-    pump (100);
+    settle (100);
     changeMixer ([] (Sim6460::Panel& p) { p.channels[4].cue = false; });
 
     ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.getText() == "SWITCHES CHANGED"; }));
@@ -147,7 +147,7 @@ TEST_F (Fixture6460, OnlySwitchesDifferingReadsSwitchesChanged)
     EXPECT_EQ (editor().switchDisplays[4]->stateIndex, 0);
 
     // no automatic stop while a switch differs
-    pump (2300);
+    settle (2300);
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_FALSE (editor().isTimerRunning (EditorFramework::autoStopTimerId));
 
@@ -177,7 +177,7 @@ TEST_F (Fixture6460, TheMonitorLedsCompareTheStoredSource)
 
     // running, with the unit held on the main mix: "Led2TR" shown unlit
     click (frame().startButton);
-    pump (100);
+    settle (100);
     changeMixer ([] (Sim6460::Panel& p) { p.monitor = Sim6460::MonitorSource::mainMix; });
     ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.getText() == "SWITCHES CHANGED"; }));
     EXPECT_TRUE (leds[10]->isVisible());
@@ -189,7 +189,7 @@ TEST_F (Fixture6460, TheMonitorLedsCompareTheStoredSource)
 TEST_F (Fixture6460, AStoredCutReachesThe6440ThroughTheLink)
 {
     useRack ("6460P:Mix,6440P:Fad");
-    pump (800);   // both units stream and agree
+    settle (800);   // both units stream and agree
     pairLikeUnit ([] (C6460& m) { m.channels[1].Cut = 1; });
 
     open();
@@ -240,7 +240,7 @@ TEST_F (Fixture6460, HomeKeepsTheRoleReaderAndExitDeletesIt)
     pairLikeUnit ([] (C6460& m) { m.channels[0].Pan = 10; });
     open();
     click (frame().startButton);
-    pump (60);
+    settle (60);
 
     click (frame().homeButton);
     EXPECT_EQ (main->appMode, appModeMainView);
@@ -341,7 +341,7 @@ TEST_F (Fixture6460, TheSmallUnitListShowsTheResetMarkOfEveryItem)
     ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.getText() == "UNIT RESET"; }));
     auto& list = editor().UnitCombo;
     ASSERT_EQ (list.getText(), "6460 [Mix] (Primary)(Reset)");
-    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 3500));
+    ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 10000));
 
     const char* const items[] = { "6460 [Mix] (Primary)(Reset)", "6460 [MixA] (Primary)(Reset)",
                                   "6460 [MIXBUS12] (Secondary)(Reset)", "6440 [FADERS 2] (Secondary)(Reset)",

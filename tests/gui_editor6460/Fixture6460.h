@@ -77,13 +77,13 @@ protected:
     {
         main->selectUnit (entry + 1);
         ASSERT_TRUE (editor().isVisible());
-        pump (100);
+        messageloop::pumpPeriods (5, EditorFramework::refreshIntervalMs);
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        pump (30);
+        messageloop::pumpPeriods (2, EditorFramework::refreshIntervalMs);
     }
 
     void changeMixer (const std::function<void (Sim6460::Panel&)>& change)

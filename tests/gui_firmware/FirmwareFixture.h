@@ -28,11 +28,13 @@ namespace firmwaretest
             folder.createDirectory();
             file = folder.getChildFile (fileName);
 
-            juce::String text;
+            // one string of the whole file: appending line by line to a
+            // juce::String copies it each time, slow for the large images
+            std::string text;
             for (auto& l : lines)
-                text << juce::String (l) << "\n";
+                text.append (l).append ("\r\n");   // as replaceWithText writes them
 
-            file.replaceWithText (text);
+            file.replaceWithData (text.data(), text.size());
         }
 
         ~FirmwareFile()     { folder.deleteRecursively(); }

@@ -234,7 +234,7 @@ TEST_F (FirmwareFixture, ClosingTheWindowDuringTheUploadWaitsForItsEnd)
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuFinish).size(), 1u);
 
     // once the flow is over, the close goes ahead
-    EXPECT_TRUE (pumpUntil ([&] { return quitCount > 0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return quitCount > 0; }, 10000));
 }
 
 //==============================================================================
@@ -336,7 +336,7 @@ TEST_F (FirmwareFixture, AWriteThatNeverEndsEndsTheUploadAndIsNeverSentTwice)
     // when the hanging write does end, its report arrives: the one copy
     unit.setWriteDelay (0);
     ASSERT_TRUE (pumpUntil ([&] { return packetsWith (unit, UnitCommand::dfuWriteRecord).size() == 3; }));
-    pump (300);
+    settle (300);
 
     const auto data = packetsWith (unit, UnitCommand::dfuWriteRecord);
     ASSERT_EQ (data.size(), 3u);
@@ -360,7 +360,7 @@ TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
 
     unit.setWriteDelay (0);
     ASSERT_TRUE (pumpUntil ([&] { return packetsWith (unit, UnitCommand::dfuControl).size() == 1; }));
-    pump (300);
+    settle (300);
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuControl).size(), 1u);
     EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuWriteRecord).empty());
 }

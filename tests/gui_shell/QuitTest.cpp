@@ -47,10 +47,10 @@ TEST_F (ShellFixture, CloseButtonPressedTwiceQuitsOnce)
     closeRequested = true;
     closeRequested = true;
 
-    ASSERT_TRUE (pumpUntil ([this] { return quitCount > 0; }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return quitCount > 0; }, 10000));
     EXPECT_FALSE (closeRequested);
 
-    pump (300);
+    settle (300);
     EXPECT_EQ (quitCount, 1);
     expectStoppedForQuit (*main);
 }
@@ -90,8 +90,8 @@ TEST_P (DeferredQuitTest, WaitsUntilTheModalLoopHasEnded)
     showMessageBox ("Warning", "No Racks Found", {});
 
     EXPECT_EQ (quitsWhileOpen, 0);
-    ASSERT_TRUE (pumpUntil ([this] { return quitCount > 0; }, 1000));
-    pump (250);
+    ASSERT_TRUE (pumpUntil ([this] { return quitCount > 0; }, 10000));
+    settle (250);
     EXPECT_EQ (quitCount, 1);
 }
 
@@ -105,11 +105,11 @@ TEST_F (ShellFixture, NoQuitWhileAScanRuns)
     holdBackScan();
     main->scanInProgress = true;
     closeRequested = true;
-    pump (300);
+    settle (300);
     EXPECT_EQ (quitCount, 0);
 
     main->scanInProgress = false;
-    ASSERT_TRUE (pumpUntil ([this] { return quitCount == 1; }, 1000));
+    ASSERT_TRUE (pumpUntil ([this] { return quitCount == 1; }, 10000));
 }
 
 //==============================================================================
@@ -188,7 +188,7 @@ TEST (MainWindowTest, FollowsItsContentAndQuitsFromTheCloseButton)
     EXPECT_TRUE (window.isVisible());   // the press itself neither hides nor quits
     EXPECT_EQ (quits, 0);
 
-    ASSERT_TRUE (pumpUntil ([&] { return quits > 0; }, 1000));
+    ASSERT_TRUE (pumpUntil ([&] { return quits > 0; }, 10000));
     pump (250);
     EXPECT_EQ (quits, 1);
     EXPECT_FALSE (window.closeRequested);

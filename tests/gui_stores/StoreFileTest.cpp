@@ -240,8 +240,8 @@ TEST (RecallStoreFile, DocumentLayoutAndRoundTrip)
     EXPECT_EQ (savedXml (*faderBack), savedXml (fader));
 
     for (int c = 0; c < C6440::numChannels; ++c)
-        EXPECT_EQ (C6440::makeChannelXml (faderBack->channels[(size_t) c])->toString(),
-                   C6440::makeChannelXml (fader.channels[(size_t) c])->toString()) << c;
+        EXPECT_EQ (std::unique_ptr<juce::XmlElement> (C6440::makeChannelXml (faderBack->channels[(size_t) c]))->toString(),
+                   std::unique_ptr<juce::XmlElement> (C6440::makeChannelXml (fader.channels[(size_t) c]))->toString()) << c;
 
     ASSERT_NE (dynamic_cast<C6430*> (models[1].get()), nullptr);
     EXPECT_EQ (savedXml (*models[1]), savedXml (eq));
