@@ -650,7 +650,8 @@ TEST_F (StoreSession, SwitchingFromTheMixerToTheFaderKeepsBothRoleReaders)
     load (file);   // the mixer opens first
 
     ASSERT_TRUE (main->edit6460->isVisible());
-    ASSERT_TRUE (waitFor ([&] { return mixer.isStreaming(); }));
+    // streaming, and every opening request sent, before the packets are cleared
+    ASSERT_TRUE (waitFor ([&] { return mixer.isStreaming() && readersIdle(); }));
     mixer.clearReceivedPackets();
     fader.clearReceivedPackets();
     main->largeWindow = true;
