@@ -227,6 +227,22 @@ void NameDialog::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
+void redrawAfterModal()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+    {
+        auto* window = desktop.getComponent (i);
+        window->repaint();
+
+        // a content drawn through a cached picture is drawn afresh only when told
+        if (auto* resizable = dynamic_cast<juce::ResizableWindow*> (window))
+            if (auto* content = resizable->getContentComponent())
+                content->repaint();
+    }
+}
+
 int runNameDialog (const juce::String& title, juce::String text, juce::String message,
                    int mode, int pictureKind, juce::String* typedText)
 {
@@ -253,6 +269,8 @@ int runNameDialog (const juce::String& title, juce::String text, juce::String me
         window->enterModalState (true, nullptr, false);
         result = window->runModalLoop();
     }
+
+    redrawAfterModal();
 
     if (typedText != nullptr)
         *typedText = text;

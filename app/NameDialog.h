@@ -69,6 +69,11 @@ private:
     and returns when the user has closed it: 1 for OK or "Yes", -1 for Cancel
     or "No", 0 for Escape or the close button. The window and the dialog are
     gone when it returns. typedText, when given, receives the name editor's text. */
+/** Draws every window of the program again, content included. Called when a
+    modal box or dialog has closed: on a display without a compositing window
+    manager its picture stays on the windows under it until they are drawn. */
+void redrawAfterModal();
+
 int runNameDialog (const juce::String& title, juce::String text, juce::String message,
                    int mode, int pictureKind = -1, juce::String* typedText = nullptr);
 

@@ -14,6 +14,8 @@
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 
+#include <unistd.h>
+
 namespace
 {
     const juce::Colour mainGround { 0xfff3f3f3 };
@@ -214,18 +216,66 @@ juce::File VeskRecall::userManualFile()
 
 void VeskRecall::openUserManual()
 {
-    const auto manual = userManualFile();
+    openUserManualFile (userManualFile());
+}
 
+void VeskRecall::openUserManualFile (const juce::File& manual)
+{
     if (! manual.existsAsFile())
     {
         juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Warning",
                                            "User Manual Document does not exist!", "OK");
+        redrawAfterModal();
         return;
     }
 
-    // the path goes to the viewer as one argument, with no shell in between
+    // The framework cannot tell a program that is not there from one that
+    // started, so the opener is looked for first.
+    const auto opener = findManualOpener();
+
+    if (opener == juce::File())
+    {
+        showWarning ("The user manual could not be opened: " + juce::String (manualOpenerName) + " was not found");
+        return;
+    }
+
+    // the path goes to the opener as one argument, with no shell in between
     manualViewer = std::make_unique<juce::ChildProcess>();
-    manualViewer->start (juce::StringArray { "xdg-open", manual.getFullPathName() }, 0);
+
+    if (! manualViewer->start (juce::StringArray { opener.getFullPathName(), manual.getFullPathName() }, 0))
+    {
+        manualViewer.reset();
+        showWarning ("The user manual could not be opened: " + juce::String (manualOpenerName) + " could not be started");
+    }
+}
+
+juce::File VeskRecall::findManualOpener()
+{
+    for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    {
+        const auto candidate = juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (manualOpenerName)
+                                                                    : juce::File();
+
+        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return candidate;
+    }
+
+    return {};
+}
+
+void VeskRecall::checkManualViewer()
+{
+    // The opener ends at once with an error when nothing on the desktop opens
+    // the file; one that keeps running, or ends well, has done its job.
+    if (manualViewer == nullptr || manualViewer->isRunning())
+        return;
+
+    const auto status = manualViewer->getExitCode();
+    manualViewer.reset();
+
+    if (status != 0)
+        pendingWarning = "The user manual could not be opened: " + juce::String (manualOpenerName)
+                           + " ended with status " + juce::String ((int) status);
 }
 
 void VeskRecall::debugDumpSend (const juce::uint8*, int) {}
@@ -479,6 +529,8 @@ void VeskRecall::timerCallback (int timerId)
             break;
 
         case messageTimerId:
+            checkManualViewer();
+
             if (pendingWarning.isNotEmpty())
             {
                 const auto warning = pendingWarning;
@@ -497,6 +549,15 @@ void VeskRecall::timerCallback (int timerId)
             // a close request Xlib read while a scan or a save held this
             // thread reaches the window only this way
             displayconnection::deliverQueuedEvents();
+
+            // A box or dialog that closed leaves its picture on a display
+            // without a compositing window manager until this is drawn again.
+            const int modals = juce::ModalComponentManager::getInstance()->getNumModalComponents();
+
+            if (modals < modalsOpen)
+                repaint();
+
+            modalsOpen = modals;
 
             const bool closeAsked = closeFlag != nullptr && *closeFlag;
 

@@ -128,6 +128,16 @@ public:
     /** Opens the user manual with the desktop's viewer, or warns that it is missing. */
     void openUserManual();
 
+    /** The same for any file: opens it with the desktop's opener, or says why
+        it could not be opened. */
+    void openUserManualFile (const juce::File& manual);
+
+    /** The program that hands the manual to the desktop's viewer. */
+    static constexpr const char* manualOpenerName = "xdg-open";
+
+    /** The opener on the PATH, or an empty File. */
+    static juce::File findManualOpener();
+
     /** The folder the program's data files are installed in (the manual, the
         firmware files), followed by the given separator. */
     static juce::String installFolderPath (const juce::String& separator);
@@ -314,6 +324,11 @@ public:
 
     bool refuseStoreButton();                     // "No Racks Found", "All Racks Excluded ..."
     juce::File browseForStoreFile (bool forSaving);
+
+    /** Where the store choosers open: storeFolder when it is a folder on the
+        disk, else the documents folder when there is one, else home. Always
+        a folder, so the chooser's file name starts empty. */
+    juce::File storeChooserFolder() const;
     void rememberStoreFolder (const juce::File& chosen);
     PacketReader* startSaveReader (const UnitEntry& entry);
 
@@ -364,11 +379,14 @@ private:
     void keepWindowOnScreen();
     std::array<juce::Component*, 6> mainViewControls() const;
 
+    int modalsOpen = 0;             // as timer 10405 last counted them
+
     /** Set when a quit was asked for while it had to wait (see stopAllAndQuit). */
     bool quitPending = false;
     juce::uint32 lastOutsideResizeMs = 0;
 
     std::unique_ptr<juce::ChildProcess> manualViewer;
+    void checkManualViewer();       // timer 10403: did the opener fail?
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskRecall)
 };

@@ -2,6 +2,7 @@
 
 #include "app/VeskRecall.h"
 
+#include "app/NameDialog.h"
 #include "app/Pairing.h"
 #include "app/UnitsAndSnapshots.h"
 #include "editors/Vesk3190Edit.h"
@@ -83,7 +84,10 @@ bool VeskRecall::matchStoreToUnits()
     options.useNativeTitleBar = true;
     options.resizable = false;
 
-    if (options.runModal() != pairingAccepted)
+    const auto result = options.runModal();
+    redrawAfterModal();
+
+    if (result != pairingAccepted)
         return false;
 
     selectedUnit = -1;

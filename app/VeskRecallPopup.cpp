@@ -43,6 +43,7 @@ namespace
         options.useNativeTitleBar = true;
         options.resizable = false;
         options.runModal();
+        redrawAfterModal();
     }
 }
 
@@ -255,8 +256,10 @@ void VeskRecall::renameUnit()
 {
     juce::String typed;
 
-    if (enterUnitName ("Unit Rename", typed) > 0)
-        writeUnitName (filterUnitName (typed));
+    // A unit that did not take the packet keeps its old name: so does
+    // everything here, and the user is told.
+    if (enterUnitName ("Unit Rename", typed) > 0 && ! writeUnitName (filterUnitName (typed)))
+        showWarning ("The unit was not renamed: the new name did not reach it");
 }
 
 bool VeskRecall::writeUnitName (juce::String newName)
@@ -303,16 +306,18 @@ bool VeskRecall::writeUnitName (juce::String newName)
     for (int i = 0; i < unitNameLength; ++i)
         reader->commandBuffer[4 + i] = i < newName.length() ? (juce::uint8) (newName[i] & 0xFF) : 0;
 
+    const auto failedBefore = reader->getFailedWriteCount();
     reader->queuePacket (renamePacketLength, reader->commandBuffer);
 
     // A unit that cannot take the packet keeps its old name, so neither do we
-    // show the new one.
-    const bool delivered = unittypes::waitForEmptyQueue (*reader, 50, renameWaitLooks);
+    // show the new one: the packet must have left the queue, and its write
+    // must not have failed on the way.
+    const bool delivered = unittypes::waitForEmptyQueue (*reader, 50, renameWaitLooks)
+                            && reader->getFailedWriteCount() == failedBefore;
 
     if (delivered)
     {
         juce::Thread::sleep (50);
-
         e.name = newName.toStdString();
 
         if (e.unitModel != nullptr)

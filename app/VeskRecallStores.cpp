@@ -5,6 +5,7 @@
 #include "app/NameDialog.h"
 #include "app/RecallStoreFile.h"
 #include "app/SafeFile.h"
+#include "app/UnitTypeTable.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
 #include "units/C6430.h"
@@ -91,19 +92,42 @@ void VeskRecall::handleLoadButton()
         applyLoadedStore();
 }
 
+juce::File VeskRecall::storeChooserFolder() const
+{
+    // A folder that is not there would reach the chooser as a file name to
+    // type over (a new user's first save, with no Documents folder).
+    for (auto folder : { storeFolder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) })
+        if (folder.isDirectory())
+            return folder;
+
+    return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
 juce::File VeskRecall::browseForStoreFile (bool forSaving)
 {
-    if (storeFileChooser != nullptr)
-        return storeFileChooser (forSaving);
+    juce::File chosen;
 
-    if (forSaving)
+    if (storeFileChooser != nullptr)
     {
-        juce::FileChooser chooser ("Save - select a name and location for the file", storeFolder, "*.xml");
-        return chooser.browseForFileToSave (true) ? chooser.getResult() : juce::File();
+        chosen = storeFileChooser (forSaving);
+    }
+    else if (forSaving)
+    {
+        juce::FileChooser chooser ("Save - select a name and location for the file", storeChooserFolder(), "*.xml");
+
+        if (chooser.browseForFileToSave (true))
+            chosen = chooser.getResult();
+    }
+    else
+    {
+        juce::FileChooser chooser ("Load - browse to load a file (.xml or old .txt format)", storeChooserFolder(), "*.xml; *.txt");
+
+        if (chooser.browseForFileToOpen())
+            chosen = chooser.getResult();
     }
 
-    juce::FileChooser chooser ("Load - browse to load a file (.xml or old .txt format)", storeFolder, "*.xml; *.txt");
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    redrawAfterModal();   // where the chooser was
+    return chosen;
 }
 
 void VeskRecall::rememberStoreFolder (const juce::File& chosen)
@@ -153,13 +177,11 @@ bool VeskRecall::chooseLoadFile (bool& isTextStore)
 PacketReader* VeskRecall::startSaveReader (const UnitEntry& entry)
 {
     auto& live = *entry.unitModel;
-    const bool primary = live.role != 0;
 
-    if (dynamic_cast<C6460*> (&live) != nullptr)
-        return roleReaders[primary ? 0 : 1].get();
-
-    if (dynamic_cast<C6440*> (&live) != nullptr)
-        return roleReaders[primary ? 2 : 3].get();
+    // the role reader discovery placed for this entry, whatever role its
+    // model says
+    if (const auto place = unittypes::roleReaderPlace (entry.productId, entry.isPrimary); place >= 0)
+        return roleReaders[(size_t) place].get();
 
     currentReader.reset();
 

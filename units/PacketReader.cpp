@@ -213,7 +213,9 @@ void PacketReader::writeQueuedPackets()
     while (getQueuedPacketCount() > 0 && ! threadShouldExit() && popPacket (packet))
     {
         // a failed write loses the packet; the units give no acknowledgement to retry on
-        hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket);
+        if (hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket).failed())
+            failedWrites.fetch_add (1, std::memory_order_release);
+
         queuedCount.fetch_sub (1, std::memory_order_release);
     }
 }

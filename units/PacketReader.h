@@ -88,6 +88,10 @@ public:
     /** Packets queued and not yet written (one being written still counts). */
     int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
 
+    /** Packets whose write failed (each is lost). Counted before the packet
+        leaves getQueuedPacketCount(). */
+    int getFailedWriteCount() const noexcept        { return failedWrites.load (std::memory_order_acquire); }
+
     //==============================================================================
     /** Counts complete state replies. */
     int getReplyCounter() const noexcept            { return replyCounter.load (std::memory_order_acquire); }
@@ -152,6 +156,7 @@ private:
     std::deque<std::array<juce::uint8, packetSize>> sendQueue;
     std::array<juce::uint8, packetSize> stagingPacket {};
     std::atomic<int> queuedCount { 0 };
+    std::atomic<int> failedWrites { 0 };
 
     mutable std::mutex replyLock;       // held only for the copy in or out
     ReplyData replyData {};

@@ -239,6 +239,54 @@ TEST_F (StoreSession, EverySaveReadsTheRoleUnitsAfresh)
     }
 }
 
+// The save reads each mixer and fader unit through the role reader that
+// discovery placed for its entry, even when the role its model holds says
+// otherwise: each unit's snapshot holds that unit's own reading.
+TEST_F (StoreSession, EachRoleUnitSavesItsOwnReadingWhateverItsModelSays)
+{
+    auto& mixerP = dynamic_cast<Sim6460&> (attach (t6460, "MixA", true));
+    auto& mixerS = dynamic_cast<Sim6460&> (attach (t6460, "MixB", false));
+    auto& faderP = dynamic_cast<Sim6440&> (attach (t6440, "FadA", true));
+    auto& faderS = dynamic_cast<Sim6440&> (attach (t6440, "FadB", false));
+
+    for (auto& entry : main->unitList)
+        entry.unitModel->role = entry.isPrimary ? 0 : 1;   // the other role
+
+    const std::pair<Sim6460*, int> mixers[] = { { &mixerP, 40 }, { &mixerS, 200 } };
+    const std::pair<Sim6440*, int> faders[] = { { &faderP, 60 }, { &faderS, 220 } };
+
+    for (auto [unit, level] : mixers)
+    {
+        auto panel = unit->getPanel();
+        panel.channels[0].level = level;
+        unit->setPanel (panel);
+    }
+
+    for (auto [unit, level] : faders)
+    {
+        auto panel = unit->getPanel();
+        panel.channels[2].fader = level;
+        unit->setPanel (panel);
+    }
+
+    const auto target = temp.folder.getChildFile ("Roles.xml");
+    save (target);
+    ASSERT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
+
+    std::vector<std::unique_ptr<Outboard>> models;
+    ASSERT_TRUE (RecallStoreFile::readXmlStore (target.loadFileAsString(), models));
+    ASSERT_EQ (models.size(), 4u);
+
+    for (int i : { 0, 1 })
+    {
+        auto* mixer = dynamic_cast<C6460*> (models[(size_t) i].get());
+        auto* fader = dynamic_cast<C6440*> (models[(size_t) i + 2].get());
+        ASSERT_TRUE (mixer != nullptr && fader != nullptr) << i;
+        EXPECT_NEAR (mixer->channels[0].Level, mixers[i].second, 2) << "mixer " << i;
+        EXPECT_NEAR (fader->channels[2].Level, faders[i].second - 22, 2) << "fader unit " << i;   // a fader is stored less 22
+    }
+}
+
 TEST_F (StoreSession, SilentUnitAbandonsTheSaveAndKeepsTheOldFile)
 {
     auto& mixer = attach (t6460);

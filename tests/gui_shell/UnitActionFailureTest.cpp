@@ -1,0 +1,83 @@
+// Actions that could not be carried out say so instead of doing nothing.
+
+#include "ShellFixture.h"
+
+#include "sim/SimulatedUnit.h"
+
+namespace
+{
+    class ActionFailure  : public RackTest
+    {
+    protected:
+        void SetUp() override   { startProgram(); }
+
+        harness::ModalAnswerer answerer;
+    };
+}
+
+// The rename packet never leaves the reader: the unit keeps its old name,
+// so do the list and the tile, and the user is told.
+TEST_F (ActionFailure, ARenameThatDidNotReachTheUnitSaysSo)
+{
+    buildRack ("6430:EQ1");
+    hid::setBackend (theRack().createBackend());
+    main->scanForUnits();
+    ASSERT_EQ (main->unitList.size(), 1u);
+    answerer.clear();
+
+    auto& unit = *theRack().getUnit (0);
+    unit.setStalled (true);
+
+    main->selectedUnit = 0;
+    main->clickedTile = 0;
+    answerer.nameToType = "Other";
+    main->renameUnit();
+    unit.setStalled (false);
+
+    EXPECT_EQ (answerer.texts(), juce::StringArray ("", "The unit was not renamed: the new name did not reach it"));
+    EXPECT_EQ (main->unitList[0].name, "EQ1");
+    EXPECT_EQ (main->unitButtons[0]->rackNameText, "EQ1");
+    EXPECT_EQ (unit.getName(), "EQ1");
+}
+
+// "User Manual" with a manual in place but no way to open it.
+TEST_F (ActionFailure, AManualThatCannotBeOpenedSaysSo)
+{
+    harness::ScratchFolder scratch ("vesk-manual");
+    const auto manual = scratch.folder.getChildFile ("Vesk Recall User Manual.pdf");
+    manual.replaceWithText ("%PDF-1.4");
+
+    const auto bin = scratch.folder.getChildFile ("bin");
+    bin.createDirectory();
+
+    const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
+
+    auto opener = [&] (const juce::String& script)
+    {
+        const auto file = bin.getChildFile (VeskRecall::manualOpenerName);
+        file.replaceWithText ("#!/bin/sh\n" + script + "\n", false, false, "\n");
+        file.setExecutePermission (true);
+    };
+
+    // no opener on the PATH
+    main->openUserManualFile (manual);
+    EXPECT_EQ (answerer.texts().joinIntoString ("|"), "The user manual could not be opened: xdg-open was not found");
+
+    // an opener that finds nothing to open the file with
+    answerer.clear();
+    opener ("exit 3");
+    main->openUserManualFile (manual);
+    EXPECT_TRUE (pumpUntil ([&] { return answerer.count() > 0; }, 10000));
+    EXPECT_EQ (answerer.texts().joinIntoString ("|"), "The user manual could not be opened: xdg-open ended with status 3");
+
+    // one that works gets the path as one argument
+    answerer.clear();
+    const auto marker = scratch.folder.getChildFile ("opened");
+    opener ("printf '%s' \"$1\" > '" + marker.getFullPathName() + "'");
+    main->openUserManualFile (manual);
+    EXPECT_TRUE (pumpUntil ([&] { return marker.existsAsFile() && marker.getSize() > 0; }, 10000));
+    EXPECT_EQ (marker.loadFileAsString(), manual.getFullPathName());
+
+    setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
