@@ -12,6 +12,9 @@
 
 namespace
 {
+    // half the link's period: each tick finds a reply newer than the last
+    constexpr int linkReplyIntervalMs = 50;
+
     using LinkedSwitches = std::array<int, 5>;   // cut 1-8, cut 9-16, solo 1-8, solo 9-16, mode
 
     LinkedSwitches packSwitches (const C6460& m)
@@ -103,6 +106,14 @@ void VeskRecall::linkCutSoloSwitches()
 {
     if (scanInProgress || scanCount == 0)
         return;
+
+    // While the main view is idle only this tick reads the role readers'
+    // replies: they need not wake for every report of a streaming unit.
+    const auto idle = appMode == appModeMainView && ! mainViewHidden;
+
+    for (auto& reader : roleReaders)
+        if (reader != nullptr)
+            reader->setReplyInterval (idle ? linkReplyIntervalMs : 0);
 
     const bool holdingOff = isTimerRunning (holdOffTimerId);
 

@@ -10,6 +10,14 @@
 #include "units/PacketReader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <optional>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace bench
 {
@@ -77,6 +85,38 @@ namespace bench
             state.counters["units"] = (double) s.main().unitList.size();
         }
 
+        /** The sleeps a scan of the rack must make, answered at once: per unit
+            10 and 20 ms around the stop command, one 10 ms poll for the
+            identity reply and one 25 ms poll for the state (neither reply can
+            be there when the scan first looks, right after asking), and for a
+            6460 the 250 ms pause after its state. */
+        double mandatedScanSeconds (VeskRecall& m)
+        {
+            double ms = 0;
+
+            for (auto& e : m.unitList)
+                ms += 10 + 20 + 10 + 25 + (e.productId == unitprotocol::type6460 ? 250 : 0);
+
+            return ms / 1000.0;
+        }
+
+        /** The sleeps a save of every unit must make: per unit one 50 ms wait
+            for the reply (asked for right before) and one for the stop
+            command to be written (queued right before the look). */
+        double mandatedSaveSeconds (VeskRecall& m)
+        {
+            return 2 * 0.050 * (double) m.unitList.size();
+        }
+
+        void reportMandated (benchmark::State& state, double totalSeconds, double mandatedSeconds)
+        {
+            if (state.iterations() > 0 && mandatedSeconds > 0)
+            {
+                state.counters["mandated_ms"] = mandatedSeconds * 1000.0;
+                state.counters["of_mandated"] = totalSeconds / (double) state.iterations() / mandatedSeconds;
+            }
+        }
+
         /** The scan alone, as the "Scan" message runs it once Rescan has
             cleared the unit list. */
         void scanForUnits (benchmark::State& state)
@@ -91,6 +131,8 @@ namespace bench
             if (! check (state, s.goHome (why), why))
                 return;
 
+            double total = 0;
+
             for (auto _ : state)
             {
                 m.rescan();
@@ -98,7 +140,9 @@ namespace bench
 
                 const auto start = Clock::now();
                 m.scanForUnits();
-                state.SetIterationTime (secondsSince (start));
+                const auto t = secondsSince (start);
+                state.SetIterationTime (t);
+                total += t;
 
                 if (! check (state, m.unitList.size() == (size_t) RackSession::rackSize,
                              "the scan listed " + std::to_string (m.unitList.size()) + " units"))
@@ -109,6 +153,7 @@ namespace bench
 
             s.pairedWithStore = false;
             state.counters["units"] = (double) m.unitList.size();
+            reportMandated (state, total, mandatedScanSeconds (m));
         }
 
         //==============================================================================
@@ -129,13 +174,16 @@ namespace bench
                 return;
 
             const auto file = s.storeFile();
+            double total = 0;
 
             for (auto _ : state)
             {
                 file.deleteFile();
                 const auto start = Clock::now();
                 m.handleSaveButton();
-                state.SetIterationTime (secondsSince (start));
+                const auto t = secondsSince (start);
+                state.SetIterationTime (t);
+                total += t;
 
                 if (! check (state, file.existsAsFile(), "no store was written"))
                     return;
@@ -147,6 +195,7 @@ namespace bench
                    "the store holds " + std::to_string (models.size()) + " units");
             state.counters["units"] = (double) models.size();
             state.counters["bytes"] = (double) file.getSize();
+            reportMandated (state, total, mandatedSaveSeconds (m));
         }
 
         /** The file part of a save: the 16 snapshots built and the file written. */
@@ -173,8 +222,9 @@ namespace bench
             state.counters["bytes"] = (double) file.getSize();
         }
 
-        /** Load as the button runs it before the pairing: the file read and
-            one model made per stored unit. */
+        /** Load as the button runs it: the file read into models, paired
+            with the units (the pairing dialog accepted as proposed), and the
+            editor of the first paired unit shown. */
         void loadStore (benchmark::State& state)
         {
             if (! sessionReady (state))
@@ -190,18 +240,39 @@ namespace bench
             if (! s.storeFile().existsAsFile())
                 m.handleSaveButton();
 
+            double total = 0;
+            size_t keptMost = 0;
+
             for (auto _ : state)
             {
-                const bool loaded = m.loadRecallStore();
+                const auto start = Clock::now();
+                m.handleLoadButton();
 
-                if (! check (state, loaded && m.storeUnits.size() == (size_t) RackSession::rackSize,
-                             "the load gave " + std::to_string (m.storeUnits.size()) + " units"))
+                const auto shown = pumpUntil ([&] { return ! s.inMainView() && m.shownUnitIndex >= 0; });
+                const auto t = secondsSince (start);
+                state.SetIterationTime (t);
+                total += t;
+
+                if (! check (state, shown && m.storeUnits.size() == (size_t) RackSession::rackSize,
+                             "the load gave " + std::to_string (m.storeUnits.size()) + " units and showed no editor"))
                     return;
+
+                for (auto& entry : m.unitList)
+                    if (! check (state, entry.storeModel != nullptr, "unit " + entry.name + " was not paired"))
+                        return;
+
+                if (! check (state, s.goHome (why), why))
+                    return;
+
+                // every unit now points at this load's models: the earlier
+                // loads' ones are not the figure's business
+                keptMost = std::max (keptMost, m.earlierStoreUnits.size());
+                m.earlierStoreUnits.clear();
             }
 
-            // the unit list still points at the models of earlier loads
+            s.pairedWithStore = false;   // the store holds the pots as they were, none off
             state.counters["units"] = (double) m.storeUnits.size();
-            state.counters["kept_models"] = (double) m.earlierStoreUnits.size();
+            state.counters["kept_models"] = (double) keptMost;
         }
 
         /** The parse alone, from the file's text in memory. */
@@ -370,9 +441,151 @@ namespace bench
             return lastChange;
         }
 
-        /** A pot moved on the simulated unit until its display first shows
-            the move, the message loop running as in the program. */
-        void reportToDisplay (benchmark::State& state, const UnitKind& kind)
+        //==============================================================================
+        // What the user sees
+
+        /** Processor seconds of this process's threads of that name. */
+        double threadSeconds (const juce::String& name)
+        {
+            double seconds = 0;
+
+            for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
+            {
+                const auto task = entry.getFile();
+
+                if (task.getChildFile ("comm").loadFileAsString().trim() != name)
+                    continue;
+
+                const auto fields = juce::StringArray::fromTokens (task.getChildFile ("schedstat").loadFileAsString(), " ", "");
+                seconds += (double) fields[0].getLargeIntValue() * 1.0e-9;   // time on a processor, in ns
+            }
+
+            return seconds;
+        }
+
+        double processorSeconds()
+        {
+            rusage usage {};
+            getrusage (RUSAGE_SELF, &usage);
+            return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1.0e-6
+                 + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1.0e-6;
+        }
+
+        /** Busy processes beside the program for as long as it lives. */
+        class BusyProcesses
+        {
+        public:
+            explicit BusyProcesses (int count)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto pid = fork();
+
+                    if (pid == 0)
+                    {
+                        volatile unsigned long spin = 0;
+
+                        for (;;)
+                            spin = spin + 1;
+                    }
+
+                    if (pid > 0)
+                        pids.push_back (pid);
+                }
+            }
+
+            ~BusyProcesses()
+            {
+                for (auto pid : pids)
+                    kill (pid, SIGKILL);
+
+                for (auto pid : pids)
+                    waitpid (pid, nullptr, 0);
+            }
+
+            int size() const    { return (int) pids.size(); }
+
+        private:
+            std::vector<pid_t> pids;
+        };
+
+        /** Notes when the unit first sends a report whose shown pot differs
+            from what its reports said when armed. */
+        class ReportClock
+        {
+        public:
+            ReportClock (SimulatedUnit& u, const UnitKind& k) : unit (u), kind (k)
+            {
+                unit.setReportObserver ([this] (const std::vector<juce::uint8>& report)
+                {
+                    const auto value = kind.shownPotInReport (report);
+
+                    if (value < 0)
+                        return;
+
+                    const std::scoped_lock lock (mutex);
+                    lastValue = value;
+
+                    if (armed && value != armedFrom)
+                    {
+                        armed = false;
+                        carriedAt = Clock::now();
+                    }
+                });
+            }
+
+            ~ReportClock()   { unit.setReportObserver ({}); }
+
+            /** Call right before the move: reports from now on that carry
+                another value than the last one sent carry the move. */
+            void arm()
+            {
+                const std::scoped_lock lock (mutex);
+                armedFrom = lastValue;
+                armed = true;
+                carriedAt.reset();
+            }
+
+            std::optional<Clock::time_point> moveReportedAt()
+            {
+                const std::scoped_lock lock (mutex);
+                return carriedAt;
+            }
+
+        private:
+            SimulatedUnit& unit;
+            const UnitKind& kind;
+            std::mutex mutex;
+            int lastValue = -1, armedFrom = -1;
+            bool armed = false;
+            std::optional<Clock::time_point> carriedAt;
+        };
+
+        struct Spread
+        {
+            double p50 = 0, p99 = 0, max = 0;
+        };
+
+        Spread spreadOf (std::vector<double> samples)
+        {
+            Spread s;
+
+            if (samples.empty())
+                return s;
+
+            std::sort (samples.begin(), samples.end());
+            const auto at = [&samples] (double q) { return samples[(size_t) std::min ((double) samples.size() - 1, std::ceil (q * (double) samples.size()) - 1)]; };
+            s.p50 = at (0.50);
+            s.p99 = at (0.99);
+            s.max = samples.back();
+            return s;
+        }
+
+        /** A pot moved on the simulated unit, from the unit's first report
+            that carries the move to the big view's first frame that shows
+            it (drawn, before the swap), the message loop running as in the
+            program; optionally with busy processes on every core. */
+        void reportToFrame (benchmark::State& state, const UnitKind& kind, int busyProcesses)
         {
             if (! sessionReady (state) || ! ensureRecall (state, kind))
                 return;
@@ -380,73 +593,207 @@ namespace bench
             auto& s = RackSession::get();
             auto& m = s.main();
             auto* unit = s.simUnitOf (m.shownUnitIndex);
+            auto& view = s.viewOf (kind);
 
             if (! check (state, unit != nullptr, "no simulated unit shown"))
                 return;
 
+            ReportClock reports (*unit, kind);
             kind.moveLatencyPot (*unit, false);
             pumpUntilSettled (m, kind, Clock::now());
 
+            std::unique_ptr<BusyProcesses> busy;
+
+            if (busyProcesses > 0)
+                busy = std::make_unique<BusyProcesses> (busyProcesses);
+
             juce::Random random (1234);
             bool high = false;
-            double total = 0, longest = 0, shortest = 1e9, settledTotal = 0;
-            int changedDisplay = -1;
+            std::vector<double> latencies;
 
             for (auto _ : state)
             {
                 // the move falls anywhere in the report and refresh periods
                 pump (random.nextInt (40));
 
-                const auto before = kind.liveShown (m);
+                const auto before = view.getLastDrawnFrame();
+                const auto shownBefore = kind.shownPotOnView (before.state);
                 high = ! high;
+                reports.arm();
                 kind.moveLatencyPot (*unit, high);
                 const auto start = Clock::now();
-                std::vector<int> now;
+                OpenGLComponent::DrawnFrame shown;
 
-                while ((now = kind.liveShown (m)) == before)
+                while (true)
                 {
+                    shown = view.getLastDrawnFrame();
+
+                    if (shown.number > before.number && kind.shownPotOnView (shown.state) != shownBefore)
+                        break;
+
                     if (secondsSince (start) > 2.0)
                     {
-                        fail (state, "no " + kind.name + " display showed the moved pot");
+                        fail (state, "no " + kind.name + " frame showed the moved pot");
                         return;
                     }
 
-                    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+                    pump (1);
+                }
+
+                const auto reportedAt = reports.moveReportedAt();
+
+                if (! check (state, reportedAt.has_value(), "no " + kind.name + " report carried the move"))
+                    return;
+
+                const auto shownNow = kind.shownPotOnView (shown.state);
+
+                if (! check (state, shownBefore >= 0 && (shownNow > shownBefore) == high,
+                             "the " + kind.name + " view moved away from the pot"))
+                    return;
+
+                const auto t = std::chrono::duration<double> (shown.drawnAt - *reportedAt).count();
+                state.SetIterationTime (std::max (t, 1.0e-9));
+                latencies.push_back (t);
+
+                pumpUntilSettled (m, kind, Clock::now());
+            }
+
+            const auto spread = spreadOf (latencies);
+            state.counters["p50_ms"] = spread.p50 * 1000.0;
+            state.counters["p99_ms"] = spread.p99 * 1000.0;
+            state.counters["max_ms"] = spread.max * 1000.0;
+            state.counters["p99_of_tick_and_frame"] = spread.p99 / (refreshPeriodSeconds + 1.0 / 60.0);
+
+            if (busy != nullptr)
+                state.counters["busy"] = (double) busy->size();
+        }
+
+        enum class EditorCase { stopped, still, turning };
+
+        /** The processor time the whole program takes per second of wall time
+            with one editor open: stopped, mid-recall with every value still,
+            and mid-recall while its shown pot turns steadily. */
+        void editorLoad (benchmark::State& state, const UnitKind& kind, EditorCase editorCase)
+        {
+            if (! sessionReady (state) || ! ensureRecall (state, kind))
+                return;
+
+            auto& s = RackSession::get();
+            auto& m = s.main();
+            auto& frame = kind.framework (m);
+            auto& view = s.viewOf (kind);
+            auto* unit = s.simUnitOf (m.shownUnitIndex);
+            std::string why;
+
+            if (! check (state, unit != nullptr, "no simulated unit shown"))
+                return;
+
+            if (editorCase == EditorCase::stopped && ! check (state, s.stopRecall (kind, why), why))
+                return;
+
+            kind.moveLatencyPot (*unit, false);
+            pumpUntilSettled (m, kind, Clock::now());
+
+            constexpr double measureSeconds = 2.0;
+            const auto stepMs = unitprotocol::type6440 == kind.productId ? 20 : 15;
+            double cpu = 0, wall = 0;
+            int frames = 0, replies = 0;
+
+            s.answerModalBoxes (false);
+
+            for (auto _ : state)
+            {
+                const auto framesBefore = view.getLastDrawnFrame().number;
+                const auto repliesBefore = frame.reader() != nullptr ? frame.reader()->getReplyCounter() : 0;
+                const auto cpuBefore = processorSeconds();
+                const auto start = Clock::now();
+                int position = 0;
+
+                while (secondsSince (start) < measureSeconds)
+                {
+                    if (editorCase == EditorCase::turning)
+                    {
+                        // a steady turn from one end of the range to the other and back
+                        const auto span = kind.highPosition - kind.lowPosition;
+                        const auto phase = position++ % (2 * span);
+                        kind.setShownPot (*unit, kind.lowPosition + (phase < span ? phase : 2 * span - phase));
+                    }
+
+                    runLikeTheProgram (editorCase == EditorCase::turning ? stepMs : 100);
                 }
 
                 const auto t = secondsSince (start);
                 state.SetIterationTime (t);
-                total += t;
-                longest = std::max (longest, t);
-                shortest = std::min (shortest, t);
-
-                // exactly the moved pot's display changed, and towards the new position
-                int changed = 0;
-                bool towards = true;
-
-                for (size_t i = 0; i < now.size(); ++i)
-                {
-                    if (now[i] != before[i])
-                    {
-                        ++changed;
-                        changedDisplay = (int) i;
-                        towards = towards && (now[i] > before[i]) == high;
-                    }
-                }
-
-                if (! check (state, changed == 1 && towards,
-                             std::to_string (changed) + " " + kind.name + " displays changed, "
-                             + (towards ? "towards" : "away from") + " the move"))
-                    return;
-
-                settledTotal += std::chrono::duration<double> (pumpUntilSettled (m, kind, Clock::now()) - start).count();
+                wall += t;
+                cpu += processorSeconds() - cpuBefore;
+                frames += view.getLastDrawnFrame().number - framesBefore;
+                replies += frame.reader() != nullptr ? frame.reader()->getReplyCounter() - repliesBefore : 0;
             }
 
-            reportShareOfRefreshPeriod (state, total);
-            state.counters["min_ms"] = shortest * 1000.0;
-            state.counters["max_ms"] = longest * 1000.0;
-            state.counters["settled_ms"] = settledTotal / (double) std::max<juce::int64> (1, state.iterations()) * 1000.0;
-            state.SetLabel ("display " + std::to_string (changedDisplay));
+            s.answerModalBoxes (true);
+            kind.moveLatencyPot (*unit, false);
+            pumpUntilSettled (m, kind, Clock::now());
+
+            const auto running = m.appMode == appModeRunning;
+
+            if (! check (state, frame.getPage().isVisible() && running == (editorCase != EditorCase::stopped),
+                         "the " + kind.name + " editor left its state while timed"))
+                return;
+
+            if (editorCase != EditorCase::stopped && ! check (state, replies > 0, "the " + kind.name + " unit sent nothing"))
+                return;
+
+            if (editorCase == EditorCase::turning
+                 && ! check (state, (double) frames > 10.0 * wall, "the turning " + kind.name + " pot drew " + std::to_string (frames) + " frames"))
+                return;
+
+            state.counters["of_core"] = cpu / wall;
+            state.counters["frames_per_s"] = (double) frames / wall;
+            state.counters["reports_per_s"] = (double) replies / wall;
+        }
+
+        /** The main view with the rack scanned and nothing else to do. */
+        void mainViewIdle (benchmark::State& state)
+        {
+            if (! sessionReady (state))
+                return;
+
+            auto& s = RackSession::get();
+            auto& m = s.main();
+            std::string why;
+
+            if (! check (state, s.goHome (why), why))
+                return;
+
+            pump (500);   // the last editor's unit has stopped
+            double cpu = 0, wall = 0, timerThread = 0;
+
+
+            for (auto _ : state)
+            {
+                s.answerModalBoxes (false);
+                const auto cpuBefore = processorSeconds();
+                const auto timerBefore = threadSeconds ("JUCE Timer");
+                const auto start = Clock::now();
+                runLikeTheProgram (5000);
+                const auto t = secondsSince (start);
+                state.SetIterationTime (t);
+                wall += t;
+                cpu += processorSeconds() - cpuBefore;
+                timerThread += threadSeconds ("JUCE Timer") - timerBefore;
+                s.answerModalBoxes (true);
+            }
+
+            if (! check (state, s.inMainView() && m.unitList.size() == (size_t) RackSession::rackSize
+                                  && m.isTimerRunning (VeskRecall::linkTimerId),
+                         "the main view did not stay idle on the whole rack"))
+                return;
+
+            // the framework's timer thread wakes for its own display timer
+            // (every window's, at the display rate) as well as for the program's
+            state.counters["of_core"] = cpu / wall;
+            state.counters["timer_thread_of_core"] = timerThread / wall;
+            state.counters["without_timer_thread"] = (cpu - timerThread) / wall;
         }
     }
 
@@ -464,7 +811,8 @@ namespace bench
         benchmark::RegisterBenchmark ("Store/Save", saveStore)
             ->UseManualTime()->Unit (kMillisecond)->Iterations (3);
         benchmark::RegisterBenchmark ("Store/WriteFile", writeStoreFile)->UseRealTime()->Unit (kMicrosecond);
-        benchmark::RegisterBenchmark ("Store/Load", loadStore)->UseRealTime()->Unit (kMicrosecond);
+        benchmark::RegisterBenchmark ("Store/LoadPairAndShow", loadStore)
+            ->UseManualTime()->Unit (kMillisecond)->Iterations (5);
         benchmark::RegisterBenchmark ("Store/ParseXml", parseStore)->UseRealTime()->Unit (kMicrosecond);
 
         for (auto& kind : unitKinds())
@@ -483,9 +831,33 @@ namespace bench
                 ->UseManualTime()->Unit (kMicrosecond);
 
         for (auto& kind : unitKinds())
-            benchmark::RegisterBenchmark (("ReportToDisplay/" + kind.name).c_str(),
-                                          [&kind] (benchmark::State& st) { reportToDisplay (st, kind); })
-                ->UseManualTime()->Unit (kMillisecond)->Iterations (100);
+            benchmark::RegisterBenchmark (("ReportToFrame/" + kind.name).c_str(),
+                                          [&kind] (benchmark::State& st) { reportToFrame (st, kind, 0); })
+                ->UseManualTime()->Unit (kMillisecond)->Iterations (200);
+
+        for (auto& kind : unitKinds())
+            benchmark::RegisterBenchmark (("ReportToFrameLoaded/" + kind.name).c_str(),
+                                          [&kind] (benchmark::State& st) { reportToFrame (st, kind, 8); })
+                ->UseManualTime()->Unit (kMillisecond)->Iterations (200);
+
+        const std::pair<const char*, EditorCase> editorCases[] = {
+            { "stopped", EditorCase::stopped }, { "still", EditorCase::still }, { "turning", EditorCase::turning } };
+
+        for (auto& kind : unitKinds())
+            for (auto [name, editorCase] : editorCases)
+                benchmark::RegisterBenchmark (("EditorLoad/" + kind.name + "/" + name).c_str(),
+                                              [&kind, c = editorCase] (benchmark::State& st) { editorLoad (st, kind, c); })
+                    ->UseManualTime()->Unit (kMillisecond)->Iterations (1);
+
+        benchmark::RegisterBenchmark ("MainView/Idle", mainViewIdle)
+            ->UseManualTime()->Unit (kMillisecond)->Iterations (1);
+
+        registerStartUpBenchmark();
+    }
+
+    void failedOnce()
+    {
+        ++failureCount;
     }
 
     int failures()

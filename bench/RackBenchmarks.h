@@ -10,4 +10,10 @@ namespace bench
 
     /** How many benchmarks found their work not done. */
     int failures();
+
+    /** Counts one benchmark that found its work not done. */
+    void failedOnce();
+
+    /** The program's start to its painted window (runs it as a child). */
+    void registerStartUpBenchmark();
 }

@@ -15,9 +15,19 @@
 #include "units/HidBackend.h"
 #include "units/PacketReader.h"
 #include "units/UnitProtocol.h"
+#include "units/C3190.h"
+#include "units/C6420.h"
+#include "units/C6430.h"
+#include "units/C6440.h"
+#include "units/C6460.h"
 #include "tests/MessageLoop.h"
 
 #include <cstdlib>
+#include <optional>
+
+// The message loop's own wait for the next event (juce_events), which the
+// program's loop runs on.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 namespace bench
 {
@@ -26,6 +36,21 @@ namespace bench
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         return messageloop::pumpUntil (condition, timeoutMs);
+    }
+
+    void runLikeTheProgram (int ms)
+    {
+        // the wake-up at the end, as the program's own timers would give it
+        struct WakeUp : juce::Timer
+        {
+            void timerCallback() override { stopTimer(); }
+        } wakeUp;
+
+        wakeUp.startTimer (ms);
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+
+        while ((int) (end - juce::Time::getMillisecondCounter()) > 0)
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 
     void reportShareOfRefreshPeriod (benchmark::State& state, double totalSeconds)
@@ -73,22 +98,41 @@ namespace bench
         template <typename Sim>
         Sim& as (SimulatedUnit& u)      { return dynamic_cast<Sim&> (u); }
 
+        // A state report's payload as a fresh model of the type decodes it.
+        template <typename Model>
+        std::unique_ptr<Model> decodedReport (const std::vector<juce::uint8>& report)
+        {
+            if (report.size() < 3 || report[0] != (juce::uint8) ReportType::stateReport)
+                return {};
+
+            std::array<juce::uint8, PacketReader::replyDataSize> payload {};
+            std::copy_n (report.begin() + 2, juce::jmin ((int) report.size() - 2, (int) unitprotocol::statePayloadSize), payload.begin());
+
+            auto m = std::make_unique<Model>();
+            m->smoothingOn = false;
+            m->decodeReply (payload.data());
+            return m;
+        }
+
         std::vector<UnitKind> makeKinds()
         {
             using namespace unitprotocol;
             std::vector<UnitKind> kinds;
+            const auto knobShows = [] (const OpenGLComponent::FrameState& f) { return f.hasValues ? (int) f.liveValue : -1; };
 
-            // 3190: readings at step centres of the stepped knobs (stored: the
-            // simulated unit's defaults, steps 0); the attack pot is continuous.
+            // 3190 (stored: the simulated unit's defaults): the continuous
+            // attack pot, the first one off, and a stepped one at a step
+            // centre.
             kinds.push_back ({ "3190", type3190,
                 [] (SimulatedUnit& u)
                 {
                     auto& s = as<Sim3190> (u);
-                    s.setPotReading (1, 170);    // Limit_Recovery step 2
-                    s.setPotReading (2, 30);     // Fast_Attack
+                    s.setPotReading (2, 20);     // Fast_Attack (stored 128)
                     s.setPotReading (4, 140);    // Comp_Threshold step 10
                 },
-                [] (SimulatedUnit& u, bool high) { as<Sim3190> (u).setPotReading (1, high ? 255 : 170); },
+                [] (SimulatedUnit& u, int reading) { as<Sim3190> (u).setPotReading (2, reading); }, 20, 90,
+                [] (const std::vector<juce::uint8>& r) { auto m = decodedReport<C3190> (r); return m ? (int) m->potAt (2) : -1; },
+                knobShows,
                 [] (VeskRecall& m) -> EditorFramework& { return m.edit3190->framework; },
                 [] (VeskRecall& m) { return liveValues (m.edit3190->potDisplays); },
                 [] (VeskRecall& m) { return storedValues (m.edit3190->potDisplays); },
@@ -102,7 +146,9 @@ namespace bench
                     s.setPot (5, 60);
                     s.setPot (21, 210);
                 },
-                [] (SimulatedUnit& u, bool high) { as<Sim6420> (u).setPot (0, high ? 200 : 60); },
+                [] (SimulatedUnit& u, int v) { as<Sim6420> (u).setPot (0, v); }, 60, 200,
+                [] (const std::vector<juce::uint8>& r) { auto m = decodedReport<C6420> (r); return m ? (int) m->potAt (0) : -1; },
+                knobShows,
                 [] (VeskRecall& m) -> EditorFramework& { return m.edit6420->framework; },
                 [] (VeskRecall& m) { return liveValues (m.edit6420->potDisplays); },
                 [] (VeskRecall& m) { return storedValues (m.edit6420->potDisplays); },
@@ -116,7 +162,9 @@ namespace bench
                     s.setPot (7, 60);
                     s.setPot (15, 210);
                 },
-                [] (SimulatedUnit& u, bool high) { as<Sim6430> (u).setPot (0, high ? 200 : 60); },
+                [] (SimulatedUnit& u, int v) { as<Sim6430> (u).setPot (0, v); }, 60, 200,
+                [] (const std::vector<juce::uint8>& r) { auto m = decodedReport<C6430> (r); return m ? (int) m->potAt (0) : -1; },
+                knobShows,
                 [] (VeskRecall& m) -> EditorFramework& { return m.edit6430->framework; },
                 [] (VeskRecall& m) { return liveValues (m.edit6430->potDisplays); },
                 [] (VeskRecall& m) { return storedValues (m.edit6430->potDisplays); },
@@ -132,18 +180,21 @@ namespace bench
                     panel.mainMixL = 150;
                     s.setPanel (panel);
                 },
-                [] (SimulatedUnit& u, bool high)
+                [] (SimulatedUnit& u, int v)
                 {
                     auto& s = as<Sim6440> (u);
                     auto panel = s.getPanel();
-                    panel.channels[0].fader = high ? 200 : 80;
+                    panel.channels[0].fader = (juce::uint8) v;
                     s.setPanel (panel);
-                },
+                }, 80, 200,
+                [] (const std::vector<juce::uint8>& r) { auto m = decodedReport<C6440> (r); return m ? (int) m->channels[0].Level : -1; },
+                [] (const OpenGLComponent::FrameState& f) { return f.hasValues && f.faderCapVisible[0] ? f.faderLiveLevels[0] : -1; },
                 [] (VeskRecall& m) -> EditorFramework& { return m.edit6440->framework; },
                 [] (VeskRecall& m) { return levels (m.edit6440->framework.glView.faderLiveLevels); },
                 [] (VeskRecall& m) { return levels (m.edit6440->framework.glView.faderStoredLevels); },
                 [] (VeskRecall& m, int i, int v) { m.edit6440->framework.glView.faderLiveLevels[(size_t) i] = v; } });
 
+            // the first pot off is channel 4's pan, which the big knob shows
             kinds.push_back ({ "6460", type6460,
                 [] (SimulatedUnit& u)
                 {
@@ -154,13 +205,15 @@ namespace bench
                     panel.masterPots[1] = 200;
                     s.setPanel (panel);
                 },
-                [] (SimulatedUnit& u, bool high)
+                [] (SimulatedUnit& u, int v)
                 {
                     auto& s = as<Sim6460> (u);
                     auto panel = s.getPanel();
-                    panel.channels[0].level = high ? 200 : 80;
+                    panel.channels[3].pan = (juce::uint8) v;
                     s.setPanel (panel);
-                },
+                }, 40, 90,
+                [] (const std::vector<juce::uint8>& r) { auto m = decodedReport<C6460> (r); return m ? (int) m->potAt (3) : -1; },
+                knobShows,
                 [] (VeskRecall& m) -> EditorFramework& { return m.edit6460->framework; },
                 [] (VeskRecall& m) { return liveValues (m.edit6460->potDisplays); },
                 [] (VeskRecall& m) { return storedValues (m.edit6460->potDisplays); },
@@ -274,6 +327,14 @@ namespace bench
     {
         why = setupError;
         return setupError.empty();
+    }
+
+    void RackSession::answerModalBoxes (bool shouldAnswer)
+    {
+        if (shouldAnswer)
+            answerer->startTimer (20);
+        else
+            answerer->stopTimer();
     }
 
     juce::StringArray RackSession::modalsSeen() const

@@ -31,6 +31,11 @@ namespace bench
     void pump (int ms);
     bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
 
+    /** Runs the message loop for ms as the program runs it: waiting for the
+        next event, where pump() looks for one every millisecond. For
+        measuring processor time. */
+    void runLikeTheProgram (int ms);
+
     /** Sets the counter "of_20ms": the mean time per iteration as a share of
         the refresh period. */
     void reportShareOfRefreshPeriod (benchmark::State& state, double totalSeconds);
@@ -47,8 +52,21 @@ namespace bench
         /** The pots a recall finds off their stored value. */
         std::function<void (SimulatedUnit&)> movePotsOff;
 
-        /** Moves one pot (already off) to one of two far-apart positions. */
-        std::function<void (SimulatedUnit&, bool)> moveLatencyPot;
+        /** The pot the big view shows during a recall (the first one off
+            its stored value; the 6440: fader 1), turned on the unit to a
+            position from lowPosition to highPosition, all off its stored one. */
+        std::function<void (SimulatedUnit&, int)> setShownPot;
+        int lowPosition, highPosition;
+
+        /** Moves the shown pot to one of two far-apart positions. */
+        void moveLatencyPot (SimulatedUnit& unit, bool high) const   { setShownPot (unit, high ? highPosition : lowPosition); }
+
+        /** What the unit's report says of the shown pot, as the model reads
+            it; -1 for a report that does not carry it. */
+        std::function<int (const std::vector<juce::uint8>& report)> shownPotInReport;
+
+        /** What a frame of the big view shows of that pot. */
+        std::function<int (const OpenGLComponent::FrameState&)> shownPotOnView;
 
         std::function<EditorFramework& (VeskRecall&)> framework;
 
@@ -115,7 +133,14 @@ namespace bench
         /** Stops the running recall through the editor's Stop button. */
         bool stopRecall (const UnitKind& kind, std::string& why);
 
+        /** The big view of that type's editor. */
+        OpenGLComponent& viewOf (const UnitKind& kind)   { return kind.framework (main()).glView; }
+
         juce::File storeFile() const        { return folder.getChildFile ("FullRack.xml"); }
+
+        /** Stops (false) or restarts answering modal boxes, whose watch
+            wakes the message loop 50 times a second. */
+        void answerModalBoxes (bool shouldAnswer);
 
         /** Titles and texts of modal boxes that opened and were answered. */
         juce::StringArray modalsSeen() const;

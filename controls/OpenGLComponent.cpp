@@ -1,6 +1,7 @@
 #include "controls/OpenGLComponent.h"
 #include "controls/KnobAngles.h"
 #include "resources/Pictures.h"
+#include <future>
 
 using namespace juce::gl;
 
@@ -105,11 +106,39 @@ namespace
         "gl_FragColor = vec4(texture2D(myTextureSamplerLogo, UVLogo).xyz, texture2D(myTextureSamplerLogo, UVLogo).w);\n"
         "}\n";
 
+    // The atlas is decoded once for all views, on a thread of its own, as
+    // soon as the first view is on screen (or when a view first needs it):
+    // the window does not wait for it, and a view's first frame seldom does.
+    // It lives while any view does.
+    class SharedAtlas
+    {
+    public:
+        void startDecoding()
+        {
+            std::call_once (started, [this]
+            {
+                decoded = std::async (std::launch::async, [] { return vesk::pictures::get ("gl_atlas.png"); }).share();
+            });
+        }
+
+        juce::Image image()
+        {
+            startDecoding();
+            return decoded.get();
+        }
+
+    private:
+        std::once_flag started;
+        std::shared_future<juce::Image> decoded;
+    };
+
     // At most one frame per display period: a change that comes sooner is
     // drawn when the period is up.
     constexpr auto framePeriod = std::chrono::microseconds (16667);
 
 }
+
+struct OpenGLComponent::AtlasHolder : public SharedAtlas {};
 
 //==============================================================================
 bool OpenGLComponent::FrameState::operator== (const FrameState& o) const
@@ -124,7 +153,6 @@ bool OpenGLComponent::FrameState::operator== (const FrameState& o) const
 
 //==============================================================================
 OpenGLComponent::OpenGLComponent()
-    : atlasImage (vesk::pictures::get ("gl_atlas.png"))
 {
     for (auto* field : { &storedValue, &liveValue })
         field->owner = this;
@@ -232,6 +260,7 @@ void OpenGLComponent::requestFrame()
     lastRequested = state;
     anyRequested = true;
     nextFrameAllowed = now + framePeriod;
+    ++framesAsked;
     openGLContext.triggerRepaint();
 }
 
@@ -336,6 +365,20 @@ int OpenGLComponent::numUnmovingQuads (const FrameState& s)
     return n;
 }
 
+int OpenGLComponent::numQuadsAboveLive (const FrameState& s)
+{
+    if (s.renderMode == 3)
+        return 0;
+
+    auto& layers = layersOf (s.knobKind);
+    int n = 0;
+
+    for (auto it = layers.rbegin(); it != layers.rend() && it->turn != Turn::live; ++it)
+        ++n;
+
+    return n;
+}
+
 void OpenGLComponent::addQuad (juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices,
                                float left, float right, float top, float bottom,
                                float leftU, float rightU, float topV, float bottomV)
@@ -359,10 +402,19 @@ void OpenGLComponent::resized()
     viewHeight = getHeight();
 }
 
+void OpenGLComponent::parentHierarchyChanged()
+{
+    if (getPeer() != nullptr)
+        sharedAtlas->startDecoding();
+}
+
 //==============================================================================
 void OpenGLComponent::newOpenGLContextCreated()
 {
     texture = std::make_unique<juce::OpenGLTexture>();
+
+    if (! atlasImage.isValid())
+        atlasImage = sharedAtlas->image();
 
     if (atlasImage.isValid())
     {
@@ -394,7 +446,6 @@ void OpenGLComponent::newOpenGLContextCreated()
         shaderProgram.reset();   // frames then show the page colour only
     }
 
-    composedFor = {};
     openGLContext.setSwapInterval (1);
 }
 
@@ -420,43 +471,75 @@ void OpenGLComponent::drawQuads (int firstQuad, int numQuads)
     glDisableVertexAttribArray ((GLuint) uv);
 }
 
-bool OpenGLComponent::composeUnmovingLayers (const FrameState& state, int width, int height)
+bool OpenGLComponent::compose (ComposedLayers& layers, int firstQuad, int numQuads, int width, int height,
+                               bool overPageColour)
 {
-    const ComposedKey key { state.renderMode == 3 ? 3 : 1, state.renderMode == 3 ? 0 : state.knobKind, width, height };
+    const auto* first = vertices.begin() + firstQuad * 4;
+    const auto sameQuads = layers.from.size() == numQuads * 4
+                        && std::equal (first, first + numQuads * 4, layers.from.begin(),
+                                       [] (const QuadVertex& a, const QuadVertex& b)
+                                       { return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v; });
 
-    if (key == composedFor && composed.isValid())
+    if (sameQuads && layers.width == width && layers.height == height && layers.picture.isValid())
         return true;
 
-    composedFor = {};
+    layers.from.clearQuick();
 
-    if (width <= 0 || height <= 0 || ! composed.initialise (openGLContext, width, height))
+    if (width <= 0 || height <= 0)
         return false;
 
-    // the page colour and the layers that never move, blended as a frame
-    // would blend them, into a picture of the view's size
-    composed.makeCurrentRenderingTarget();
+    if ((layers.picture.getWidth() != width || layers.picture.getHeight() != height || ! layers.picture.isValid())
+         && ! layers.picture.initialise (openGLContext, width, height))
+        return false;
+
+    layers.picture.makeCurrentRenderingTarget();
     glViewport (0, 0, width, height);
-    juce::OpenGLHelpers::clear (juce::Colour (0xFFF3F3F3));
 
     glEnable (GL_BLEND);
-    glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture (GL_TEXTURE0);
     texture->bind();
-    drawQuads (0, numUnmovingQuads (state));
 
-    composed.releaseAsRenderingTarget();
+    if (overPageColour)
+    {
+        // blended as a frame blends them, over the page colour
+        juce::OpenGLHelpers::clear (juce::Colour (0xFFF3F3F3));
+        glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    else
+    {
+        // over nothing, keeping how much of what lies below shows through,
+        // so that one blend of the picture gives what blending each did
+        glClearColor (0.0f, 0.0f, 0.0f, 0.0f);
+        glClear (GL_COLOR_BUFFER_BIT);
+        glBlendFuncSeparate (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    drawQuads (firstQuad, numQuads);
+
+    layers.picture.releaseAsRenderingTarget();
     glViewport (0, 0, width, height);
 
-    composedFor = key;
+    layers.from.addArray (first, numQuads * 4);
+    layers.width = width;
+    layers.height = height;
     return true;
 }
 
-void OpenGLComponent::drawComposedLayers (int copyQuad)
+void OpenGLComponent::drawComposed (ComposedLayers& layers, int copyQuad, bool opaque)
 {
-    // one opaque copy, pixel for pixel, in place of the clear and the unmoving layers
-    glDisable (GL_BLEND);
+    // one copy, pixel for pixel
+    if (opaque)
+    {
+        glDisable (GL_BLEND);
+    }
+    else
+    {
+        glEnable (GL_BLEND);
+        glBlendFunc (GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
     glActiveTexture (GL_TEXTURE0);
-    glBindTexture (GL_TEXTURE_2D, composed.getTextureID());
+    glBindTexture (GL_TEXTURE_2D, layers.picture.getTextureID());
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri (GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     drawQuads (copyQuad, 1);
@@ -499,9 +582,10 @@ void OpenGLComponent::drawFrame (const FrameState& state)
         return;
     }
 
-    // the copy of the composed layers goes last in the buffers
+    // the copy of a composed picture goes last in the buffers
     const auto numQuads = indices.size();
     const auto numUnmoving = juce::jmin (numUnmovingQuads (state), numQuads);
+    const auto numAbove = juce::jmin (numQuadsAboveLive (state), numQuads - numUnmoving);
     addQuad (vertices, indices, -1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 1.0f, 0.0f);
 
     GLint viewport[4] = {};
@@ -516,23 +600,33 @@ void OpenGLComponent::drawFrame (const FrameState& state)
                   indices.getRawDataPointer(), GL_STATIC_DRAW);
     shaderProgram->setUniform ("myTextureSamplerLogo", 0);
 
-    int firstMoving = 0;
+    const auto width = viewport[2], height = viewport[3];
+    int firstDrawn = 0, lastDrawn = numQuads;
 
-    if (numUnmoving > 0 && composeUnmovingLayers (state, viewport[2], viewport[3]))
+    if (numUnmoving > 0 && compose (underneath, 0, numUnmoving, width, height, true))
     {
-        drawComposedLayers (numQuads);
-        firstMoving = numUnmoving;
+        drawComposed (underneath, numQuads, true);
+        firstDrawn = numUnmoving;
     }
     else
     {
         juce::OpenGLHelpers::clear (pageColour);
     }
 
+    // a single layer above is drawn as cheaply as its copy would be
+    const auto composeAbove = numAbove > 1 && compose (above, numQuads - numAbove, numAbove, width, height, false);
+
+    if (composeAbove)
+        lastDrawn = numQuads - numAbove;
+
     glEnable (GL_BLEND);
     glBlendFunc (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture (GL_TEXTURE0);
     texture->bind();
-    drawQuads (firstMoving, numQuads - firstMoving);
+    drawQuads (firstDrawn, lastDrawn - firstDrawn);
+
+    if (composeAbove)
+        drawComposed (above, numQuads, false);
 
     glBindBuffer (GL_ARRAY_BUFFER, 0);
     glBindBuffer (GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -545,8 +639,11 @@ void OpenGLComponent::openGLContextClosing()
     vertexBuffer = 0;
     indexBuffer = 0;
 
-    composed.release();
-    composedFor = {};
+    for (auto* layers : { &underneath, &above })
+    {
+        layers->picture.release();
+        layers->from.clear();
+    }
 
     texture.reset();        // releases its GL texture when this context owns it
     shaderProgram.reset();  // deletes its GL program

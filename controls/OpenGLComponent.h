@@ -61,8 +61,9 @@ private:
     it. So the picture is always the one continuous repainting would show,
     at most one frame after the change, and at most 60 frames a second. The
     layers at the bottom that never move (the page colour and the knob's
-    shadow or skirt, or the fader unit's panel) are composed once into a
-    picture of the view's size, which each frame copies.
+    shadow or skirt, or the fader unit's panel), and a knob's layers above
+    its moving ones that only the stored value turns, are composed once into
+    pictures of the view's size, which each frame copies.
 
     The public fields are the whole interface: editors write them on the
     message thread at any time, with no setter and no repaint needed. They
@@ -153,9 +154,14 @@ public:
                                       juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices);
 
     /** How many quads at the bottom of the state's quad list never move
-        (the page colour's own layers: a knob kind's leading fixed layers, or
-        the fader unit's panel); they are composed once, not every frame. */
+        (a knob kind's leading fixed layers, or the fader unit's panel); they
+        are composed once with the page colour, not drawn every frame. */
     static int numUnmovingQuads (const FrameState&);
+
+    /** How many quads at the top of a knob's list the live value does not
+        turn (fixed layers and the stored marker); they are composed once
+        for each stored value. */
+    static int numQuadsAboveLive (const FrameState&);
 
     /** Appends an axis-aligned quad: corners top-left, top-right,
         bottom-right, bottom-left, each with the matching texture corner.
@@ -176,9 +182,14 @@ public:
 
     DrawnFrame getLastDrawnFrame() const;
 
+    /** How many frames the view has asked for because what it shows changed
+        (the window system may ask for more, to redraw what it lost). */
+    int getFramesAsked() const noexcept     { return framesAsked.load(); }
+
     //==============================================================================
     void paint (juce::Graphics&) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     void newOpenGLContextCreated() override;
     void renderOpenGL() override;
@@ -201,12 +212,23 @@ private:
     void timerCallback() override;
     void requestFrame();
 
+    // render thread only: layers composed once into a picture of the view's
+    // size, and the quads they were composed from
+    struct ComposedLayers
+    {
+        juce::OpenGLFrameBuffer picture;
+        juce::Array<QuadVertex> from;
+        int width = 0, height = 0;
+    };
+
     void drawFrame (const FrameState&);
     void drawQuads (int firstQuad, int numQuads);
-    bool composeUnmovingLayers (const FrameState&, int width, int height);
-    void drawComposedLayers (int copyQuad);
+    bool compose (ComposedLayers&, int firstQuad, int numQuads, int width, int height, bool overPageColour);
+    void drawComposed (ComposedLayers&, int copyQuad, bool opaque);
 
-    juce::Image atlasImage;
+    struct AtlasHolder;
+    juce::SharedResourcePointer<AtlasHolder> sharedAtlas;
+    juce::Image atlasImage;                 // render thread only, taken at the first context
     std::unique_ptr<juce::OpenGLShaderProgram> shaderProgram;
     juce::Array<QuadVertex> vertices;       // render thread only
     juce::Array<QuadIndices> indices;       // render thread only
@@ -214,17 +236,8 @@ private:
     juce::String vertexShaderSource, fragmentShaderSource;
     std::unique_ptr<juce::OpenGLTexture> texture;
 
-    // render thread only: the unmoving layers composed at the view's size,
-    // and what they were composed for
-    juce::OpenGLFrameBuffer composed;
-    struct ComposedKey
-    {
-        int mode = -1, kind = -1, width = 0, height = 0;
-        bool operator== (const ComposedKey& o) const noexcept
-        {
-            return mode == o.mode && kind == o.kind && width == o.width && height == o.height;
-        }
-    } composedFor;
+    ComposedLayers underneath;   // the page colour and the unmoving layers below the moving ones
+    ComposedLayers above;        // the layers above them that the live value does not turn
 
     // the size resized() saw, for the render thread
     std::atomic<int> viewWidth { 0 }, viewHeight { 0 };
@@ -233,6 +246,7 @@ private:
     std::chrono::steady_clock::time_point nextFrameAllowed;
     FrameState lastRequested;
     bool anyRequested = false;
+    std::atomic<int> framesAsked { 0 };
 
     mutable std::mutex drawnLock;           // guards lastDrawn
     DrawnFrame lastDrawn;

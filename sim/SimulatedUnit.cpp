@@ -124,6 +124,12 @@ void SimulatedUnit::injectReport (const juce::uint8* data, int length)
     broadcast (std::vector<juce::uint8> (data, data + juce::jmax (0, length)));
 }
 
+void SimulatedUnit::setReportObserver (ReportObserver observer)
+{
+    const juce::ScopedLock sl (lock);
+    reportObserver = std::move (observer);
+}
+
 bool SimulatedUnit::handleTypeCommand (const juce::uint8*, int)
 {
     return false;
@@ -375,6 +381,9 @@ void SimulatedUnit::broadcast (std::vector<juce::uint8> report)
 
     if (truncation > 0 && (int) report.size() > truncation)
         report.resize ((size_t) truncation);
+
+    if (reportObserver != nullptr)
+        reportObserver (report);
 
     for (auto& inbox : inboxes)
         if (isConnectionAlive (*inbox))

@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -150,6 +151,13 @@ public:
     /** Sends these exact bytes as an input report to every open connection. */
     void injectReport (const juce::uint8* data, int length);
 
+    /** Called with each input report the unit sends, as it sends it: on the
+        thread that makes it go (mostly a reader's), with the unit's lock
+        held, so it must be short. For measuring what the user sees; none by
+        default. */
+    using ReportObserver = std::function<void (const std::vector<juce::uint8>& report)>;
+    void setReportObserver (ReportObserver observer);
+
 protected:
     //==============================================================================
     /** The number of state reports the type sends per state: 1, or 2 for the
@@ -241,6 +249,7 @@ private:
     SimFirmwareMode firmware;
 
     std::vector<std::shared_ptr<Inbox>> inboxes;
+    ReportObserver reportObserver;
 
     mutable juce::CriticalSection lock;
     std::condition_variable_any changed;    // wakes waiting readers and writers to re-check

@@ -88,6 +88,11 @@ juce::Result Device::readReport (juce::uint8* buffer, juce::int64* bytesRead) co
     return readInto (*this, buffer, (size_t) unitprotocol::inputReportSize, ioTimeoutMs, bytesRead);
 }
 
+juce::Result Device::readReport (juce::uint8* buffer, juce::int64* bytesRead, int timeoutMs) const
+{
+    return readInto (*this, buffer, (size_t) unitprotocol::inputReportSize, juce::jlimit (0, ioTimeoutMs, timeoutMs), bytesRead);
+}
+
 juce::Result Device::readShortReply (juce::uint8* buffer, juce::int64* bytesRead) const
 {
     // blocking without a bound would hold the firmware update for ever on a unit that doesn't answer

@@ -46,6 +46,9 @@ struct Device
         n > 0 ok; 0 "no bytes read"; -1 the back-end's error text. */
     juce::Result readReport (juce::uint8* buffer, juce::int64* bytesRead = nullptr) const;
 
+    /** readReport waiting at most timeoutMs (0: only a report already there). */
+    juce::Result readReport (juce::uint8* buffer, juce::int64* bytesRead, int timeoutMs) const;
+
     /** Reads one input report of at most 5 bytes (the firmware update's
         replies), waiting at most shortReplyTimeoutMs. Results as readReport. */
     juce::Result readShortReply (juce::uint8* buffer, juce::int64* bytesRead = nullptr) const;

@@ -105,7 +105,14 @@ void PacketReader::stopReader()
 
 void PacketReader::exitSignalSent()
 {
+    pauseEnds.signal();
     hid::currentDeviceSlot (slot).wakeRead();
+}
+
+void PacketReader::setReplyInterval (int milliseconds) noexcept
+{
+    if (replyIntervalMs.exchange (juce::jmax (0, milliseconds)) != milliseconds)
+        pauseEnds.signal();
 }
 
 //==============================================================================
@@ -119,7 +126,10 @@ void PacketReader::queuePacket (int length, const juce::uint8* data)
     sendQueue.push_back (stagingPacket);
     queuedCount.fetch_add (1, std::memory_order_release);
 
-    // the thread may be waiting in a read: it writes this packet first
+    // the thread may be waiting in a read: it writes this packet first, and
+    // reads the unit's answer as it comes
+    replyIntervalMs = 0;
+    pauseEnds.signal();
     hid::currentDeviceSlot (slot).wakeRead();
 }
 
@@ -189,6 +199,17 @@ void PacketReader::run()
         // during the read wakes it, so none waits for a report to arrive.
         writeQueuedPackets();
 
+        if (const auto interval = replyIntervalMs.load(); interval > 0)
+        {
+            // replies are wanted seldom: take what has come, then pause
+            readWaitingReports();
+
+            if (getQueuedPacketCount() == 0 && replyIntervalMs.load() > 0 && ! threadShouldExit())
+                pauseEnds.wait (interval);
+
+            continue;
+        }
+
         juce::uint8 report[64] = {};
         juce::int64 n = 0;
 
@@ -201,6 +222,20 @@ void PacketReader::run()
 
             continue;
         }
+
+        handleReport (report, (int) n);
+    }
+}
+
+void PacketReader::readWaitingReports()
+{
+    for (int i = 0; i < 64 && ! threadShouldExit(); ++i)
+    {
+        juce::uint8 report[64] = {};
+        juce::int64 n = 0;
+
+        if (hid::currentDeviceSlot (slot).readReport (report, &n, 0).failed() || n <= 0)
+            return;
 
         handleReport (report, (int) n);
     }

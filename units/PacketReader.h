@@ -85,6 +85,16 @@ public:
     /** unitSetup / prepareRequest (arguments 1, 1); 19 bytes. */
     void queuePrepareRequest();
 
+    /** How old the latest reply may grow before the thread reads again,
+        in ms; 0 (the default) reads each report as it comes. A reader whose
+        replies are polled seldom (the role readers while the main view is
+        idle) need not wake for every report of a streaming unit: it sleeps
+        this long between reads and then takes every report waiting, so the
+        latest is at most this old. Queuing a packet sets it back to 0: the
+        unit is being talked to. Any thread. */
+    void setReplyInterval (int milliseconds) noexcept;
+    int getReplyInterval() const noexcept           { return replyIntervalMs.load(); }
+
     /** Packets queued and not yet written (one being written still counts). */
     int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
 
@@ -144,6 +154,7 @@ private:
     void run() override;
     void exitSignalSent() override;
     void writeQueuedPackets();
+    void readWaitingReports();
     bool popPacket (juce::uint8* packet);
     void handleReport (const juce::uint8* report, int length);
 
@@ -157,6 +168,8 @@ private:
     std::array<juce::uint8, packetSize> stagingPacket {};
     std::atomic<int> queuedCount { 0 };
     std::atomic<int> failedWrites { 0 };
+    std::atomic<int> replyIntervalMs { 0 };
+    juce::WaitableEvent pauseEnds;      // a packet queued, the interval changed, or stop
 
     mutable std::mutex replyLock;       // held only for the copy in or out
     ReplyData replyData {};

@@ -325,9 +325,10 @@ TEST_F (ViewFixture, TheFaderStripShowsPanelCapsMarkersAndLamps)
     EXPECT_LT (lamp.getBlue(), 140);
 }
 
-// The view used to render continuously; now a frame follows each change of
-// what it shows, and only that.
-TEST_F (ViewFixture, AFrameIsDrawnForEachChangeAndNoneWithout)
+// The view used to render continuously; now it asks for a frame at each
+// change of what it shows, and only then. (The window system may ask for a
+// redraw of its own, of the same picture, when it lost the window's content.)
+TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
 {
     show (400, 400);
     view.knobKind = OpenGLComponent::redKnob;
@@ -342,34 +343,35 @@ TEST_F (ViewFixture, AFrameIsDrawnForEachChangeAndNoneWithout)
     const auto drawnNow = [this] { return view.getLastDrawnFrame().state == view.readFields(); };
     ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000)) << "the view never showed its values";
 
-    // the window's first showing may bring a frame of its own
-    for (auto seen = -1; seen != view.frames.load();)
-    {
-        seen = view.frames.load();
-        messageloop::pump (300);
-    }
-
     // nothing changes: no frame, also when an editor writes the same values again
-    auto frames = view.frames.load();
+    auto asked = view.getFramesAsked();
     messageloop::pump (300);
     view.liveValue = 60;
     view.hasValues = true;
     messageloop::pump (200);
-    EXPECT_EQ (view.frames.load(), frames);
+    EXPECT_EQ (view.getFramesAsked(), asked);
 
     // one change: one frame, showing it
+    const auto drawn = view.getLastDrawnFrame().number;
     view.liveValue = 61;
-    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.frames.load() > frames; }, 5000));
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().number > drawn; }, 5000));
     EXPECT_EQ (view.getLastDrawnFrame().state.liveValue, 61);
     messageloop::pump (200);
-    EXPECT_EQ (view.frames.load(), frames + 1);
+    EXPECT_EQ (view.getFramesAsked(), asked + 1);
+
+    // several fields written in one go (as an editor's tick does): one frame
+    view.storedValue = 150;
+    view.liveValue = 70;
+    view.knobKind = OpenGLComponent::blueKnob;
+    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000));
+    messageloop::pump (200);
+    EXPECT_EQ (view.getFramesAsked(), asked + 2);
 
     // no values: one frame of the page colour, then none
-    frames = view.frames.load();
     view.hasValues = false;
-    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.frames.load() > frames; }, 5000));
+    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000));
     messageloop::pump (200);
-    EXPECT_EQ (view.frames.load(), frames + 1);
+    EXPECT_EQ (view.getFramesAsked(), asked + 3);
     EXPECT_FALSE (view.getLastDrawnFrame().state.hasValues);
 }
 
@@ -380,7 +382,7 @@ TEST_F (ViewFixture, ValuesChangingFasterThanTheDisplayGiveAtMostSixtyFramesASec
     view.hasValues = true;
     ASSERT_TRUE (view.captureFrame().isValid()) << "no frame rendered";
 
-    const auto before = view.frames.load();
+    const auto before = view.getFramesAsked();
     const auto start = juce::Time::getMillisecondCounterHiRes();
 
     // a new live value every millisecond or so, for half a second
@@ -395,7 +397,7 @@ TEST_F (ViewFixture, ValuesChangingFasterThanTheDisplayGiveAtMostSixtyFramesASec
 
     // and the last value is drawn once the changes stop
     EXPECT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().state.liveValue == last; }, 5000));
-    const auto frames = view.frames.load() - before;
+    const auto frames = view.getFramesAsked() - before;
     EXPECT_GT (frames, 0);
     EXPECT_LE (frames, (int) (seconds * 60.0) + 2) << "over " << seconds << " s";
 }

@@ -354,6 +354,26 @@ TEST_F (PacketReaderTest, QueuedPacketsGoOutWithoutWaitingOutAReadEach)
         EXPECT_EQ (sent[(size_t) i][3], (juce::uint8) i);
 }
 
+// A role reader of the idle main view pauses between reads; what it keeps is
+// still the newest report, and talking to the unit ends the pause at once.
+TEST_F (PacketReaderTest, APausingReaderKeepsTheNewestReportAndAQueuedPacketEndsThePause)
+{
+    auto& unit = addUnit();
+    auto reader = startReader3190 (unit);
+    reader->queueCommand (UnitCommand::startStreaming);
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyCounter() > 0; }));
+
+    reader->setReplyInterval (200);
+    unit.setFill (0x55);
+    EXPECT_TRUE (testutil::waitFor ([&] { return reader->getReplyData()[0] == 0x55; }, 5000));
+
+    reader->setReplyInterval (60000);
+    juce::Thread::sleep (50);   // well inside the pause
+    reader->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_EQ (reader->getReplyInterval(), 0);
+    EXPECT_TRUE (testutil::waitFor ([&] { return reader->getIdentityReplyLength() > 0; }, 5000));
+}
+
 TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
 {
     struct Case { const char* what; bool silent, stalled, unplugged; };
