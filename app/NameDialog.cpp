@@ -1,4 +1,5 @@
 #include "app/NameDialog.h"
+#include "app/UnitTypeTable.h"
 #include "app/buttons/ButtonPictures.h"
 
 namespace
@@ -64,15 +65,11 @@ NameDialog::~NameDialog()
 
 juce::String NameDialog::pictureNameForKind (int pictureKind)
 {
-    switch (pictureKind)
-    {
-        case 1:  return "unit_6460.png";
-        case 2:  return "unit_3190.png";
-        case 3:  return "unit_6440.png";
-        case 4:  return "unit_6420.png";
-        case 5:  return "unit_6430.png";
-        default: return "unit_unknown.png";
-    }
+    // the kinds are the unit type codes; the tiles show the same pictures
+    if (auto* type = UnitTypeInfo::find (pictureKind))
+        return type->pictureName;
+
+    return "unit_unknown.png";
 }
 
 juce::Rectangle<int> NameDialog::sizeForMode (int mode)

@@ -6,6 +6,7 @@
 #include "units/C6430.h"
 #include "units/C6440.h"
 #include "units/C6460.h"
+#include "units/UnitProtocol.h"
 
 namespace Pairing
 {
@@ -131,9 +132,9 @@ bool needsDialog (const std::vector<UnitEntry>& units, const StoreList& stores)
 
         switch (u.productId)
         {
-            case 2:  ++c3190.attached; break;
-            case 5:  ++c6430.attached; break;
-            case 4:  ++c6420.attached; break;
+            case unitprotocol::type3190: ++c3190.attached; break;
+            case unitprotocol::type6430: ++c6430.attached; break;
+            case unitprotocol::type6420: ++c6420.attached; break;
             default: break;
         }
     }

@@ -128,11 +128,11 @@ std::unique_ptr<PacketReader> createRoleReader (int productId, bool primary, con
     return {};
 }
 
-int roleReaderPlace (int productId, bool primary) noexcept
+RoleReaderPlace roleReaderPlace (int productId, bool primary) noexcept
 {
-    if (productId == type6460) return primary ? 0 : 1;
-    if (productId == type6440) return primary ? 2 : 3;
-    return -1;
+    if (productId == type6460) return primary ? primary6460Reader : secondary6460Reader;
+    if (productId == type6440) return primary ? primary6440Reader : secondary6440Reader;
+    return noRoleReader;
 }
 
 void queueCommand (PacketReader& reader, UnitCommand command, std::initializer_list<juce::uint8> arguments, int length)

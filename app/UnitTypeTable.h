@@ -57,9 +57,21 @@ namespace unittypes
     std::unique_ptr<PacketReader> createRoleReader (int productId, bool primary, const juce::String& path,
                                                     const juce::Array<DeviceInfo>& devices);
 
-    /** The place of a unit's role reader in VeskRecall::roleReaders
-        (0/1 6460 primary/secondary, 2/3 6440), or -1 for the other types. */
-    int roleReaderPlace (int productId, bool primary) noexcept;
+    /** The places of VeskRecall::roleReaders, named like the device slots
+        their readers use. */
+    enum RoleReaderPlace
+    {
+        noRoleReader = -1,      // a 3190, 6420 or 6430: read through currentReader
+        primary6460Reader,      // Reader6460 on primary6460Slot
+        secondary6460Reader,    // Reader6460S on secondary6460Slot
+        primary6440Reader,      // Reader6440 on primary6440Slot
+        secondary6440Reader,    // Reader6440S on secondary6440Slot
+        numRoleReaders
+    };
+
+    /** The place of a unit's role reader in VeskRecall::roleReaders, or
+        noRoleReader for the other types. */
+    RoleReaderPlace roleReaderPlace (int productId, bool primary) noexcept;
 
     /** Builds a command in the reader's commandBuffer (byte 1 the command,
         byte 2 the next sequence number, then the arguments) and queues it. */

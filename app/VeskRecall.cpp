@@ -1,6 +1,7 @@
 #include "app/VeskRecall.h"
 #include "app/DisplayConnection.h"
 #include "app/NameDialog.h"
+#include "app/UnitTypeTable.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskProgressBar.h"
 #include "app/buttons/ButtonPictures.h"
@@ -102,8 +103,6 @@ VeskRecall::VeskRecall (bool* closeRequested)
 
     setSize (smallWidth, smallHeight);
 
-    hid::initHidApi();   // a failure shows later as "No Racks Found"
-
     mainViewHidden = false;
     largeWindow = false;
     selectedUnit = 0;
@@ -114,67 +113,22 @@ VeskRecall::VeskRecall (bool* closeRequested)
     appMode = appModeMainView;
 }
 
-VeskRecall::~VeskRecall()
+// The members' order does the teardown (see the header): readers, then the
+// HID library, then the screens and controls, the lists and models, the
+// look-and-feels and last the settings.
+VeskRecall::~VeskRecall() = default;
+
+VeskRecall::HidLibrary::HidLibrary()
 {
-    stopTimer (scanTimerId);
-    stopTimer (editorRefreshTimerId);
-    stopTimer (messageTimerId);
-    stopTimer (linkTimerId);
-    stopTimer (quitPollTimerId);
-    stopTimer (holdOffTimerId);
+    hid::initHidApi();   // a failure shows later as "No Racks Found"
+}
 
-    // each reader stops its thread and closes its slot
-    currentReader.reset();
-
-    for (auto& reader : roleReaders)
-        reader.reset();
-
+VeskRecall::HidLibrary::~HidLibrary()
+{
     if (hid::isDeviceSlotOpen (hid::sharedSlot))
         hid::closeDeviceSlot (hid::sharedSlot);
 
     hid::exitHidApi();
-
-    unitList.clear();
-    scanList.clear();
-    storeUnits.clear();
-    earlierStoreUnits.clear();
-
-    // the components go before the look-and-feels they use
-    pairingDialog.reset();
-    progressWindow.reset();
-    edit6440.reset();
-    edit3190.reset();
-    edit6430.reset();
-    edit6420.reset();
-    edit6460.reset();
-
-    for (auto* button : std::initializer_list<juce::Button*> { rescanButton.get(), loadButton.get(), saveButton.get(),
-                                                               sizeButton.get(), exitButton.get(), scanInfoButton.get(),
-                                                               userManualButton.get(), firmwareUpdateButton.get() })
-        button->setLookAndFeel (nullptr);
-
-    for (auto& tile : unitButtons)
-        tile->setLookAndFeel (nullptr);
-
-    rescanButton.reset();
-    loadButton.reset();
-    saveButton.reset();
-    sizeButton.reset();
-    exitButton.reset();
-    firmwareUpdateButton.reset();
-    scanInfoButton.reset();
-    userManualButton.reset();
-
-    for (auto& tile : unitButtons)
-        tile.reset();
-
-    versionLabel.reset();
-    popupLookAndFeel.reset();
-    textButtonLnF.reset();
-    buttonLookAndFeel.reset();
-    toolBarLnF.reset();
-    rackLnF.reset();
-    hexFile.reset();
 }
 
 //==============================================================================
@@ -306,17 +260,6 @@ void VeskRecall::addToolButton (std::unique_ptr<VeskButtonWithImage>& button, co
     button->addListener (this);
 }
 
-template <typename Fn>
-void VeskRecall::forEachEditor (Fn&& fn)
-{
-    // the order every size change uses: 6460, 6420, 6430, 6440, 3190
-    fn (*edit6460, *edit6460);
-    fn (*edit6420, *edit6420);
-    fn (*edit6430, *edit6430);
-    fn (*edit6440, *edit6440);
-    fn (*edit3190, *edit3190);
-}
-
 void VeskRecall::giveEditorsSizeMode (int mode)
 {
     forEachEditor ([mode] (juce::Component&, auto& screen) { screen.setSizeMode (mode); });
@@ -395,6 +338,17 @@ void VeskRecall::stopAndDeleteReader (std::unique_ptr<PacketReader>& reader)
     reader.reset();
 }
 
+std::unique_ptr<PacketReader>& VeskRecall::readerFor (int productId, bool primary)
+{
+    const auto place = unittypes::roleReaderPlace (productId, primary);
+    return place == unittypes::noRoleReader ? currentReader : roleReaders[(size_t) place];
+}
+
+std::unique_ptr<PacketReader>& VeskRecall::readerFor (const UnitEntry& entry)
+{
+    return readerFor (entry.productId, entry.isPrimary);
+}
+
 void VeskRecall::stopAllReaders()
 {
     stopAndDeleteReader (currentReader);
@@ -437,7 +391,7 @@ void VeskRecall::stopAllAndQuit()
 {
     if (isQuitBlocked())
     {
-        quitPending = true;   // timer 10405 comes back to it
+        quitPending = true;   // quitPollTimerId comes back to it
         return;
     }
 
@@ -514,15 +468,15 @@ void VeskRecall::timerCallback (int timerId)
             {
                 switch (shownUnitType)
                 {
-                    case 1:  edit6460->handleUpdate6460(); break;
-                    case 2:  edit3190->handleUpdate3190(); break;
-                    case 3:  edit6440->handleUpdate6440(); break;
-                    case 4:  edit6420->handleUpdate6420(); break;
-                    case 5:  edit6430->handleUpdate6430(); break;
+                    case unitprotocol::type6460: edit6460->handleUpdate6460(); break;
+                    case unitprotocol::type3190: edit3190->handleUpdate3190(); break;
+                    case unitprotocol::type6440: edit6440->handleUpdate6440(); break;
+                    case unitprotocol::type6420: edit6420->handleUpdate6420(); break;
+                    case unitprotocol::type6430: edit6430->handleUpdate6430(); break;
                     default: break;
                 }
             }
-            else if (appMode != appModeRunning && shownUnitType == 3)
+            else if (appMode != appModeRunning && shownUnitType == unitprotocol::type6440)
             {
                 edit6440->handleUpdate6440();   // the 6440 screen follows its faders while shown
             }

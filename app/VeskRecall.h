@@ -44,7 +44,7 @@ constexpr int sizeModeLarge = 1001;      // window 2001 x 999
 constexpr int sizeModeSmall = 2002;      // window 1334 x 666
 
 //==============================================================================
-/** The message timer 10401 posts to start discovery ("Scan"). */
+/** The message VeskRecall::scanTimerId posts to start discovery ("Scan"). */
 class RecallMessage  : public juce::Message
 {
 public:
@@ -78,10 +78,12 @@ class VeskRecall  : public juce::Component,
                     public juce::Button::Listener
 {
 public:
-    /** closeRequested is the main window's close flag, polled by timer 10405
+    /** closeRequested is the main window's close flag, polled by quitPollTimerId
         (may be null when no window owns this component). */
     explicit VeskRecall (bool* closeRequested);
     ~VeskRecall() override;
+
+    static constexpr int numTiles = 16;
 
     //==============================================================================
     // Timers (one multi-timer, numbered ids)
@@ -159,90 +161,72 @@ public:
     std::function<void()> onQuit;
 
     //==============================================================================
-    // Settings and store files
+    // The members by concern. Their order is the teardown, last to first:
+    // the readers stop their threads and close their slots before the HID
+    // library ends; the screens, dialogs and controls go before the unit
+    // lists and models they show and before the look-and-feels they are
+    // drawn with; the settings go last, writing a pending change.
+
+    // Settings, and the store files they and the choosers remember
     juce::ApplicationProperties settings;
     SettingsFile settingsFile { settings, makeSettingsOptions() };   // writes it whole
     juce::File storeFolder;                       // where the store choosers open ("Path")
+    juce::String savePath, loadPath;              // last chosen store files
+    juce::String storeFileName;                   // the store loaded or saved last
 
-    // Unit popup (VeskRecallPopup.cpp)
-    std::unique_ptr<juce::LookAndFeel> popupLookAndFeel;
-
+    // Look-and-feels, before every control that is drawn with one
     std::unique_ptr<VeskTextButtonLNF> textButtonLnF;
     std::unique_ptr<buttonLookAndFeelSimple> buttonLookAndFeel;   // installed on no control
+    std::unique_ptr<VeskButtonToolBar> toolBarLnF;
+    std::unique_ptr<VeskButtonRackPresent> rackLnF;
+    std::unique_ptr<juce::LookAndFeel> popupLookAndFeel;          // the unit popup's, made anew for each
 
-    // Recall-store files (VeskRecallStores.cpp)
-    juce::String savePath, loadPath;
+    // Pictures of the main view
+    std::unique_ptr<juce::Image> logoImage;
+    std::unique_ptr<juce::Drawable> emblemDrawable;
+    int logoHeight = 0, logoWidth = 0;
 
-    // Firmware update (VeskRecallFirmware.cpp)
-    std::unique_ptr<HexFile> hexFile;                   // the last update's file
-    std::unique_ptr<VeskProgressBar> progressWindow;    // the step running, null between steps
+    // The shared mode and the window's state
+    int appMode = 0;                              // appModePopupOpen ... appModeStopped
+    bool largeWindow = false;                     // the window is 2001 x 999
+    bool mainViewHidden = false;
+    bool* closeFlag = nullptr;
 
-    juce::String storeFileName;
-
-    // Pairing (VeskRecallPairing.cpp): the last "Units And Recall Stores" dialog
-    std::unique_ptr<UnitsAndSnapshots> pairingDialog;
-
-    //==============================================================================
-    // Readers: the shown or probed 3190/6420/6430 unit on the shared slot, and
-    // the persistent role readers [0] 6460 primary, [1] 6460 secondary,
-    // [2] 6440 primary, [3] 6440 secondary (null when the unit is absent).
-    std::unique_ptr<PacketReader> currentReader;
-    std::array<std::unique_ptr<PacketReader>, 4> roleReaders;
-
-    /** The shared mode: appModePopupOpen ... appModeStopped. */
-    int appMode = 0;
+    // Attached units, what discovery found, and the stores paired with them
+    /** The last HID enumeration; readers get a copy. */
+    juce::Array<hid::DeviceInfo> hidDevices;
+    /** The attached units in tile order (entry i is shown by tile i). */
+    std::vector<UnitEntry> unitList;
+    /** Discovery's scratch list, in probe order. */
+    std::vector<UnitEntry> scanList;
+    bool scanInProgress = false;
+    juce::String scanInfoText;                    // "Show USB Scan Info"
 
     /** Models of the last loaded recall store, in file order. A new load moves
         them to earlierStoreUnits, because unit entries and the editors' unit
         lists may still point at them until the new store is paired. */
     std::vector<std::unique_ptr<Outboard>> storeUnits;
     std::vector<std::unique_ptr<Outboard>> earlierStoreUnits;
-
-    /** The attached units in tile order (entry i is shown by tile i). */
-    std::vector<UnitEntry> unitList;
-    /** Discovery's scratch list, in probe order. */
-    std::vector<UnitEntry> scanList;
-
     /** The pairing the "Units And Recall Stores" dialog accepted. */
     std::vector<StoreEntry> pairedUnits, pairedStores;
 
-    juce::String scanInfoText;                    // "Show USB Scan Info"
-    std::unique_ptr<VeskTextButton> scanInfoButton, userManualButton;
-
     int selectedUnit = 0;                         // unit being shown or acted on
+    int shownUnitIndex = -1;                      // unit whose editor was opened last
+    int shownUnitType = 0;                        // its type; editorRefreshTimerId dispatches on it
+    int clickedTile = 0;                          // last clicked tile
+    juce::String pendingWarning;                  // shown by messageTimerId
 
-    // Firmware update
+    // Firmware update (VeskRecallFirmware.cpp)
+    std::unique_ptr<HexFile> hexFile;             // the last update's file
     juce::String lastHidError;
     std::array<juce::uint8, 27> dfuPacket {};
     bool uploadOk = false;
     bool lastWriteStillInFlight = false;          // dfuWrite's report may still reach the unit
 
-    bool largeWindow = false;                     // the window is 2001 x 999
-    bool scanInProgress = false;
-    bool mainViewHidden = false;
-    bool* closeFlag = nullptr;
-
-    /** The last HID enumeration; readers get a copy. */
-    juce::Array<hid::DeviceInfo> hidDevices;
-
-    std::unique_ptr<juce::Image> logoImage;
-    std::unique_ptr<juce::Drawable> emblemDrawable;
-
-    juce::String pendingWarning;                  // shown by timer 10403
-
-    int shownUnitIndex = -1;                      // unit whose editor was opened last
-    int shownUnitType = 0;                        // its type; timer 10402 dispatches on it
-
-    int logoHeight = 0, logoWidth = 0;
-    int clickedTile = 0;                          // last clicked tile
-
-    std::unique_ptr<VeskButtonToolBar> toolBarLnF;
-    std::unique_ptr<VeskButtonRackPresent> rackLnF;
-
-    static constexpr int numTiles = 16;
+    // Controls, screens and dialogs: children of this component
     std::array<std::unique_ptr<VeskButtonWithRack>, numTiles> unitButtons;
     std::unique_ptr<VeskButtonWithImage> rescanButton, loadButton, saveButton, sizeButton, exitButton;
-    std::unique_ptr<VeskTextButton> firmwareUpdateButton;
+    std::unique_ptr<VeskTextButton> scanInfoButton, userManualButton, firmwareUpdateButton;
     std::unique_ptr<juce::Label> versionLabel;
 
     std::unique_ptr<Vesk6420Edit> edit6420;
@@ -250,6 +234,35 @@ public:
     std::unique_ptr<Vesk6440Edit> edit6440;
     std::unique_ptr<Vesk3190Edit> edit3190;
     std::unique_ptr<Vesk6460Edit> edit6460;
+
+    std::unique_ptr<UnitsAndSnapshots> pairingDialog;   // the last "Units And Recall Stores" dialog
+    std::unique_ptr<VeskProgressBar> progressWindow;    // the firmware step running, null between steps
+
+    /** The HID library, started for this component's life; when it goes, the
+        shared slot is closed (a firmware update may leave it open) and the
+        library ended. */
+    struct HidLibrary
+    {
+        HidLibrary();
+        ~HidLibrary();
+    };
+
+    HidLibrary hidLibrary;
+
+    // Readers: the shown or probed 3190/6420/6430 unit on the shared slot, and
+    // the persistent role readers in their places (unittypes::RoleReaderPlace:
+    // 6460 primary, 6460 secondary, 6440 primary, 6440 secondary; null when
+    // the unit is absent). Last, so gone first: each stops its thread and
+    // closes its slot.
+    std::unique_ptr<PacketReader> currentReader;
+    std::array<std::unique_ptr<PacketReader>, 4> roleReaders;
+
+    /** The reader an entry's unit is read through: the role reader of a 6460
+        or 6440 in the place its role gives it (null when absent), else
+        currentReader, which serves one 3190, 6420 or 6430 at a time. The one
+        map from a unit to its reader. */
+    std::unique_ptr<PacketReader>& readerFor (const UnitEntry& entry);
+    std::unique_ptr<PacketReader>& readerFor (int productId, bool primary);
 
     //==============================================================================
     // Unit discovery and the unit list (VeskRecallDiscovery.cpp)
@@ -272,7 +285,7 @@ public:
     void dropOrphanedRoleReaders();
 
     //==============================================================================
-    // The 6460/6440 cut/solo link (VeskRecallLink.cpp), run by timer 10404
+    // The 6460/6440 cut/solo link (VeskRecallLink.cpp), run by linkTimerId
     void linkCutSoloSwitches();
 
     /** Last reply counter per polling position: primary 6460 in the pair,
@@ -373,20 +386,34 @@ private:
     void addToolButton (std::unique_ptr<VeskButtonWithImage>& button, const juce::String& name,
                         const juce::String& pictureName);
     void layoutMain (bool large);
-    template <typename Fn> void forEachEditor (Fn&& fn);
+    /** Calls fn (screen as a component, screen) for each editor screen, in
+        the order every size change uses: 6460, 6420, 6430, 6440, 3190. */
+    template <typename Fn>
+    void forEachEditor (Fn&& fn)
+    {
+        fn (*edit6460, *edit6460);
+        fn (*edit6420, *edit6420);
+        fn (*edit6430, *edit6430);
+        fn (*edit6440, *edit6440);
+        fn (*edit3190, *edit3190);
+    }
+
+    /** Hides the other editor screens and shows this one over the whole
+        component, noting the type of its unit for the refresh. */
+    void showEditor (juce::Component& screen, int unitType);
     void giveEditorsSizeMode (int mode);
     bool isQuitBlocked() const;
     void keepWindowOnScreen();
     std::array<juce::Component*, 6> mainViewControls() const;
 
-    int modalsOpen = 0;             // as timer 10405 last counted them
+    int modalsOpen = 0;             // as quitPollTimerId last counted them
 
     /** Set when a quit was asked for while it had to wait (see stopAllAndQuit). */
     bool quitPending = false;
     juce::uint32 lastOutsideResizeMs = 0;
 
     std::unique_ptr<juce::ChildProcess> manualViewer;
-    void checkManualViewer();       // timer 10403: did the opener fail?
+    void checkManualViewer();       // messageTimerId: did the opener fail?
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskRecall)
 };

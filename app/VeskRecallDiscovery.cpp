@@ -262,14 +262,13 @@ void VeskRecall::scanForUnits()
         tile.setRackRoleText (role == Outboard::rolePrimary ? "(Primary)"
                                                             : role == Outboard::roleSecondary ? "(Secondary)" : "");
 
-        auto place = unittypes::roleReaderPlace (e.productId, e.isPrimary);
-
-        if (place >= 0)
+        if (unittypes::roleReaderPlace (e.productId, e.isPrimary) != unittypes::noRoleReader)
         {
-            roleReaders[(size_t) place].reset();
-            roleReaders[(size_t) place] = unittypes::createRoleReader (e.productId, e.isPrimary, e.path, hidDevices);
-            roleReaders[(size_t) place]->startThread();
-            roleReaders[(size_t) place]->unitIndex = (int) m;
+            auto& reader = readerFor (e);
+            reader.reset();
+            reader = unittypes::createRoleReader (e.productId, e.isPrimary, e.path, hidDevices);
+            reader->startThread();
+            reader->unitIndex = (int) m;
         }
 
         tile.repaint();
@@ -540,8 +539,7 @@ void VeskRecall::dropOrphanedRoleReaders()
 
         const bool stillListed = juce::isPositiveAndBelow (reader->unitIndex, (int) unitList.size())
                                   && unitList[(size_t) reader->unitIndex].buttonSlot == reader->unitIndex
-                                  && unittypes::roleReaderPlace (unitList[(size_t) reader->unitIndex].productId,
-                                                                 unitList[(size_t) reader->unitIndex].isPrimary) == (int) place;
+                                  && &readerFor (unitList[(size_t) reader->unitIndex]) == &reader;
 
         if (! stillListed)
             stopAndDeleteReader (reader);

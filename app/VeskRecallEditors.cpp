@@ -8,9 +8,6 @@
 #include "editors/Vesk6440Edit.h"
 #include "editors/Vesk6460Edit.h"
 #include "units/PacketReader.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
 #include "units/UnitProtocol.h"
 
 namespace
@@ -26,13 +23,6 @@ namespace
         reader->queueStateRequest();
         reader->queueCommand (UnitCommand::startStreaming);
     }
-
-    int roleReaderIndex (const UnitEntry& entry)
-    {
-        if (entry.productId == unitprotocol::type6460)  return entry.isPrimary ? 0 : 1;
-        if (entry.productId == unitprotocol::type6440)  return entry.isPrimary ? 2 : 3;
-        return -1;
-    }
 }
 
 //==============================================================================
@@ -45,25 +35,21 @@ void VeskRecall::selectUnit (int itemId)
     if (! juce::isPositiveAndBelow (index, (int) unitList.size()))
         return;
 
-    edit3190->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
-    edit6420->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
-    edit6430->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
-    edit6440->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
-    edit6460->UnitCombo.setSelectedId (itemId, juce::sendNotificationAsync);
+    for (auto* combo : { &edit3190->UnitCombo, &edit6420->UnitCombo, &edit6430->UnitCombo,
+                         &edit6440->UnitCombo, &edit6460->UnitCombo })
+        combo->setSelectedId (itemId, juce::sendNotificationAsync);
 
     if (juce::isPositiveAndBelow (shownUnitIndex, (int) unitList.size()))
     {
         const auto& shown = unitList[(size_t) shownUnitIndex];
 
-        if (const auto role = roleReaderIndex (shown); role >= 0)
+        if (auto& reader = readerFor (shown))
         {
-            if (auto& reader = roleReaders[(size_t) role])
-                reader->queueCommand (UnitCommand::stopStreaming);
-        }
-        else if (currentReader != nullptr)
-        {
-            currentReader->queueCommand (UnitCommand::stopStreaming);
-            currentReader.reset();   // the reader writes what is queued before it ends
+            reader->queueCommand (UnitCommand::stopStreaming);
+
+            // a role reader stays; the shared one writes what is queued before it ends
+            if (&reader == &currentReader)
+                currentReader.reset();
         }
     }
 
@@ -82,12 +68,7 @@ void VeskRecall::selectUnit (int itemId)
         default: break;
     }
 
-    const auto mode = largeWindow ? sizeModeLarge : sizeModeSmall;
-    edit6460->setSizeMode (mode);
-    edit6420->setSizeMode (mode);
-    edit6430->setSizeMode (mode);
-    edit6440->setSizeMode (mode);
-    edit3190->setSizeMode (mode);
+    giveEditorsSizeMode (largeWindow ? sizeModeLarge : sizeModeSmall);
 }
 
 //==============================================================================
@@ -96,19 +77,11 @@ void VeskRecall::openEditor3190()
     const auto& entry = unitList[(size_t) selectedUnit];
 
     hideMainView();
-    edit6420->setVisible (false);
-    edit6430->setVisible (false);
-    edit6440->setVisible (false);
-    edit6460->setVisible (false);
-    edit3190->setVisible (true);
-    shownUnitType = entry.productId;
+    showEditor (*edit3190, entry.productId);
 
-    currentReader.reset();
-    currentReader = std::make_unique<Reader3190> (entry.path, hidDevices, "Reader3190");
-    currentReader->startThread();
+    createUnitReader (selectedUnit);
     queueOpeningRequests (currentReader.get());
 
-    edit3190->setBounds (getLocalBounds());
     edit3190->openForUnit();
 }
 
@@ -116,19 +89,11 @@ void VeskRecall::openEditor6430()
 {
     const auto& entry = unitList[(size_t) selectedUnit];
 
-    edit3190->setVisible (false);
-    edit6420->setVisible (false);
-    edit6440->setVisible (false);
-    edit6460->setVisible (false);
-    edit6430->setVisible (true);
-    shownUnitType = entry.productId;
+    showEditor (*edit6430, entry.productId);
 
-    currentReader.reset();
-    currentReader = std::make_unique<Reader6430> (entry.path, hidDevices, "Reader6430");
-    currentReader->startThread();
+    createUnitReader (selectedUnit);
     queueOpeningRequests (currentReader.get());
 
-    edit6430->setBounds (getLocalBounds());
     edit6430->openForUnit();
 }
 
@@ -136,19 +101,11 @@ void VeskRecall::openEditor6420()
 {
     const auto& entry = unitList[(size_t) selectedUnit];
 
-    edit3190->setVisible (false);
-    edit6430->setVisible (false);
-    edit6440->setVisible (false);
-    edit6460->setVisible (false);
-    edit6420->setBounds (getLocalBounds());
-    shownUnitType = entry.productId;
+    showEditor (*edit6420, entry.productId);
 
-    currentReader.reset();
-    currentReader = std::make_unique<Reader6420> (entry.path, hidDevices, "Reader6420");
-    currentReader->startThread();
+    createUnitReader (selectedUnit);
     queueOpeningRequests (currentReader.get());
 
-    edit6420->setVisible (true);
     edit6420->openForUnit();
 }
 
@@ -156,16 +113,9 @@ void VeskRecall::openEditor6440 (bool primary)
 {
     const auto& entry = unitList[(size_t) selectedUnit];
 
-    edit3190->setVisible (false);
-    edit6420->setVisible (false);
-    edit6430->setVisible (false);
-    edit6460->setVisible (false);
-    shownUnitType = entry.productId;
+    showEditor (*edit6440, entry.productId);
+    queueOpeningRequests (readerFor (unitprotocol::type6440, primary).get());
 
-    queueOpeningRequests (roleReaders[primary ? 2 : 3].get());
-
-    edit6440->setBounds (getLocalBounds());
-    edit6440->setVisible (true);
     edit6440->primaryUnit = primary;
     edit6440->openForUnit();
 }
@@ -177,25 +127,31 @@ void VeskRecall::openEditor6460 (bool primary)
     hideMainView();
     stopTimer (editorRefreshTimerId);
     stopTimer (scanTimerId);
-
-    edit3190->setVisible (false);
-    edit6420->setVisible (false);
-    edit6430->setVisible (false);
-    edit6440->setVisible (false);
-    edit6460->setBounds (getLocalBounds());
-    shownUnitType = entry.productId;
+    showEditor (*edit6460, entry.productId);
 
     // The mixer is asked to report first, then for its state.
-    if (auto* reader = roleReaders[primary ? 0 : 1].get())
+    if (auto* reader = readerFor (unitprotocol::type6460, primary).get())
     {
         reader->queueCommand (UnitCommand::startStreaming);
         reader->queuePrepareRequest();
         reader->queueStateRequest();
     }
 
-    edit6460->setVisible (true);
     edit6460->primaryUnit = primary ? 1 : 0;
     edit6460->openForUnit();
+}
+
+void VeskRecall::showEditor (juce::Component& screen, int unitType)
+{
+    forEachEditor ([&screen] (juce::Component& editor, auto&)
+    {
+        if (&editor != &screen)
+            editor.setVisible (false);
+    });
+
+    screen.setBounds (getLocalBounds());
+    screen.setVisible (true);
+    shownUnitType = unitType;
 }
 
 //==============================================================================

@@ -1,4 +1,4 @@
-// The cut/solo link: every 100 ms (timer 10404) the 6460 and the 6440 of one
+// The cut/solo link: every 100 ms (linkTimerId) the 6460 and the 6440 of one
 // role are polled, and whichever changed its cut and solo switches since the
 // last tick has them copied into the other unit. When both changed, the 6460
 // wins.
@@ -119,8 +119,9 @@ void VeskRecall::linkCutSoloSwitches()
 
     for (int role = 0; role < 2; ++role)
     {
-        auto* reader6460 = roleReaders[(size_t) role].get();
-        auto* reader6440 = roleReaders[(size_t) (2 + role)].get();
+        const bool primary = role == 0;
+        auto* reader6460 = readerFor (unitprotocol::type6460, primary).get();
+        auto* reader6440 = readerFor (unitprotocol::type6440, primary).get();
 
         if (reader6440 == nullptr)
             continue;   // a 6460 alone is not polled

@@ -5,17 +5,8 @@
 #include "app/ButtonPopupHandler.h"
 #include "app/NameDialog.h"
 #include "app/UnitTypeTable.h"
-
-// The two unit dialogs come with the editor screens; until they are there the
-// popup items open nothing.
-#if __has_include ("editors/Order6420.h")
- #include "editors/Order6420.h"
- #define VESK_HAS_ORDER6420 1
-#endif
-#if __has_include ("editors/PrePost6440.h")
- #include "editors/PrePost6440.h"
- #define VESK_HAS_PREPOST6440 1
-#endif
+#include "editors/Order6420.h"
+#include "editors/PrePost6440.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 #include "units/Reader3190.h"
@@ -216,10 +207,9 @@ PacketReader* VeskRecall::readerForAction (int unitIndex, bool& isTemporary)
         return nullptr;
 
     auto& e = unitList[(size_t) unitIndex];
-    const int place = unittypes::roleReaderPlace (e.productId, e.isPrimary);
 
-    if (place >= 0)
-        return roleReaders[(size_t) place].get();
+    if (unittypes::roleReaderPlace (e.productId, e.isPrimary) != unittypes::noRoleReader)
+        return readerFor (e).get();
 
     createUnitReader (unitIndex);
     isTemporary = currentReader != nullptr;
@@ -279,7 +269,7 @@ bool VeskRecall::writeUnitName (juce::String newName)
 
     if (type->isRoleUnit())
     {
-        reader = roleReaders[(size_t) unittypes::roleReaderPlace (e.productId, e.isPrimary)].get();
+        reader = readerFor (e).get();
 
         if (reader == nullptr)
             return false;
@@ -369,9 +359,7 @@ void VeskRecall::showAudioRouter()
     juce::Thread::sleep (200);
     unittypes::queueCommand (*currentReader, UnitCommand::startStreaming);
 
-   #if VESK_HAS_ORDER6420
     runUnitDialog ("Audio Router", new Order6420 (this));
-   #endif
 
     if (currentReader != nullptr)
     {
@@ -388,10 +376,8 @@ void VeskRecall::showDirectOutputControls()
     auto& e = unitList[(size_t) selectedUnit];
 
     // The dialog sends through the unit's role reader.
-    if (e.productId != type6440 || roleReaders[(size_t) unittypes::roleReaderPlace (e.productId, e.isPrimary)] == nullptr)
+    if (e.productId != type6440 || readerFor (e) == nullptr)
         return;
 
-   #if VESK_HAS_PREPOST6440
     runUnitDialog ("Direct Output Controls", new PrePost6440 (this));
-   #endif
 }

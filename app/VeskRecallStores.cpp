@@ -21,21 +21,7 @@ namespace
     constexpr int saveWaitStepMs = 50;
     constexpr int saveWaitSteps  = 21;
 
-    // Builds one command in the reader's buffer and queues it: the sequence
-    // number moves first; argument bytes a command does not write keep what
-    // earlier commands left.
-    void queueCommand (PacketReader& reader, UnitCommand command)
-    {
-        reader.queueCommand (command, unitprotocol::commandPacketLength);
-    }
-
-    void queueCommand (PacketReader& reader, UnitCommand command, juce::uint8 arg3, juce::uint8 arg4)
-    {
-        reader.startCommand (command);
-        reader.commandBuffer[3] = arg3;
-        reader.commandBuffer[4] = arg4;
-        reader.queuePacket (unitprotocol::commandPacketLength, reader.commandBuffer);
-    }
+    using unittypes::queueCommand;   // argument bytes a command does not write keep what earlier ones left
 
     // Sleeps in steps while the condition holds; false when it still held
     // after the last step.
@@ -180,8 +166,8 @@ PacketReader* VeskRecall::startSaveReader (const UnitEntry& entry)
 
     // the role reader discovery placed for this entry, whatever role its
     // model says
-    if (const auto place = unittypes::roleReaderPlace (entry.productId, entry.isPrimary); place >= 0)
-        return roleReaders[(size_t) place].get();
+    if (unittypes::roleReaderPlace (entry.productId, entry.isPrimary) != unittypes::noRoleReader)
+        return readerFor (entry).get();
 
     currentReader.reset();
 
@@ -235,11 +221,11 @@ void VeskRecall::saveRecallStore()
             // one that comes after this request tells the unit's state now.
             const auto repliesBefore = reader->getReplyCounter();
 
-            queueCommand (*reader, UnitCommand::unitSetup, (juce::uint8) SetupCode::prepareRequest, 1);
+            queueCommand (*reader, UnitCommand::unitSetup, { (juce::uint8) SetupCode::prepareRequest, 1 });
             queueCommand (*reader, UnitCommand::requestState);
 
             if (dynamic_cast<C6460*> (&live) != nullptr)
-                queueCommand (*reader, UnitCommand::requestStatePart2, 1, 0);
+                queueCommand (*reader, UnitCommand::requestStatePart2, { 1, 0 });
 
             answered = waitWhile ([reader, repliesBefore] { return reader->getReplyCounter() == repliesBefore; });
         }
