@@ -1,5 +1,6 @@
 #include "editors/EditorFramework.h"
 
+#include "app/UnitTypeTable.h"
 #include "app/VeskRecall.h"
 #include "app/buttons/ButtonPictures.h"
 #include "resources/Pictures.h"
@@ -229,29 +230,18 @@ Outboard* EditorFramework::storeOutboard() const noexcept
 
 PacketReader* EditorFramework::reader() const noexcept
 {
-    if (owner == nullptr)
-        return nullptr;
-
-    if (roleReaderSlot < 0)
-        return owner->currentReader.get();
-
-    return owner->roleReaders[(size_t) roleReaderSlot].get();
+    return owner != nullptr ? owner->readerFor (roleProductId, rolePrimary).get() : nullptr;
 }
 
 void EditorFramework::deleteReader()
 {
-    if (owner == nullptr)
-        return;
-
-    if (roleReaderSlot < 0)
-        owner->currentReader.reset();
-    else
-        owner->roleReaders[(size_t) roleReaderSlot].reset();
+    if (owner != nullptr)
+        owner->readerFor (roleProductId, rolePrimary).reset();
 }
 
-bool EditorFramework::hasRoleReader (int slot) const noexcept
+bool EditorFramework::hasRoleReader (int productId, bool primary) const noexcept
 {
-    return roleReaderOf (owner, slot) != nullptr;
+    return roleReaderOf (owner, productId, primary) != nullptr;
 }
 
 void EditorFramework::warn (const juce::String& text) const
@@ -278,12 +268,12 @@ PacketReader* EditorFramework::currentReaderOf (VeskRecall* ownerToUse) noexcept
     return ownerToUse != nullptr ? ownerToUse->currentReader.get() : nullptr;
 }
 
-PacketReader* EditorFramework::roleReaderOf (VeskRecall* ownerToUse, int slot) noexcept
+PacketReader* EditorFramework::roleReaderOf (VeskRecall* ownerToUse, int productId, bool primary) noexcept
 {
-    if (ownerToUse == nullptr || ! juce::isPositiveAndBelow (slot, (int) ownerToUse->roleReaders.size()))
+    if (ownerToUse == nullptr || unittypes::roleReaderPlace (productId, primary) == unittypes::noRoleReader)
         return nullptr;
 
-    return ownerToUse->roleReaders[(size_t) slot].get();
+    return ownerToUse->readerFor (productId, primary).get();
 }
 
 int EditorFramework::widthOf (const VeskRecall* ownerToUse) noexcept
@@ -297,15 +287,18 @@ void EditorFramework::warn (VeskRecall* ownerToUse, const juce::String& text)
         ownerToUse->pendingWarning = text;
 }
 
-void EditorFramework::useRoleReader (int slot) noexcept
+void EditorFramework::useRoleReader (int productId, bool primary) noexcept
 {
-    jassert (juce::isPositiveAndBelow (slot, 4));
-    roleReaderSlot = juce::isPositiveAndBelow (slot, 4) ? slot : -1;
+    const auto hasRole = unittypes::roleReaderPlace (productId, primary) != unittypes::noRoleReader;
+    jassert (hasRole);
+    roleProductId = hasRole ? productId : 0;
+    rolePrimary = hasRole && primary;
 }
 
 void EditorFramework::useCurrentReader() noexcept
 {
-    roleReaderSlot = -1;
+    roleProductId = 0;
+    rolePrimary = false;
 }
 
 //==============================================================================

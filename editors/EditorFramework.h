@@ -63,7 +63,8 @@ struct UnitEntry;
 
     Readers: by default the framework talks to the main component's
     currentReader (3190, 6420, 6430). The 6440 and 6460 editors call
-    useRoleReader (slot) whenever their role is known (in openForUnit).
+    useRoleReader (type, primary) whenever their role is known (in
+    openForUnit); the main component's readerFor maps that to the reader.
 
     Every operation tolerates what should not happen but may: no owner yet, no
     reader, a unit index past the end of the unit list (after a Rescan). Then
@@ -99,7 +100,7 @@ public:
     static constexpr int autoStopTimerId = 0;
     static constexpr int autoStopDelayMs = 2000;
 
-    /** The refresh period the main component's timer 10402 runs at. */
+    /** The refresh period the main component's editorRefreshTimerId runs at. */
     static constexpr int refreshIntervalMs = 20;
 
     /** Bounded waits for a reader's send queue to empty. */
@@ -211,13 +212,14 @@ public:
     /** The reader this editor talks to, or null. */
     PacketReader* reader() const noexcept;
 
-    /** Whether the main component holds a role reader in slot 0..3. */
-    bool hasRoleReader (int slot) const noexcept;
+    /** Whether the main component holds the role reader of a 6460 or 6440
+        of that role. */
+    bool hasRoleReader (int productId, bool primary) const noexcept;
 
     /** Shows a warning through the main component's deferred warning. */
     void warn (const juce::String& text) const;
 
-    /** Starts the main component's refresh timer 10402 at 20 ms. */
+    /** Starts the main component's editorRefreshTimerId at 20 ms. */
     void startRefreshTimer() const;
 
     //==============================================================================
@@ -230,8 +232,9 @@ public:
     /** The owner's currentReader, or null. */
     static PacketReader* currentReaderOf (VeskRecall* owner) noexcept;
 
-    /** The owner's roleReaders[slot] (0..3), or null. */
-    static PacketReader* roleReaderOf (VeskRecall* owner, int slot) noexcept;
+    /** The owner's role reader of a 6460 or 6440 of that role, or null
+        (also for the other types, which have none). */
+    static PacketReader* roleReaderOf (VeskRecall* owner, int productId, bool primary) noexcept;
 
     /** The owner's width, 0 without one. */
     static int widthOf (const VeskRecall* owner) noexcept;
@@ -239,8 +242,9 @@ public:
     /** The owner's deferred warning. */
     static void warn (VeskRecall* owner, const juce::String& text);
 
-    /** Talk to roleReaders[slot] (0..3) instead of currentReader. */
-    void useRoleReader (int slot) noexcept;
+    /** Talk to the role reader of a 6460 or 6440 of that role instead of
+        currentReader. */
+    void useRoleReader (int productId, bool primary) noexcept;
     void useCurrentReader() noexcept;
 
     //==============================================================================
@@ -262,18 +266,18 @@ public:
     /** Start: startStreaming; isFirstTick, no highlight, UnitCombo disabled;
         appMode running; sendStoredSettings (the editor retakes its stored
         model and queues its settings); glView shown without values;
-        giantLegend shown; "Stop" with stopPicture; timer 10402 at 20 ms.
+        giantLegend shown; "Stop" with stopPicture; editorRefreshTimerId at 20 ms.
         Does nothing without a reader or without both models of the unit. */
     void startRecall (const std::function<void()>& sendStoredSettings);
 
-    /** Stop: timer 10402 and the auto-stop stopped; stopStreaming with the
+    /** Stop: editorRefreshTimerId and the auto-stop stopped; stopStreaming with the
         bounded wait; afterStopCommand (editors that send their settings
         again); appMode stopped; "Start" with startPicture; glView without
         values, giantLegend hidden, UnitCombo enabled. The editor then calls
         its openForUnit. */
     void stopRecall (const std::function<void()>& afterStopCommand = {});
 
-    /** Home: stopRecall through the editor while "Stop" shows; timer 10402
+    /** Home: stopRecall through the editor while "Stop" shows; editorRefreshTimerId
         stopped; stopStreaming with the bounded wait; the reader deleted
         (kept when keepReader: the role readers); appMode main view; "Start";
         giantLegend hidden, UnitCombo enabled, glView parked; the main
@@ -281,8 +285,8 @@ public:
     void goHome (const std::function<void()>& editorStopRecall, bool keepReader = false);
 
     /** Exit: stopRecall through the editor while "Stop" shows; stopStreaming
-        with the bounded wait; the reader deleted and its slot cleared; timer
-        10402 stopped; appMode main view; "Start"; the main component's
+        with the bounded wait; the reader deleted and its slot cleared;
+        editorRefreshTimerId stopped; appMode main view; "Start"; the main component's
         stopAllAndQuit. */
     void exitApplication (const std::function<void()>& editorStopRecall);
 
@@ -421,7 +425,10 @@ private:
     VeskRecall*& owner;
     juce::ComboBox& combo;
 
-    int roleReaderSlot = -1;        // -1: currentReader
+    // The unit whose role reader this editor talks to; with no role reader
+    // (roleProductId 0) it talks to currentReader.
+    int roleProductId = 0;
+    bool rolePrimary = false;
     bool glViewIsBigKnob = true;
     std::function<void()> editorStart, editorStop, editorHome, editorExit;
 

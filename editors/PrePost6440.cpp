@@ -199,7 +199,7 @@ void PrePost6440::refreshChannelButtons()
 PacketReader* PrePost6440::roleReader() const noexcept
 {
     auto* entry = EditorFramework::selectedEntryOf (owner);
-    return entry != nullptr ? EditorFramework::roleReaderOf (owner, entry->isPrimary ? 2 : 3) : nullptr;
+    return entry != nullptr ? EditorFramework::roleReaderOf (owner, unitprotocol::type6440, entry->isPrimary) : nullptr;
 }
 
 void PrePost6440::encodeRouting (const std::array<bool, 16>& fader, const std::array<bool, 16>& cut,

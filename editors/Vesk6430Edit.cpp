@@ -597,7 +597,7 @@ void Vesk6430Edit::timerCallback (int timerId)
 {
     if (timerId == stoppedRefreshTimerId)
     {
-        // a recall's ticks come from timer 10402; a hidden page follows nothing
+        // a recall's ticks come from editorRefreshTimerId; a hidden page follows nothing
         if (! isVisible() || framework.isRunning() || owner == nullptr)
         {
             stopTimer (stoppedRefreshTimerId);

@@ -263,7 +263,7 @@ void Vesk6440Edit::takeModels()
 
 void Vesk6440Edit::openForUnit()
 {
-    framework.useRoleReader (roleReaderSlot());
+    framework.useRoleReader (unitprotocol::type6440, primaryUnit);
     takeModels();
 
     framework.isFirstTick = true;
@@ -272,7 +272,7 @@ void Vesk6440Edit::openForUnit()
     // Where a 6460 of the same role is attached, the link keeps the cut/solo
     // switches of the two in step, and the 6460's recall sends them.
     recallDirectOutputsArmed = true;
-    recallCutSoloArmed = ! framework.hasRoleReader (primaryUnit ? 0 : 1);
+    recallCutSoloArmed = ! framework.hasRoleReader (unitprotocol::type6460, primaryUnit);
 
     framework.giantLegend.setVisible (false);
     setToggle (recallCutSoloButton, recallCutSoloArmed);
@@ -452,7 +452,7 @@ void Vesk6440Edit::refreshRouting (const C6440& shown)
 //==============================================================================
 void Vesk6440Edit::startRecall()
 {
-    framework.useRoleReader (roleReaderSlot());
+    framework.useRoleReader (unitprotocol::type6440, primaryUnit);
 
     if (framework.reader() == nullptr)
     {

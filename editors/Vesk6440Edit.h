@@ -18,11 +18,11 @@ class C6440;
     and a lamp per cut/solo button. Under it a grid shows each channel's
     direct-output routing.
 
-    The screen talks to the unit's role reader (roleReaders[2] for the
-    primary unit, [3] for the secondary) and keeps it at Home. It follows the
-    unit on every tick of timer 10402 while it is shown, recall or not; outside
-    a recall "From Store" and "From Unit" choose what it shows. "Start" sends
-    nothing by itself: at the first refresh of the recall the armed toggles
+    The screen talks to the role reader of the unit's role (primary or
+    secondary) and keeps it at Home. It follows the unit on every tick of
+    editorRefreshTimerId while it is shown, recall or not; outside a recall
+    "From Store" and "From Unit" choose what it shows. "Start" sends nothing
+    by itself: at the first refresh of the recall the armed toggles
     send the stored cut/solo and direct-output settings once. The recall
     compares the 18 faders only, one step either way counting as matched.
 */
@@ -38,7 +38,7 @@ public:
     //==============================================================================
     /** Shows the screen for the unit at owner->selectedUnit: arms the recall
         toggles (cut/solo only without a 6460 of the same role), refreshes
-        once and starts timer 10402. */
+        once and starts editorRefreshTimerId. */
     void openForUnit();
 
     /** sizeModeLarge: 2001 x 999 and layoutLarge; sizeModeSmall: 1334 x 666
@@ -48,7 +48,7 @@ public:
     void layoutSmall();
     void layoutLarge();
 
-    /** One refresh (timer 10402, every tick while the screen is shown). */
+    /** One refresh (editorRefreshTimerId, every tick while the screen is shown). */
     void handleUpdate6440();
 
     void startRecall();
@@ -64,9 +64,6 @@ public:
         when it is soloed, 2 (red) when another channel is, else 0 (white);
         without it 2 when the channel is cut, else 0. */
     static int lampState (const C6440& model, int channel) noexcept;
-
-    /** The roleReaders slot of the shown unit: 2 primary, 3 secondary. */
-    int roleReaderSlot() const noexcept        { return primaryUnit ? 2 : 3; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;

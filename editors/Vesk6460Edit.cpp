@@ -367,7 +367,7 @@ void Vesk6460Edit::paint (juce::Graphics& g)
 //==============================================================================
 void Vesk6460Edit::openForUnit()
 {
-    framework.useRoleReader (roleReaderSlot());
+    framework.useRoleReader (unitprotocol::type6460, primaryUnit);
 
     framework.highlightedPot = -1;
     framework.isFirstTick = true;
@@ -598,7 +598,7 @@ void Vesk6460Edit::startRecall()
     if (owner == nullptr)
         return;
 
-    framework.useRoleReader (roleReaderSlot());
+    framework.useRoleReader (unitprotocol::type6460, primaryUnit);
 
     if (framework.reader() == nullptr)
     {

@@ -21,8 +21,8 @@ class C6460;
     and 13 LEDs under the front-panel legend, and the large knob of the first
     pot that differs.
 
-    It talks to the unit's role reader (roleReaders[0] for the primary unit,
-    [1] for the secondary) and keeps it at Home. A recall compares the pots
+    It talks to the role reader of the unit's role (primary or secondary)
+    and keeps it at Home. A recall compares the pots
     (one step either way counts as matched) and the switches: "SWITCHES
     CHANGED" while only switches differ, "UNIT RESET" once everything
     matches. The stored settings go to the unit at "Start", again at the
@@ -78,9 +78,6 @@ public:
         yellow, 5 lit red. The channel displays 16..31 show the cut flags
         (red) in cut mode and the solo flags (yellow) in solo mode. */
     static int switchState (const C6460& model, int display, bool soloMode) noexcept;
-
-    /** The roleReaders slot of the shown unit: 0 primary, 1 secondary. */
-    int roleReaderSlot() const noexcept        { return primaryUnit ? 0 : 1; }
 
     //==============================================================================
     void paint (juce::Graphics&) override;

@@ -328,13 +328,13 @@ TEST_F (Fixture6440, HomeKeepsTheRoleReaderAndExitDeletesIt)
     click (frame().homeButton);
     EXPECT_EQ (main->appMode, appModeMainView);
     EXPECT_FALSE (editor().isVisible());
-    EXPECT_NE (main->roleReaders[2], nullptr);
+    EXPECT_NE (main->readerFor (unitprotocol::type6440, true), nullptr);
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::editorRefreshTimerId));
     EXPECT_EQ (frame().startButton.getButtonText(), "Start");
 
     open (entry);
     click (frame().exitButton);
-    EXPECT_EQ (main->roleReaders[2], nullptr);
+    EXPECT_EQ (main->readerFor (unitprotocol::type6440, true), nullptr);
     EXPECT_EQ (quitCount, 1);
 }
 
@@ -345,7 +345,7 @@ TEST_F (Fixture6440, StartWithoutTheRoleReaderIsReportedNotRun)
     pair<C6440> (entry, [this] (C6440& m) { copyUnit (m); }, "6440");
     open (entry);
 
-    main->roleReaders[2].reset();
+    main->readerFor (unitprotocol::type6440, true).reset();
     click (frame().startButton);
 
     EXPECT_NE (main->appMode, appModeRunning);
@@ -427,15 +427,15 @@ TEST_F (Fixture6440, BeforeItsReaderHasAReportTheStripShowsWhatDiscoveryRead)
     // a fresh role reader for a unit that has gone quiet: nothing in its receive area
     faders().setSilent (true);
     const auto& unitEntry = main->unitList[(size_t) entry];
-    main->roleReaders[2].reset();
-    main->roleReaders[2] = unittypes::createRoleReader (unitprotocol::type6440, true, unitEntry.path, main->hidDevices);
-    ASSERT_NE (main->roleReaders[2], nullptr);
-    main->roleReaders[2]->startThread();
+    main->readerFor (unitprotocol::type6440, true).reset();
+    main->readerFor (unitprotocol::type6440, true) = unittypes::createRoleReader (unitprotocol::type6440, true, unitEntry.path, main->hidDevices);
+    ASSERT_NE (main->readerFor (unitprotocol::type6440, true), nullptr);
+    main->readerFor (unitprotocol::type6440, true)->startThread();
 
     main->selectUnit (entry + 1);
     ASSERT_TRUE (editor().isVisible());
     pump (200);
-    ASSERT_EQ (main->roleReaders[2]->getReplyCounter(), 0);
+    ASSERT_EQ (main->readerFor (unitprotocol::type6440, true)->getReplyCounter(), 0);
 
     // the faders stand where the unit had them, none at the bottom of its travel
     for (int c = 0; c < 16; ++c)

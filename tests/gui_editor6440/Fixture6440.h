@@ -105,7 +105,7 @@ protected:
     {
         main->selectUnit (entryIndex + 1);
         ASSERT_TRUE (editor().isVisible());
-        auto* reader = main->roleReaders[(size_t) editor().roleReaderSlot()].get();
+        auto* reader = main->readerFor (unitprotocol::type6440, editor().primaryUnit).get();
         ASSERT_NE (reader, nullptr);
         const auto counter = reader->getReplyCounter();
         ASSERT_TRUE (pumpUntil ([=] { return reader->getReplyCounter() > counter; }));
