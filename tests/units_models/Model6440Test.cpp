@@ -602,7 +602,7 @@ namespace
 
             for (int waited = 0; reader->getReplyCounter() == before; waited += 5)
             {
-                if (waited > 3000)
+                if (waited > 10000)
                     return false;
 
                 juce::Thread::sleep (5);

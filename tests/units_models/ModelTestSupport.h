@@ -107,7 +107,7 @@ protected:
         const int before = reader->getReplyCounter();
         reader->queueStateRequest();
 
-        for (int waited = 0; reader->getReplyCounter() == before && waited < 3000; waited += 2)
+        for (int waited = 0; reader->getReplyCounter() == before && waited < 10000; waited += 2)
             juce::Thread::sleep (2);
 
         EXPECT_NE (reader->getReplyCounter(), before) << "the unit sent no state";

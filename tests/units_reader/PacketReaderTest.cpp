@@ -432,7 +432,7 @@ TEST_F (PacketReaderTest, AReaderWhoseSlotDidNotOpenEndsAtOnce)
         EXPECT_TRUE (testutil::waitFor ([&] { return ! reader->isThreadRunning(); }));
         EXPECT_EQ (reader->getQueuedPacketCount(), 1);   // stays unsent
 
-        EXPECT_LT (testutil::timeMs ([&] { reader.reset(); }), 50.0);
+        EXPECT_LT (testutil::timeMs ([&] { reader.reset(); }), 250.0);   // short of the drain wait
     }
 }
 

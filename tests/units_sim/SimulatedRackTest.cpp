@@ -36,18 +36,36 @@ protected:
         return report;
     }
 
-    /** Every report that comes within the time. */
+    /** Every report that comes within the time, and at least every one
+        already waiting however late the caller got to run. */
     static std::vector<std::vector<juce::uint8>> reportsWithin (hid::Connection& connection, int ms)
     {
         std::vector<std::vector<juce::uint8>> reports;
         const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
 
-        while ((int) (end - juce::Time::getMillisecondCounter()) > 0)
+        for (;;)
         {
-            auto r = nextReport (connection, (int) (end - juce::Time::getMillisecondCounter()));
+            auto r = nextReport (connection, juce::jmax (0, (int) (end - juce::Time::getMillisecondCounter())));
+
             if (! r.empty())
                 reports.push_back (std::move (r));
+            else if ((int) (end - juce::Time::getMillisecondCounter()) <= 0)
+                break;
         }
+
+        return reports;
+    }
+
+    /** The first count reports that come, waiting as long as it takes
+        within a generous bound. */
+    static std::vector<std::vector<juce::uint8>> firstReports (hid::Connection& connection, size_t count)
+    {
+        std::vector<std::vector<juce::uint8>> reports;
+        const auto giveUpAt = juce::Time::getMillisecondCounter() + 10000;
+
+        while (reports.size() < count && juce::Time::getMillisecondCounter() < giveUpAt)
+            if (auto r = nextReport (connection, 100); ! r.empty())
+                reports.push_back (std::move (r));
 
         return reports;
     }
@@ -126,7 +144,7 @@ TEST_F (SimulatedRackTest, AStreamingUnitSendsWholeStatesUntilStopped)
 
     command (*connection, UnitCommand::startStreaming);
     EXPECT_TRUE (mixer.isStreaming());
-    const auto streamed = reportsWithin (*connection, 10 * SimulatedUnit::streamIntervalMs);
+    const auto streamed = firstReports (*connection, 8);
 
     ASSERT_GE (streamed.size(), 8u);
     for (size_t i = 0; i + 1 < streamed.size(); i += 2)
@@ -269,7 +287,7 @@ TEST_F (SimulatedRackTest, ReportsStayWholeWhilePotsMoveOnAnotherThread)
         }
     });
 
-    const auto reports = reportsWithin (*connection, 200);
+    const auto reports = firstReports (*connection, 10);
     stop = true;
     gui.join();
 

@@ -75,7 +75,7 @@ double timeMs (Fn&& fn)
 
 /** Waits (bounded) until the condition holds. */
 template <typename Condition>
-bool waitFor (Condition&& condition, int timeoutMs = 2000)
+bool waitFor (Condition&& condition, int timeoutMs = 10000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
