@@ -22,7 +22,6 @@
 #include "units/C6460.h"
 #include "tests/MessageLoop.h"
 
-#include <cstdlib>
 #include <optional>
 
 // The message loop's own wait for the next event (juce_events), which the
@@ -222,55 +221,6 @@ namespace bench
             return kinds;
         }
 
-        //==============================================================================
-        /** Answers the modal boxes the program opens: the pairing dialog is
-            accepted as proposed, anything else remembered and closed. */
-        class ModalAnswerer  : public juce::Timer
-        {
-        public:
-            ModalAnswerer()             { startTimer (20); }
-            ~ModalAnswerer() override   { stopTimer(); }
-
-            juce::StringArray seen;
-
-        private:
-            void timerCallback() override
-            {
-                auto* modal = juce::Component::getCurrentlyModalComponent();
-
-                if (modal == nullptr || modal == lastHandled.getComponent())
-                    return;
-
-                lastHandled = modal;
-
-                if (auto* window = dynamic_cast<juce::DialogWindow*> (modal))
-                {
-                    if (auto* pairing = dynamic_cast<UnitsAndSnapshots*> (window->getContentComponent()))
-                    {
-                        pairing->acceptPairing();
-                        return;
-                    }
-                }
-
-                juce::StringArray texts { modal->getName() };
-                collectTexts (*modal, texts);
-                seen.add (texts.joinIntoString (" | "));
-                modal->exitModalState (1);
-            }
-
-            static void collectTexts (juce::Component& c, juce::StringArray& texts)
-            {
-                if (auto* l = dynamic_cast<juce::Label*> (&c))
-                    if (l->getText().isNotEmpty())
-                        texts.add (l->getText());
-
-                for (auto* child : c.getChildren())
-                    collectTexts (*child, texts);
-            }
-
-            juce::Component::SafePointer<juce::Component> lastHandled;
-        };
-
         std::unique_ptr<RackSession> session;
     }
 
@@ -283,25 +233,17 @@ namespace bench
     //==============================================================================
     RackSession::RackSession()
     {
-        // the settings file goes under a home of our own
-        oldHome = juce::SystemStats::getEnvironmentVariable ("HOME", {});
-        folder.createDirectory();
-        setenv ("HOME", folder.getChildFile ("home").getFullPathName().toRawUTF8(), 1);
-
-        answerer = std::make_unique<ModalAnswerer>();
+        answerer.onPairing = [] (UnitsAndSnapshots& pairing) { pairing.acceptPairing(); };   // as proposed
 
         juce::String error;
-        rack = SimulatedRackWindow::buildRack (rackUnits, error);
 
-        if (rack == nullptr)
+        if (! rig.makeRack (rackUnits, error))
         {
             setupError = ("rack: " + error).toStdString();
             return;
         }
 
-        hid::setBackend (rack->createBackend());
-        window = std::make_unique<MainWindow> ("VeskRecall");
-        main().onQuit = [] {};
+        rig.openWindow();
         main().storeFileChooser = [this] (bool) { return storeFile(); };
 
         // the start-up scan, as the program runs it
@@ -312,11 +254,7 @@ namespace bench
 
     RackSession::~RackSession()
     {
-        window.reset();
-        answerer.reset();
-        hid::setBackend (hid::createHidApiBackend());
-        setenv ("HOME", oldHome.toRawUTF8(), 1);
-        folder.deleteRecursively();
+        rig.shutDown();
     }
 
     RackSession& RackSession::get()     { return *session; }
@@ -331,15 +269,24 @@ namespace bench
 
     void RackSession::answerModalBoxes (bool shouldAnswer)
     {
-        if (shouldAnswer)
-            answerer->startTimer (20);
-        else
-            answerer->stopTimer();
+        answerer.setWatching (shouldAnswer);
     }
 
     juce::StringArray RackSession::modalsSeen() const
     {
-        return dynamic_cast<ModalAnswerer&> (*answerer).seen;
+        juce::StringArray seen;
+
+        for (auto& box : answerer.asked)
+        {
+            if (box.pairing || box.progress)
+                continue;
+
+            juce::StringArray texts { box.title };
+            texts.addArray (box.labels);
+            seen.add (texts.joinIntoString (" | "));
+        }
+
+        return seen;
     }
 
     int RackSession::entryOf (juce::uint16 productId)
@@ -362,7 +309,7 @@ namespace bench
         if (! juce::isPositiveAndBelow (entryIndex, (int) main().unitList.size()))
             return nullptr;
 
-        return rack->findUnit (main().unitList[(size_t) entryIndex].path);
+        return rig.rack->findUnit (main().unitList[(size_t) entryIndex].path);
     }
 
     bool RackSession::goHome (std::string& why)

@@ -7,6 +7,7 @@
 #include "app/VeskRecall.h"
 #include "editors/EditorFramework.h"
 #include "sim/SimulatedRack.h"
+#include "tests/RackHarness.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,7 +103,7 @@ namespace bench
         static void create();
         static void destroy();
 
-        VeskRecall& main()                  { return *window->getMainComponent(); }
+        VeskRecall& main()                  { return rig.program(); }
 
         /** False (with the reason) when the start-up scan did not list the whole rack. */
         bool ready (std::string& why) const;
@@ -136,7 +137,7 @@ namespace bench
         /** The big view of that type's editor. */
         OpenGLComponent& viewOf (const UnitKind& kind)   { return kind.framework (main()).glView; }
 
-        juce::File storeFile() const        { return folder.getChildFile ("FullRack.xml"); }
+        juce::File storeFile() const        { return rig.home.folder.getChildFile ("FullRack.xml"); }
 
         /** Stops (false) or restarts answering modal boxes, whose watch
             wakes the message loop 50 times a second. */
@@ -148,12 +149,8 @@ namespace bench
         bool pairedWithStore = false;
 
     private:
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("vesk-bench", "") };
-        juce::String oldHome;
-        std::shared_ptr<SimulatedRack> rack;
-        std::unique_ptr<MainWindow> window;
-        std::unique_ptr<juce::Timer> answerer;
+        harness::Rig rig;                       // the tests' own: scratch home, rack, window, one teardown
+        harness::ModalAnswerer answerer { 20 };
         std::string setupError;
     };
 }

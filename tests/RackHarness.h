@@ -94,12 +94,22 @@ namespace harness
     class ModalAnswerer  : private juce::Timer
     {
     public:
-        explicit ModalAnswerer (int intervalMs = 10)     { startTimer (intervalMs); }
+        explicit ModalAnswerer (int intervalMs = 10) : interval (intervalMs)    { startTimer (interval); }
+        ~ModalAnswerer() override                                               { stopTimer(); }
+
+        /** Stops looking for boxes (false), or looks again: every look wakes
+            the message loop, which an idle-time measurement must not see. */
+        void setWatching (bool shouldWatch)
+        {
+            if (shouldWatch)
+                startTimer (interval);
+            else
+                stopTimer();
+        }
 
         /** Runs handle on each new box in place of the answer (the record is
             kept all the same). */
         std::function<void (juce::Component& modal)> handle;
-        ~ModalAnswerer() override                        { stopTimer(); }
 
         int answer = 1;                                                 // 1 OK or "Yes", -1 Cancel or "No"
         std::function<int (const juce::String& text)> answerFor;        // when set, the answer by the box's text
@@ -267,6 +277,7 @@ namespace harness
             modal->exitModalState (answerFor ? answerFor (box.text) : answer);
         }
 
+        const int interval;
         juce::Component::SafePointer<juce::Component> lastAnswered, lastProgress;
     };
 
