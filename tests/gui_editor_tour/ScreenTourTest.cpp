@@ -133,7 +133,6 @@ protected:
             auto panel = u->getPanel();
             panel.channels[2].fader = 180;
             panel.channels[9].fader = 120;
-            panel.channels[4].cut = true;
             u->setPanel (panel);
         }
 
@@ -143,6 +142,19 @@ protected:
             panel.channels[3].pan = 200;
             panel.channels[6].level = 180;
             panel.channels[1].cue = true;
+            u->setPanel (panel);
+        }
+    }
+
+    /** Cuts channel 5 of the fader unit. Done just before its editor is
+        shown: the 6460 of its role is toured first, and that recall sends the
+        6460's stored cut switches, which the link copies into the 6440. */
+    void cutChannelFiveOfTheFaderUnit()
+    {
+        if (auto* u = findSimUnit<Sim6440>())
+        {
+            auto panel = u->getPanel();
+            panel.channels[4].cut = true;
             u->setPanel (panel);
         }
     }
@@ -208,11 +220,18 @@ TEST_F (ScreenTour, EveryEditorAtBothSizesAndBothDialogs)
             SCOPED_TRACE (name);
             useSize (large);
 
+            if (productId == unitprotocol::type6440)
+                cutChannelFiveOfTheFaderUnit();
+
             main.selectUnit ((int) i + 1);
             auto& editor = editorFor (productId);
             auto& frame = frameworkFor (productId);
             ASSERT_TRUE (pumpUntil ([&] { return editor.isVisible() && frame.reader() != nullptr
                                                   && frame.reader()->getReplyCounter() > 0; }));
+
+            if (productId == unitprotocol::type6440)   // the cut shows as channel 5's red lamp
+                EXPECT_TRUE (pumpUntil ([&] { return frame.glView.buttonStates[4] == 2; }));
+
             pump (300);
             EXPECT_TRUE (shoot (*window, name + "-stopped"));
 
