@@ -42,6 +42,18 @@ public:
             hid::setBackend (simulatedRack->createBackend());
         }
 
+        // Without an X server JUCE has no display at all, and the first
+        // window would be placed on a screen that is not there.
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+            std::cerr << "VeskRecall: cannot open the display "
+                      << (display.isEmpty() ? juce::String ("(DISPLAY is not set)") : display.quoted()) << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
         mainWindow.reset (new MainWindow (getApplicationName()));
 
         // Without the display there is nothing left to do: end, but with the

@@ -1,6 +1,6 @@
 // How the program itself ends, run as its own process on the simulated rack:
-// a close request that had to wait for a scan, and a display that goes away
-// under it while its readers run.
+// a close request that had to wait for a scan, a display that goes away
+// under it while its readers run, and a display it cannot open at all.
 
 #include "ProgramProcess.h"
 
@@ -61,6 +61,18 @@ namespace
         juce::String name;
     };
 
+    // A display number no X server holds (no lock file, no socket), above
+    // the ones OwnDisplay takes.
+    juce::String deadDisplay()
+    {
+        for (int number = 5999; number > 4400; --number)
+            if (! juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists()
+                && ! juce::File ("/tmp/.X11-unix/X" + juce::String (number)).exists())
+                return ":" + juce::String (number);
+
+        return {};
+    }
+
     juce::String endOf (const ProgramProcess& p)
     {
         return WIFSIGNALED (p.waitStatus) ? "signal " + juce::String (WTERMSIG (p.waitStatus))
@@ -112,4 +124,34 @@ TEST (ProgramEnd, LosingTheDisplayEndsTheProgramWithoutACrash)
     ASSERT_TRUE (program.waitForEnd (20000)) << "still running 20 s after the display went";
     EXPECT_TRUE (WIFEXITED (program.waitStatus)) << endOf (program);
     EXPECT_NE (WEXITSTATUS (program.waitStatus), 0) << endOf (program);
+}
+
+// Without an X server there is no window to show: the program says so and
+// ends with an error status instead of crashing on the missing screen.
+TEST (ProgramEnd, NoDisplayToOpenEndsWithAMessageAndAnErrorStatus)
+{
+    const auto dead = deadDisplay();
+    ASSERT_TRUE (dead.isNotEmpty());
+
+    struct Case { const char* what; juce::String display; juce::StringArray arguments; };
+
+    const Case cases[] =
+    {
+        { "a display with no server, simulated rack", dead, { "--simulate" } },
+        { "no display named, simulated rack",         {},   { "--simulate" } },
+        { "a display with no server, real units",     dead, {} }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProgramProcess program (c.arguments, c.display, true);
+        ASSERT_GT (program.pid, 0);
+
+        ASSERT_TRUE (program.waitForEnd (20000)) << "still running 20 s after the start";
+        EXPECT_TRUE (WIFEXITED (program.waitStatus)) << endOf (program);
+        EXPECT_NE (WEXITSTATUS (program.waitStatus), 0) << endOf (program);
+        EXPECT_TRUE (program.errorFile().loadFileAsString().contains ("cannot open the display"))
+            << program.errorFile().loadFileAsString();
+    }
 }

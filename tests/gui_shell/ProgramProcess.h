@@ -6,6 +6,7 @@
 #include "RackHarness.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,8 +18,8 @@ class ProgramProcess
 {
 public:
     /** Starts the program with these arguments, a scratch HOME of its own and
-        the given display. */
-    ProgramProcess (const juce::StringArray& arguments, const juce::String& display)
+        the given display; its stderr goes to errorFile() when asked for. */
+    ProgramProcess (const juce::StringArray& arguments, const juce::String& display, bool keepErrors = false)
     {
         juce::StringArray environment;
 
@@ -31,8 +32,10 @@ public:
 
         juce::StringArray argv (VESK_PROGRAM);
         argv.addArray (arguments);
-        pid = spawn (argv, environment);
+        pid = spawn (argv, environment, keepErrors ? errorFile() : juce::File());
     }
+
+    juce::File errorFile() const    { return home.folder.getChildFile ("stderr.txt"); }
 
     ~ProgramProcess()
     {
@@ -43,8 +46,10 @@ public:
         }
     }
 
-    /** Starts any program; -1 when it could not be started. */
-    static pid_t spawn (const juce::StringArray& argv, const juce::StringArray& environment)
+    /** Starts any program, its stderr into errors when that is given; -1 when
+        it could not be started. */
+    static pid_t spawn (const juce::StringArray& argv, const juce::StringArray& environment,
+                        const juce::File& errors = {})
     {
         std::vector<char*> args, env;
 
@@ -54,8 +59,17 @@ public:
         args.push_back (nullptr);
         env.push_back (nullptr);
 
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init (&actions);
+
+        if (errors != juce::File())
+            ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errors.getFullPathName().toRawUTF8(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
         pid_t child = -1;
-        return ::posix_spawnp (&child, args[0], nullptr, nullptr, args.data(), env.data()) == 0 ? child : -1;
+        const auto started = ::posix_spawnp (&child, args[0], &actions, nullptr, args.data(), env.data()) == 0;
+        ::posix_spawn_file_actions_destroy (&actions);
+        return started ? child : -1;
     }
 
     /** The names of the process's threads (the readers are named by class). */
