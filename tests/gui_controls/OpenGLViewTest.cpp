@@ -340,7 +340,14 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
     view.storedValue = 200;
     view.hasValues = true;
 
-    const auto drawnNow = [this] { return view.getLastDrawnFrame().state == view.readFields(); };
+    // a frame that shows the fields and is not the first one still being drawn:
+    // until the first frame ends, a repeated request for its state is not yet
+    // known to be drawn, and on a slow machine that would count as a frame asked
+    const auto drawnNow = [this]
+    {
+        const auto frame = view.getLastDrawnFrame();
+        return frame.number > 0 && frame.state == view.readFields();
+    };
     ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000)) << "the view never showed its values";
 
     // nothing changes: no frame, also when an editor writes the same values again
