@@ -581,6 +581,16 @@ namespace bench
             return s;
         }
 
+        /** What the view drew last and what the editor set, for a failure's message. */
+        std::string describeShown (VeskRecall& m, const UnitKind& kind, OpenGLComponent& view)
+        {
+            const auto frame = view.getLastDrawnFrame();
+            return "frame " + std::to_string (frame.number) + " shows " + std::to_string (kind.shownPotOnView (frame.state))
+                 + ", the view's fields " + std::to_string (kind.shownPotOnView (view.readFields()))
+                 + ", the editor's live " + std::to_string (kind.liveShown (m).front())
+                 + " and stored " + std::to_string (kind.storedShown (m).front());
+        }
+
         /** A pot moved on the simulated unit, from the unit's first report
             that carries the move to the big view's first frame that shows
             it (drawn, before the swap), the message loop running as in the
@@ -613,7 +623,21 @@ namespace bench
 
             for (auto _ : state)
             {
-                // the move falls anywhere in the report and refresh periods
+                // the move starts from a frame that shows what the editor set,
+                // and falls anywhere in the report and refresh periods
+                const auto frameShowsFields = [&view, &kind]
+                {
+                    const auto f = view.getLastDrawnFrame();
+                    return f.state == view.readFields() && kind.shownPotOnView (f.state) >= 0;
+                };
+
+                if (! pumpUntil (frameShowsFields, 2000))
+                {
+                    fail (state, "the " + kind.name + " view shows no settled pot after "
+                                   + std::to_string (latencies.size()) + " moves: " + describeShown (m, kind, view));
+                    return;
+                }
+
                 pump (random.nextInt (40));
 
                 const auto before = view.getLastDrawnFrame();
@@ -636,7 +660,9 @@ namespace bench
 
                     if (secondsSince (start) > 2.0)
                     {
-                        fail (state, "no " + kind.name + " frame showed the moved pot");
+                        fail (state, "no " + kind.name + " frame showed the pot moved " + (high ? "up" : "down")
+                                       + " from " + std::to_string (shownBefore) + " after " + std::to_string (latencies.size())
+                                       + " moves: " + describeShown (m, kind, view));
                         return;
                     }
 
