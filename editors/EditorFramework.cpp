@@ -585,26 +585,42 @@ void EditorFramework::setLegendText (const juce::String& text)
 }
 
 //==============================================================================
-void EditorFramework::paintPage (juce::Graphics& g, const juce::Drawable* legendSmall,
-                                 const juce::Drawable* legendLarge) const
+void EditorFramework::setPanelPicture (const juce::String& baseName)
+{
+    panelPicture = baseName;
+    panelSmall.reset();
+    panelLarge.reset();
+}
+
+void EditorFramework::paintPage (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (pageColour));
 
     const auto width = page.getWidth();
     const auto height = page.getHeight();
 
-    const auto drawLegend = [&g, height] (const juce::Drawable& legend, int x, int bottomGap)
+    const auto drawLegend = [this, &g, height] (std::unique_ptr<juce::Drawable>& legend, const char* suffix,
+                                                int x, int bottomGap)
     {
-        const auto size = legend.getDrawableBounds();
+        if (panelPicture.isEmpty())
+            return;
+
+        if (legend == nullptr)
+            legend = buttonpictures::loadDrawable (panelPicture + suffix);
+
+        if (legend == nullptr)
+            return;
+
+        const auto size = legend->getDrawableBounds();
         const juce::Rectangle<float> area ((float) x, (float) (height - bottomGap) - size.getHeight(),
                                            size.getWidth(), size.getHeight());
-        legend.drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
+        legend->drawWithin (g, area, juce::RectanglePlacement::centred, 1.0f);
     };
 
-    if (width < 1400 && legendSmall != nullptr)
-        drawLegend (*legendSmall, 120, 20);
-    else if (width > 1700 && legendLarge != nullptr)
-        drawLegend (*legendLarge, 180, 30);
+    if (width < 1400)
+        drawLegend (panelSmall, "_small.png", 120, 20);
+    else if (width > 1700)
+        drawLegend (panelLarge, "_large.png", 180, 30);
 
     if (logoPicture != nullptr)
     {

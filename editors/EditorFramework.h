@@ -54,7 +54,7 @@ struct UnitEntry;
         exitApplication     framework.exitApplication();
         comboBoxChanged     framework.unitComboChanged (box);
         timerCallback       framework.timerCallback (id);
-        paint               framework.paintPage (g, legendSmall.get(), legendLarge.get());
+        paint               framework.paintPage (g);   (after setPanelPicture ("panel_3190"))
         buttonClicked       framework.toolbarClicked (button), then its own buttons
 
     (the framework calls back the editor's startRecall and stopRecall), and
@@ -125,6 +125,8 @@ public:
 
     juce::Image startPicture, stopPicture, zoomInPicture, zoomOutPicture;
     std::unique_ptr<juce::Drawable> logoPicture;
+    juce::String panelPicture;
+    std::unique_ptr<juce::Drawable> panelSmall, panelLarge;   // decoded when first drawn
 
     VeskButtonWithImage startButton, homeButton, sizeButton, exitButton;
 
@@ -401,10 +403,15 @@ public:
     void setLegendText (const juce::String& text);
 
     //==============================================================================
+    /** Names the page's legend pictures: baseName + "_small.png" and
+        "_large.png" from resources/. The 6440 has none. */
+    void setPanelPicture (const juce::String& baseName);
+
     /** Fills the page, draws the legend picture for the width (small: x 120,
         bottom 20 above the page's bottom; large: x 180, 30 above) and the
-        logo. Either legend may be null (the 6440 has none). */
-    void paintPage (juce::Graphics& g, const juce::Drawable* legendSmall, const juce::Drawable* legendLarge) const;
+        logo. Each size's picture is decoded the first time it is drawn: a
+        window that never goes large never decodes the large ones. */
+    void paintPage (juce::Graphics& g);
 
     /** The page this framework belongs to. */
     juce::Component& getPage() const noexcept       { return page; }

@@ -85,8 +85,7 @@ Vesk3190Edit::Vesk3190Edit()
 {
     framework.addGlView (OpenGLComponent::switchKnob);
 
-    legendPictureSmall = buttonpictures::loadDrawable ("panel_3190_small.png");
-    legendPictureLarge = buttonpictures::loadDrawable ("panel_3190_large.png");
+    framework.setPanelPicture ("panel_3190");
 
     for (int i = 0; i < numSwitches; ++i)
     {
@@ -240,7 +239,7 @@ void Vesk3190Edit::resized() {}
 
 void Vesk3190Edit::paint (juce::Graphics& g)
 {
-    framework.paintPage (g, legendPictureSmall.get(), legendPictureLarge.get());
+    framework.paintPage (g);
 }
 
 //==============================================================================

@@ -131,8 +131,7 @@ Vesk6420Edit::Vesk6420Edit()
     framework.addGlView (OpenGLComponent::redKnob);
     framework.isFirstTick = true;
 
-    legendPictureSmall = buttonpictures::loadDrawable ("panel_6420_small.png");
-    legendPictureLarge = buttonpictures::loadDrawable ("panel_6420_large.png");
+    framework.setPanelPicture ("panel_6420");
 
     createPotDisplays();
     createSwitchDisplays();
@@ -299,7 +298,7 @@ void Vesk6420Edit::resized() {}
 
 void Vesk6420Edit::paint (juce::Graphics& g)
 {
-    framework.paintPage (g, legendPictureSmall.get(), legendPictureLarge.get());
+    framework.paintPage (g);
 }
 
 //==============================================================================

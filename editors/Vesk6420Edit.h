@@ -99,7 +99,6 @@ public:
     VeskButtonSmallLedLnF ledSmall;
     VeskButtonLargeLedLnF ledLarge;
 
-    std::unique_ptr<juce::Drawable> legendPictureSmall, legendPictureLarge;
 
     juce::OwnedArray<VeskRotary> potDisplays;     // by control index
     juce::OwnedArray<VeskButton> ledDisplays;     // by LED index

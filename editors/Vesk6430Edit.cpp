@@ -98,8 +98,7 @@ Vesk6430Edit::Vesk6430Edit()
     framework.isFirstTick = true;
     framework.addGlView (OpenGLComponent::redKnob);
 
-    legendPictureSmall = buttonpictures::loadDrawable ("panel_6430_small.png");
-    legendPictureLarge = buttonpictures::loadDrawable ("panel_6430_large.png");
+    framework.setPanelPicture ("panel_6430");
 
     framework.addSizeButton();
 
@@ -326,7 +325,7 @@ void Vesk6430Edit::resized() {}
 
 void Vesk6430Edit::paint (juce::Graphics& g)
 {
-    framework.paintPage (g, legendPictureSmall.get(), legendPictureLarge.get());
+    framework.paintPage (g);
 }
 
 //==============================================================================

@@ -248,7 +248,7 @@ void Vesk6440Edit::resized() {}
 void Vesk6440Edit::paint (juce::Graphics& g)
 {
     // no legend picture: the fader strip stands in its place
-    framework.paintPage (g, nullptr, nullptr);
+    framework.paintPage (g);
 }
 
 //==============================================================================

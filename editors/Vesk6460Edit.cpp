@@ -126,8 +126,7 @@ Vesk6460Edit::Vesk6460Edit()
 {
     framework.addGlView (OpenGLComponent::redKnob);
 
-    legendPictureSmall = buttonpictures::loadDrawable ("panel_6460_small.png");
-    legendPictureLarge = buttonpictures::loadDrawable ("panel_6460_large.png");
+    framework.setPanelPicture ("panel_6460");
 
     createPotDisplays();
     createSwitchDisplays();
@@ -361,7 +360,7 @@ void Vesk6460Edit::resized() {}
 
 void Vesk6460Edit::paint (juce::Graphics& g)
 {
-    framework.paintPage (g, legendPictureSmall.get(), legendPictureLarge.get());
+    framework.paintPage (g);
 }
 
 //==============================================================================
