@@ -444,23 +444,57 @@ namespace bench
         //==============================================================================
         // What the user sees
 
-        /** Processor seconds of this process's threads of that name. */
-        double threadSeconds (const juce::String& name)
+        /** Processor seconds of this process's threads, by what they do: the
+            message thread, the framework's timer thread, the OpenGL render
+            threads, Mesa's rasterizer threads, the unit readers and the rest. */
+        struct ThreadSeconds
         {
-            double seconds = 0;
+            double message = 0, timer = 0, render = 0, rasterizer = 0, readers = 0, other = 0;
+
+            ThreadSeconds operator- (const ThreadSeconds& o) const
+            {
+                return { message - o.message, timer - o.timer, render - o.render,
+                         rasterizer - o.rasterizer, readers - o.readers, other - o.other };
+            }
+
+            ThreadSeconds operator+ (const ThreadSeconds& o) const
+            {
+                return { message + o.message, timer + o.timer, render + o.render,
+                         rasterizer + o.rasterizer, readers + o.readers, other + o.other };
+            }
+        };
+
+        ThreadSeconds threadSeconds()
+        {
+            ThreadSeconds t;
+            const auto self = juce::String ((int) getpid());
 
             for (const auto& entry : juce::RangedDirectoryIterator (juce::File ("/proc/self/task"), false, "*", juce::File::findDirectories))
             {
                 const auto task = entry.getFile();
-
-                if (task.getChildFile ("comm").loadFileAsString().trim() != name)
-                    continue;
-
+                const auto name = task.getChildFile ("comm").loadFileAsString().trim();
                 const auto fields = juce::StringArray::fromTokens (task.getChildFile ("schedstat").loadFileAsString(), " ", "");
-                seconds += (double) fields[0].getLargeIntValue() * 1.0e-9;   // time on a processor, in ns
+                const auto seconds = (double) fields[0].getLargeIntValue() * 1.0e-9;   // time on a processor, in ns
+
+                if (task.getFileName() == self)                   t.message += seconds;
+                else if (name == "JUCE Timer")                    t.timer += seconds;
+                else if (name == "OpenGL Renderer")               t.render += seconds;
+                else if (name.startsWith ("llvmpipe"))            t.rasterizer += seconds;
+                else if (name.startsWith ("Reader"))              t.readers += seconds;
+                else                                              t.other += seconds;
             }
 
-            return seconds;
+            return t;
+        }
+
+        /** Sets a counter per kind of thread: its share of one core over wall seconds. */
+        void reportThreadShares (benchmark::State& state, const ThreadSeconds& t, double wall)
+        {
+            state.counters["message_thread"] = t.message / wall;
+            state.counters["timer_thread"] = t.timer / wall;
+            state.counters["render_thread"] = t.render / wall;
+            state.counters["rasterizer"] = t.rasterizer / wall;
+            state.counters["readers"] = t.readers / wall;
         }
 
         double processorSeconds()
@@ -720,6 +754,7 @@ namespace bench
             constexpr double measureSeconds = 2.0;
             const auto stepMs = unitprotocol::type6440 == kind.productId ? 20 : 15;
             double cpu = 0, wall = 0;
+            ThreadSeconds threads;
             int frames = 0, replies = 0;
 
             s.answerModalBoxes (false);
@@ -729,6 +764,7 @@ namespace bench
                 const auto framesBefore = view.getLastDrawnFrame().number;
                 const auto repliesBefore = frame.reader() != nullptr ? frame.reader()->getReplyCounter() : 0;
                 const auto cpuBefore = processorSeconds();
+                const auto threadsBefore = threadSeconds();
                 const auto start = Clock::now();
                 int position = 0;
 
@@ -749,6 +785,7 @@ namespace bench
                 state.SetIterationTime (t);
                 wall += t;
                 cpu += processorSeconds() - cpuBefore;
+                threads = threads + (threadSeconds() - threadsBefore);
                 frames += view.getLastDrawnFrame().number - framesBefore;
                 replies += frame.reader() != nullptr ? frame.reader()->getReplyCounter() - repliesBefore : 0;
             }
@@ -771,6 +808,7 @@ namespace bench
                 return;
 
             state.counters["of_core"] = cpu / wall;
+            reportThreadShares (state, threads, wall);
             state.counters["frames_per_s"] = (double) frames / wall;
             state.counters["reports_per_s"] = (double) replies / wall;
         }
@@ -789,21 +827,22 @@ namespace bench
                 return;
 
             pump (500);   // the last editor's unit has stopped
-            double cpu = 0, wall = 0, timerThread = 0;
+            double cpu = 0, wall = 0;
+            ThreadSeconds threads;
 
 
             for (auto _ : state)
             {
                 s.answerModalBoxes (false);
                 const auto cpuBefore = processorSeconds();
-                const auto timerBefore = threadSeconds ("JUCE Timer");
+                const auto threadsBefore = threadSeconds();
                 const auto start = Clock::now();
                 runLikeTheProgram (5000);
                 const auto t = secondsSince (start);
                 state.SetIterationTime (t);
                 wall += t;
                 cpu += processorSeconds() - cpuBefore;
-                timerThread += threadSeconds ("JUCE Timer") - timerBefore;
+                threads = threads + (threadSeconds() - threadsBefore);
                 s.answerModalBoxes (true);
             }
 
@@ -815,8 +854,7 @@ namespace bench
             // the framework's timer thread wakes for its own display timer
             // (every window's, at the display rate) as well as for the program's
             state.counters["of_core"] = cpu / wall;
-            state.counters["timer_thread_of_core"] = timerThread / wall;
-            state.counters["without_timer_thread"] = (cpu - timerThread) / wall;
+            reportThreadShares (state, threads, wall);
         }
     }
 
