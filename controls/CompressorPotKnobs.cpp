@@ -20,7 +20,8 @@ namespace
 // the grey sweep knob's pictures, with the pot's own angle rule
 #define VESK_POT_KNOB(className, rule, size) \
     className::className() \
-        : KnobLookAndFeel (vesk::knobs::sweepKnobLayers ("grey", size), vesk::knobs::sweepKnobRing (size), rule) \
+        : KnobLookAndFeel ([] { return Pictures { vesk::knobs::sweepKnobLayers ("grey", size), \
+                                                  vesk::knobs::sweepKnobRing (size) }; }, rule) \
     { \
     }
 

@@ -15,7 +15,8 @@ namespace
 
 #define VESK_DETENT_KNOB(className, table, size) \
     className::className() \
-        : KnobLookAndFeel (vesk::knobs::switchKnobLayers (size), vesk::knobs::switchKnobRing (size), \
+        : KnobLookAndFeel ([] { return Pictures { vesk::knobs::switchKnobLayers (size), \
+                                                  vesk::knobs::switchKnobRing (size) }; }, \
                            detentRule<vesk::knobs::table>) \
     { \
     }

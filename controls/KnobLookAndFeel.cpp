@@ -40,11 +40,29 @@ namespace
 }
 
 KnobLookAndFeel::KnobLookAndFeel (std::vector<Layer> layersInDrawingOrder, juce::Image ringPicture, AngleRule rule)
-    : layers (std::move (layersInDrawingOrder)),
-      ring (std::move (ringPicture)),
+    : loaded { std::move (layersInDrawingOrder), std::move (ringPicture) },
       angleRule (std::move (rule))
 {
-    jassert (! layers.empty() && layers.back().kind == LayerKind::storedLayer);
+    jassert (! loaded.layers.empty() && loaded.layers.back().kind == LayerKind::storedLayer);
+}
+
+KnobLookAndFeel::KnobLookAndFeel (PictureLoader pictureLoader, AngleRule rule)
+    : loader (std::move (pictureLoader)),
+      angleRule (std::move (rule))
+{
+    jassert (loader != nullptr);
+}
+
+const KnobLookAndFeel::Pictures& KnobLookAndFeel::pictures() const
+{
+    if (loader != nullptr)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        loaded = std::exchange (loader, nullptr)();
+        jassert (! loaded.layers.empty() && loaded.layers.back().kind == LayerKind::storedLayer);
+    }
+
+    return loaded;
 }
 
 KnobLookAndFeel::~KnobLookAndFeel() = default;
@@ -54,9 +72,9 @@ float KnobLookAndFeel::angleFor (const juce::Slider& control, juce::uint8 positi
     return angleRule (control, position);
 }
 
-int KnobLookAndFeel::getPictureSize() const noexcept
+int KnobLookAndFeel::getPictureSize() const
 {
-    for (auto& layer : layers)
+    for (auto& layer : pictures().layers)
         if (layer.picture.isValid())
             return layer.picture.getHeight();
 
@@ -73,6 +91,8 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
     const auto liveAngle = angleFor (control, values->live);
     const auto storedAngle = angleFor (control, values->stored);
+
+    const auto& [layers, ring] = pictures();
 
     for (auto& layer : layers)
     {

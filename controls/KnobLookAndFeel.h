@@ -18,7 +18,10 @@
     same rule turns the live and the stored layers. The subclasses only
     choose their pictures and rule; one instance may be shared by any number
     of display controls (VeskKnob or VeskRotary), whose fields it reads at
-    every draw. Pictures that failed to load draw nothing.
+    every draw. Pictures that failed to load draw nothing. A subclass that
+    names its pictures through a loader has them decoded at their first use,
+    so the large window's knobs cost nothing until the window goes large;
+    use it from the message thread only.
 */
 class KnobLookAndFeel  : public juce::LookAndFeel_V3
 {
@@ -31,6 +34,14 @@ public:
         juce::Image picture;
         juce::Point<float> pivotOffset;  // from the picture's centre
     };
+
+    struct Pictures
+    {
+        std::vector<Layer> layers;   // in drawing order
+        juce::Image ring;
+    };
+
+    using PictureLoader = std::function<Pictures()>;
 
     /** Maps a control and one of its position bytes to degrees clockwise. */
     using AngleRule = std::function<float (const juce::Slider&, juce::uint8 position)>;
@@ -47,18 +58,21 @@ public:
     /** The layers in drawing order, and the ring that stands in for the
         marker on a highlighted control.
     */
-    const std::vector<Layer>& getLayers() const noexcept    { return layers; }
-    const juce::Image& getRing() const noexcept             { return ring; }
+    const std::vector<Layer>& getLayers() const     { return pictures().layers; }
+    const juce::Image& getRing() const              { return pictures().ring; }
 
     /** The side of the square pictures: the size to give a control. */
-    int getPictureSize() const noexcept;
+    int getPictureSize() const;
 
 protected:
     KnobLookAndFeel (std::vector<Layer> layersInDrawingOrder, juce::Image ringPicture, AngleRule rule);
+    KnobLookAndFeel (PictureLoader loader, AngleRule rule);
 
 private:
-    const std::vector<Layer> layers;
-    const juce::Image ring;
+    const Pictures& pictures() const;
+
+    mutable PictureLoader loader;       // empty once the pictures are in
+    mutable Pictures loaded;
     const AngleRule angleRule;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobLookAndFeel)

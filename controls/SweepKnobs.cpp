@@ -17,7 +17,8 @@ namespace
 
 #define VESK_SWEEP_KNOB(className, colour, size) \
     className::className() \
-        : KnobLookAndFeel (vesk::knobs::sweepKnobLayers (colour, size), vesk::knobs::sweepKnobRing (size), sweepRule) \
+        : KnobLookAndFeel ([] { return Pictures { vesk::knobs::sweepKnobLayers (colour, size), \
+                                                  vesk::knobs::sweepKnobRing (size) }; }, sweepRule) \
     { \
     }
 

@@ -23,6 +23,20 @@ namespace buttonpictures
         return drawable;
     }
 
+    const juce::Drawable* LazyDrawables::operator[] (size_t index) const
+    {
+        if (index >= fileNames.size())
+            return nullptr;
+
+        if (! tried[index])
+        {
+            tried[index] = true;
+            drawables[index] = loadDrawable (fileNames[index]);
+        }
+
+        return drawables[index].get();
+    }
+
     void drawStretched (juce::Graphics& g, const juce::Drawable* drawable, const juce::Component& button)
     {
         if (drawable != nullptr)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <vector>
 
 /** Helpers shared by the button look-and-feels. */
 namespace buttonpictures
@@ -13,6 +14,27 @@ namespace buttonpictures
 
     /** The compiled-in picture, or an invalid image when it is missing. */
     juce::Image loadImage (const juce::String& fileName);
+
+    /** The drawables of a table of picture names, each decoded the first
+        time it is asked for: a look-and-feel of the large window decodes
+        nothing until the window goes large. Message thread only. */
+    class LazyDrawables
+    {
+    public:
+        template <size_t numNames>
+        explicit LazyDrawables (const char* const (&names)[numNames])
+            : fileNames (names, names + numNames), drawables (numNames) {}
+
+        /** The drawable at that index, or null when it is missing or out of range. */
+        const juce::Drawable* operator[] (size_t index) const;
+
+        size_t size() const noexcept    { return fileNames.size(); }
+
+    private:
+        std::vector<const char*> fileNames;
+        mutable std::vector<std::unique_ptr<juce::Drawable>> drawables;
+        mutable std::vector<bool> tried = std::vector<bool> (fileNames.size());
+    };
 
     /** Draws the drawable stretched over the whole button (nothing when null). */
     void drawStretched (juce::Graphics&, const juce::Drawable*, const juce::Component& button);

@@ -2,11 +2,7 @@
 #include "app/buttons/ButtonPictures.h"
 #include "app/buttons/VeskButton.h"
 
-VeskButton6440LargeLnF::VeskButton6440LargeLnF()
-{
-    for (int i = 0; i < 3; ++i)
-        keyPictures[i] = buttonpictures::loadDrawable (buttonpictures::keyLarge[i]);
-}
+VeskButton6440LargeLnF::VeskButton6440LargeLnF() = default;
 
 VeskButton6440LargeLnF::~VeskButton6440LargeLnF() = default;
 
@@ -14,5 +10,5 @@ void VeskButton6440LargeLnF::drawDrawableButton (juce::Graphics& g, juce::Drawab
 {
     auto* key = dynamic_cast<VeskButton*> (&button);
     auto index = buttonpictures::keyForState (key != nullptr ? key->stateIndex : 0);
-    buttonpictures::drawStretched (g, keyPictures[index].get(), button);
+    buttonpictures::drawStretched (g, keyPictures[(size_t) index], button);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/buttons/ButtonPictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -19,7 +21,7 @@ public:
                              bool highlighted, bool down) override;
 
     /** Keys: unlit white, lit yellow, lit red. */
-    std::unique_ptr<juce::Drawable> keyPictures[3];
+    buttonpictures::LazyDrawables keyPictures { buttonpictures::keyLarge };   // decoded when first drawn
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskButton6440LargeLnF)

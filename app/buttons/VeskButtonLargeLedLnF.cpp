@@ -2,11 +2,7 @@
 #include "app/buttons/ButtonPictures.h"
 #include "app/buttons/VeskButton.h"
 
-VeskButtonLargeLedLnF::VeskButtonLargeLedLnF()
-{
-    for (int i = 0; i < 5; ++i)
-        ledPictures[i] = buttonpictures::loadDrawable (buttonpictures::ledLarge[i]);
-}
+VeskButtonLargeLedLnF::VeskButtonLargeLedLnF() = default;
 
 VeskButtonLargeLedLnF::~VeskButtonLargeLedLnF() = default;
 
@@ -14,5 +10,5 @@ void VeskButtonLargeLedLnF::drawDrawableButton (juce::Graphics& g, juce::Drawabl
 {
     auto* led = dynamic_cast<VeskButton*> (&button);
     auto index = led != nullptr ? buttonpictures::ledForState (led->ledOn, led->stateIndex) : 0;
-    buttonpictures::drawStretched (g, ledPictures[index].get(), button);
+    buttonpictures::drawStretched (g, ledPictures[(size_t) index], button);
 }

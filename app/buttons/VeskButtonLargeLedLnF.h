@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/buttons/ButtonPictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -19,7 +21,7 @@ public:
                              bool highlighted, bool down) override;
 
     /** The five LEDs by stateIndex: unlit, red, blue, green, yellow. */
-    std::unique_ptr<juce::Drawable> ledPictures[5];
+    buttonpictures::LazyDrawables ledPictures { buttonpictures::ledLarge };   // decoded when first drawn
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskButtonLargeLedLnF)

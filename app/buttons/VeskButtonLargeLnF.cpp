@@ -2,14 +2,7 @@
 #include "app/buttons/ButtonPictures.h"
 #include "app/buttons/VeskButton.h"
 
-VeskButtonLargeLnF::VeskButtonLargeLnF()
-{
-    for (int i = 0; i < 5; ++i)
-        capPictures[i] = buttonpictures::loadDrawable (buttonpictures::capLarge[i]);
-
-    for (auto* name : buttonpictures::legendLarge)
-        legendPictures.push_back (buttonpictures::loadDrawable (name));
-}
+VeskButtonLargeLnF::VeskButtonLargeLnF() = default;
 
 VeskButtonLargeLnF::~VeskButtonLargeLnF() = default;
 
@@ -19,9 +12,9 @@ void VeskButtonLargeLnF::drawDrawableButton (juce::Graphics& g, juce::DrawableBu
     auto state = cap != nullptr ? cap->stateIndex : 0;
     auto legend = cap != nullptr ? cap->legendKind : 0;
 
-    buttonpictures::drawStretched (g, capPictures[buttonpictures::capForState (state)].get(), button);
+    buttonpictures::drawStretched (g, capPictures[(size_t) buttonpictures::capForState (state)], button);
 
     // the large set has no PRE, POST or M legend: those caps stay bare
     if (legend >= 1 && legend <= (int) legendPictures.size())
-        buttonpictures::drawStretched (g, legendPictures[(size_t) legend - 1].get(), button);
+        buttonpictures::drawStretched (g, legendPictures[(size_t) legend - 1], button);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/buttons/ButtonPictures.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -18,9 +20,10 @@ public:
     void drawDrawableButton (juce::Graphics&, juce::DrawableButton&,
                              bool highlighted, bool down) override;
 
-    /** Caps: unlit, yellow, red, green, emblem; legends by legendKind - 1. */
-    std::unique_ptr<juce::Drawable> capPictures[5];
-    std::vector<std::unique_ptr<juce::Drawable>> legendPictures;
+    /** Caps: unlit, yellow, red, green, emblem; legends by legendKind - 1.
+        Each is decoded when first drawn. */
+    buttonpictures::LazyDrawables capPictures { buttonpictures::capLarge };
+    buttonpictures::LazyDrawables legendPictures { buttonpictures::legendLarge };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskButtonLargeLnF)

@@ -222,3 +222,32 @@ TEST (KnobLookAndFeels, TheBarShadowStaysBelowAndRightOfTheCentre)
         knob.control->setLookAndFeel (nullptr);
     }
 }
+
+TEST (KnobLookAndFeels, PicturesAreDecodedAtTheirFirstUseAndOnlyThen)
+{
+    // a look-and-feel of the large window must not decode before it draws
+    struct Counted  : public KnobLookAndFeel
+    {
+        Counted (const KnobLookAndFeel& from, int& loads)
+            : KnobLookAndFeel ([&from, &loads] { ++loads; return Pictures { from.getLayers(), from.getRing() }; },
+                               [&from] (const juce::Slider& s, juce::uint8 p) { return from.angleFor (s, p); })
+        {
+        }
+    };
+
+    KnobOnControl knob (knobClassNamed ("BlueKnobLargeLnF"));
+    const auto reference = snapshot (*knob.control);
+    int loads = 0;
+    Counted counted (*knob.lookAndFeel, loads);
+    EXPECT_EQ (loads, 0);
+
+    knob.control->setLookAndFeel (&counted);
+    const auto drawn = snapshot (*knob.control);
+    EXPECT_EQ (loads, 1);
+    EXPECT_TRUE (samePixels (drawn, reference)) << "the late pictures draw as the early ones";
+
+    snapshot (*knob.control);
+    EXPECT_EQ (counted.getPictureSize(), knob.lookAndFeel->getPictureSize());
+    EXPECT_EQ (loads, 1);
+    knob.control->setLookAndFeel (nullptr);
+}

@@ -68,6 +68,21 @@ TEST (ButtonPictures, EveryPictureTheButtonsNameIsCompiledIn)
         EXPECT_TRUE (vesk::pictures::exists (name)) << name;
 }
 
+TEST (ButtonPictures, ALazySetDecodesEachPictureOnceAndGivesNullForWhatIsNotThere)
+{
+    static const char* const names[] = { "cap_red_large.png", "no_such_picture.png" };
+    buttonpictures::LazyDrawables set (names);
+    ASSERT_EQ (set.size(), 2u);
+
+    const auto* first = set[0];
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (set[0], first) << "decoded again";
+    EXPECT_EQ (first->getDrawableBounds().getWidth(), (float) vesk::pictures::get (names[0]).getWidth());
+    EXPECT_EQ (set[1], nullptr);
+    EXPECT_EQ (set[1], nullptr);
+    EXPECT_EQ (set[2], nullptr);
+}
+
 //==============================================================================
 enum class Look { ledLarge, ledSmall, capLarge, capSmall, keyLarge, keySmall };
 
