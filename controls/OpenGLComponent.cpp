@@ -110,6 +110,50 @@ namespace
     // soon as the first view is on screen (or when a view first needs it):
     // the window does not wait for it, and a view's first frame seldom does.
     // It lives while any view does.
+    // How far each knob layer's picture reaches from the centre of the square
+    // it samples, as a share of half the square: 1 where it may fill the
+    // square. Most of a knob layer's square is transparent, and a quad cut
+    // down about its centre to that reach shows the same picture from far
+    // fewer fragments, whatever its turn.
+    float reachOf (const juce::Image::BitmapData& atlas, const KnobLayer& layer)
+    {
+        const auto side = (float) atlas.width * cellSize;
+        const auto u0 = (float) layer.column * cellSize + layer.du;
+        const auto v0 = 0.875f - (float) layer.row * cellSize + layer.dv;
+        const auto left = u0 * (float) atlas.width;
+        const auto top = (1.0f - v0 - cellSize) * (float) atlas.height;   // v = 0 is the picture's bottom edge
+        const juce::Point<float> centre (left + side * 0.5f, top + side * 0.5f);
+        float farthest = 0.0f;
+
+        for (auto y = juce::jmax (0, (int) top); y < juce::jmin (atlas.height, (int) std::ceil (top + side)); ++y)
+            for (auto x = juce::jmax (0, (int) left); x < juce::jmin (atlas.width, (int) std::ceil (left + side)); ++x)
+                if (atlas.getPixelColour (x, y).getAlpha() != 0)
+                    farthest = juce::jmax (farthest, centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }));
+
+        // two texels more for the linear filter's reach into the clear edge
+        return juce::jmin (1.0f, (farthest + 2.0f) / (side * 0.5f));
+    }
+
+    struct DecodedAtlas
+    {
+        juce::Image image;
+        std::map<int, std::vector<float>> reach;   // by knob kind, one per layer
+    };
+
+    DecodedAtlas decodeAtlas()
+    {
+        DecodedAtlas atlas { vesk::pictures::get ("gl_atlas.png"), {} };
+
+        if (atlas.image.isValid())
+        {
+            for (auto kind : { OpenGLComponent::plainKnob, OpenGLComponent::switchKnob, OpenGLComponent::blueKnob,
+                               OpenGLComponent::redKnob, OpenGLComponent::greyKnob })
+                atlas.reach[kind] = OpenGLComponent::layerReach (atlas.image, kind);
+        }
+
+        return atlas;
+    }
+
     class SharedAtlas
     {
     public:
@@ -117,11 +161,11 @@ namespace
         {
             std::call_once (started, [this]
             {
-                decoded = std::async (std::launch::async, [] { return vesk::pictures::get ("gl_atlas.png"); }).share();
+                decoded = std::async (std::launch::async, decodeAtlas).share();
             });
         }
 
-        juce::Image image()
+        const DecodedAtlas& atlas()
         {
             startDecoding();
             return decoded.get();
@@ -129,7 +173,7 @@ namespace
 
     private:
         std::once_flag started;
-        std::shared_future<juce::Image> decoded;
+        std::shared_future<DecodedAtlas> decoded;
     };
 
     // At most one frame per display period: a change that comes sooner is
@@ -305,6 +349,43 @@ void OpenGLComponent::buildKnobQuads (const FrameState& s, float width, float he
     }
 }
 
+std::vector<float> OpenGLComponent::layerReach (const juce::Image& atlas, int knobKind)
+{
+    std::vector<float> reach;
+
+    if (! atlas.isValid())
+        return reach;
+
+    const juce::Image::BitmapData data (atlas, juce::Image::BitmapData::readOnly);
+
+    for (auto& layer : layersOf (knobKind))
+        reach.push_back (reachOf (data, layer));
+
+    return reach;
+}
+
+void OpenGLComponent::tightenQuads (const std::vector<float>& reachOfQuad, juce::Array<QuadVertex>& vertices)
+{
+    const auto numQuads = juce::jmin ((int) reachOfQuad.size(), vertices.size() / 4);
+
+    for (int q = 0; q < numQuads; ++q)
+    {
+        auto* corner = vertices.getRawDataPointer() + 4 * q;
+        const auto k = reachOfQuad[(size_t) q];
+        float x = 0, y = 0, u = 0, v = 0;
+
+        for (int i = 0; i < 4; ++i)
+        {
+            x += corner[i].x * 0.25f;   y += corner[i].y * 0.25f;
+            u += corner[i].u * 0.25f;   v += corner[i].v * 0.25f;
+        }
+
+        for (int i = 0; i < 4; ++i)
+            corner[i] = { x + k * (corner[i].x - x), y + k * (corner[i].y - y),
+                          u + k * (corner[i].u - u), v + k * (corner[i].v - v) };
+    }
+}
+
 void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
                                             juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices)
 {
@@ -414,7 +495,11 @@ void OpenGLComponent::newOpenGLContextCreated()
     texture = std::make_unique<juce::OpenGLTexture>();
 
     if (! atlasImage.isValid())
-        atlasImage = sharedAtlas->image();
+    {
+        const auto& atlas = sharedAtlas->atlas();
+        atlasImage = atlas.image;
+        reachOfLayers = atlas.reach;
+    }
 
     if (atlasImage.isValid())
     {
@@ -574,7 +659,13 @@ void OpenGLComponent::drawFrame (const FrameState& state)
     if (state.renderMode == 3)
         buildFaderStripQuads (state, vertices, indices);
     else
+    {
         buildKnobQuads (state, (float) viewWidth.load(), (float) viewHeight.load(), vertices, indices);
+        const auto reach = reachOfLayers.find (state.knobKind);
+
+        if (reach != reachOfLayers.end())
+            tightenQuads (reach->second, vertices);
+    }
 
     if (indices.isEmpty())
     {

@@ -4,7 +4,9 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <mutex>
+#include <vector>
 
 /** One vertex of a quad: position in the view's normalised device
     coordinates (-1..1, y up) and texture coordinates into the atlas
@@ -147,6 +149,18 @@ public:
     static void buildKnobQuads (const FrameState&, float width, float height,
                                 juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices);
 
+    /** For each layer of the knob kind, in buildKnobQuads's order, how far
+        its picture in the atlas reaches from the centre of the square it
+        samples, as a share of half the square (at most 1, two texels to
+        spare for the linear filter). Empty for an invalid atlas. */
+    static std::vector<float> layerReach (const juce::Image& atlas, int knobKind);
+
+    /** Cuts each quad down about its centre, in place and in the texture
+        alike, to the share of its size that reachOfQuad gives (quads past
+        the list's end keep theirs): a layer's picture that covers only that
+        much of its square draws the same from fewer fragments. */
+    static void tightenQuads (const std::vector<float>& reachOfQuad, juce::Array<QuadVertex>& vertices);
+
     /** The quads of the fader-unit miniature: panel, markers, caps, lamps.
         Pure, like buildKnobQuads.
     */
@@ -229,6 +243,7 @@ private:
     struct AtlasHolder;
     juce::SharedResourcePointer<AtlasHolder> sharedAtlas;
     juce::Image atlasImage;                 // render thread only, taken at the first context
+    std::map<int, std::vector<float>> reachOfLayers;   // with the atlas: each knob layer's reach, by kind
     std::unique_ptr<juce::OpenGLShaderProgram> shaderProgram;
     juce::Array<QuadVertex> vertices;       // render thread only
     juce::Array<QuadIndices> indices;       // render thread only

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "controls/OpenGLComponent.h"
+#include "resources/Pictures.h"
 
 namespace
 {
@@ -214,6 +215,94 @@ TEST (KnobQuads, UndrawableSettingsGiveNoQuadsAndNoNonsense)
         EXPECT_TRUE (std::isfinite (v.x) && std::isfinite (v.y));
 
     EXPECT_NEAR (turnOf (q, 1), 20.0f, 0.01f);
+}
+
+// The view draws each knob layer's quad cut down to its picture's reach:
+// what it leaves out must be clear texels only, at every turn, and what it
+// keeps must sample the atlas where the whole quad does.
+TEST (KnobQuads, CuttingToThePicturesReachLeavesOutOnlyClearTexels)
+{
+    const auto atlas = vesk::pictures::get ("gl_atlas.png");
+    ASSERT_TRUE (atlas.isValid());
+    const auto side = atlas.getWidth();
+
+    const auto clearAround = [&atlas, side] (float u, float v)
+    {
+        const auto tx = (int) std::floor (u * (float) side), ty = (int) std::floor ((1.0f - v) * (float) side);
+
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (atlas.getPixelAt (tx + dx, ty + dy).getAlpha() != 0)
+                    return false;
+
+        return true;
+    };
+
+    for (auto kind : { OpenGLComponent::plainKnob, OpenGLComponent::switchKnob, OpenGLComponent::blueKnob,
+                       OpenGLComponent::redKnob, OpenGLComponent::greyKnob })
+    {
+        const auto reach = OpenGLComponent::layerReach (atlas, kind);
+        float wholeArea = 0, cutArea = 0;
+
+        for (int live : { 0, 37, 128, 201, 255 })
+        {
+            SCOPED_TRACE ("kind " + std::to_string (kind) + ", live " + std::to_string (live));
+            const auto whole = knobQuads (knob (kind, 0, 255, 20, 340, live, 255 - live));
+            auto cut = whole;
+            OpenGLComponent::tightenQuads (reach, cut.vertices);
+            ASSERT_EQ ((int) reach.size(), whole.size());
+
+            for (int q = 0; q < whole.size(); ++q)
+            {
+                // each quad is a parallelogram: P = v3 + a (v2 - v3) + b (v0 - v3)
+                const auto& w0 = whole.corner (q, 0);
+                const auto& w2 = whole.corner (q, 2);
+                const auto& w3 = whole.corner (q, 3);
+                const auto& c0 = cut.corner (q, 0);
+                const auto& c2 = cut.corner (q, 2);
+                const auto& c3 = cut.corner (q, 3);
+                const auto area = [] (const QuadVertex& p0, const QuadVertex& p2, const QuadVertex& p3)
+                {
+                    return std::abs ((p2.x - p3.x) * (p0.y - p3.y) - (p2.y - p3.y) * (p0.x - p3.x));
+                };
+                wholeArea += area (w0, w2, w3);
+                cutArea += area (c0, c2, c3);
+
+                int leftOut = 0;
+
+                for (int i = 1; i < 200; i += 2)
+                    for (int j = 1; j < 200; j += 2)
+                    {
+                        const auto a = (float) i / 200.0f, b = (float) j / 200.0f;
+                        const auto x = w3.x + a * (w2.x - w3.x) + b * (w0.x - w3.x);
+                        const auto y = w3.y + a * (w2.y - w3.y) + b * (w0.y - w3.y);
+                        const auto u = w3.u + a * (w2.u - w3.u) + b * (w0.u - w3.u);
+                        const auto v = w3.v + a * (w2.v - w3.v) + b * (w0.v - w3.v);
+
+                        // where this point lies in the cut quad, if it does
+                        const auto ax = c2.x - c3.x, ay = c2.y - c3.y, bx = c0.x - c3.x, by = c0.y - c3.y;
+                        const auto det = ax * by - ay * bx;
+                        const auto ca = ((x - c3.x) * by - (y - c3.y) * bx) / det;
+                        const auto cb = (ax * (y - c3.y) - ay * (x - c3.x)) / det;
+
+                        if (ca >= 0.0f && ca <= 1.0f && cb >= 0.0f && cb <= 1.0f)
+                        {
+                            EXPECT_NEAR (c3.u + ca * (c2.u - c3.u) + cb * (c0.u - c3.u), u, tolerance);
+                            EXPECT_NEAR (c3.v + ca * (c2.v - c3.v) + cb * (c0.v - c3.v), v, tolerance);
+                        }
+                        else if (! clearAround (u, v))
+                        {
+                            ++leftOut;
+                        }
+                    }
+
+                EXPECT_EQ (leftOut, 0) << "layer " << q << " loses picture texels";
+            }
+        }
+
+        // most of a knob layer's square is clear: the cut saves fragments
+        EXPECT_LT (cutArea, 0.95f * wholeArea) << "kind " << kind;
+    }
 }
 
 //==============================================================================
