@@ -52,6 +52,18 @@ namespace bench
             return ok;
         }
 
+        /** The rack session back in the main view, or null when it cannot be
+            (the benchmark has then failed with the reason). */
+        RackSession* sessionInMainView (benchmark::State& state)
+        {
+            if (! sessionReady (state))
+                return nullptr;
+
+            auto& s = RackSession::get();
+            std::string why;
+            return check (state, s.goHome (why), why) ? &s : nullptr;
+        }
+
         //==============================================================================
         // Discovery
 
@@ -59,14 +71,13 @@ namespace bench
             timer, then the scan of all 16 units, until the tiles are back. */
         void rescanButton (benchmark::State& state)
         {
-            if (! sessionReady (state))
+            auto* session = sessionInMainView (state);
+
+            if (session == nullptr)
                 return;
 
-            auto& s = RackSession::get();
+            auto& s = *session;
             std::string why;
-
-            if (! check (state, s.goHome (why), why))
-                return;
 
             double total = 0;
 
@@ -121,15 +132,13 @@ namespace bench
             cleared the unit list. */
         void scanForUnits (benchmark::State& state)
         {
-            if (! sessionReady (state))
+            auto* session = sessionInMainView (state);
+
+            if (session == nullptr)
                 return;
 
-            auto& s = RackSession::get();
+            auto& s = *session;
             auto& m = s.main();
-            std::string why;
-
-            if (! check (state, s.goHome (why), why))
-                return;
 
             double total = 0;
 
@@ -163,15 +172,13 @@ namespace bench
             for its state and the file written. */
         void saveStore (benchmark::State& state)
         {
-            if (! sessionReady (state))
+            auto* session = sessionInMainView (state);
+
+            if (session == nullptr)
                 return;
 
-            auto& s = RackSession::get();
+            auto& s = *session;
             auto& m = s.main();
-            std::string why;
-
-            if (! check (state, s.goHome (why), why))
-                return;
 
             const auto file = s.storeFile();
             double total = 0;
@@ -227,15 +234,14 @@ namespace bench
             editor of the first paired unit shown. */
         void loadStore (benchmark::State& state)
         {
-            if (! sessionReady (state))
+            auto* session = sessionInMainView (state);
+
+            if (session == nullptr)
                 return;
 
-            auto& s = RackSession::get();
+            auto& s = *session;
             auto& m = s.main();
             std::string why;
-
-            if (! check (state, s.goHome (why), why))
-                return;
 
             if (! s.storeFile().existsAsFile())
                 m.handleSaveButton();
@@ -816,15 +822,13 @@ namespace bench
         /** The main view with the rack scanned and nothing else to do. */
         void mainViewIdle (benchmark::State& state)
         {
-            if (! sessionReady (state))
+            auto* session = sessionInMainView (state);
+
+            if (session == nullptr)
                 return;
 
-            auto& s = RackSession::get();
+            auto& s = *session;
             auto& m = s.main();
-            std::string why;
-
-            if (! check (state, s.goHome (why), why))
-                return;
 
             pump (500);   // the last editor's unit has stopped
             double cpu = 0, wall = 0;
