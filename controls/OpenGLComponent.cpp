@@ -110,34 +110,42 @@ namespace
     // soon as the first view is on screen (or when a view first needs it):
     // the window does not wait for it, and a view's first frame seldom does.
     // It lives while any view does.
-    // How far each knob layer's picture reaches from the centre of the square
-    // it samples, as a share of half the square: 1 where it may fill the
-    // square. Most of a knob layer's square is transparent, and a quad cut
-    // down about its centre to that reach shows the same picture from far
+    // Where in the square a knob layer samples its picture lies: the part of
+    // the square (0..1 across, left to right, and 0..1 up, bottom to top)
+    // outside which every texel is clear. Most of a knob layer's square is
+    // clear, and a quad cut down to that part shows the same picture from far
     // fewer fragments, whatever its turn.
-    float reachOf (const juce::Image::BitmapData& atlas, const KnobLayer& layer)
+    juce::Rectangle<float> extentOf (const juce::Image::BitmapData& atlas, const KnobLayer& layer)
     {
         const auto side = (float) atlas.width * cellSize;
-        const auto u0 = (float) layer.column * cellSize + layer.du;
-        const auto v0 = 0.875f - (float) layer.row * cellSize + layer.dv;
-        const auto left = u0 * (float) atlas.width;
-        const auto top = (1.0f - v0 - cellSize) * (float) atlas.height;   // v = 0 is the picture's bottom edge
-        const juce::Point<float> centre (left + side * 0.5f, top + side * 0.5f);
-        float farthest = 0.0f;
+        const auto left = ((float) layer.column * cellSize + layer.du) * (float) atlas.width;
+        const auto bottom = (1.0f - (0.875f - (float) layer.row * cellSize + layer.dv)) * (float) atlas.height;   // v = 0 is the picture's bottom edge
+        const auto top = bottom - side;
+        auto x0 = (float) atlas.width, y0 = (float) atlas.height, x1 = 0.0f, y1 = 0.0f;
 
-        for (auto y = juce::jmax (0, (int) top); y < juce::jmin (atlas.height, (int) std::ceil (top + side)); ++y)
+        for (auto y = juce::jmax (0, (int) top); y < juce::jmin (atlas.height, (int) std::ceil (bottom)); ++y)
             for (auto x = juce::jmax (0, (int) left); x < juce::jmin (atlas.width, (int) std::ceil (left + side)); ++x)
                 if (atlas.getPixelColour (x, y).getAlpha() != 0)
-                    farthest = juce::jmax (farthest, centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }));
+                {
+                    x0 = juce::jmin (x0, (float) x);       y0 = juce::jmin (y0, (float) y);
+                    x1 = juce::jmax (x1, (float) x + 1.0f); y1 = juce::jmax (y1, (float) y + 1.0f);
+                }
 
-        // two texels more for the linear filter's reach into the clear edge
-        return juce::jmin (1.0f, (farthest + 2.0f) / (side * 0.5f));
+        if (x1 <= x0 || y1 <= y0)
+            return {};   // nothing to draw
+
+        // two texels more each way for the linear filter's reach into the clear edge
+        const auto a0 = juce::jlimit (0.0f, 1.0f, (x0 - 2.0f - left) / side);
+        const auto a1 = juce::jlimit (0.0f, 1.0f, (x1 + 2.0f - left) / side);
+        const auto b0 = juce::jlimit (0.0f, 1.0f, (bottom - y1 - 2.0f) / side);
+        const auto b1 = juce::jlimit (0.0f, 1.0f, (bottom - y0 + 2.0f) / side);
+        return { a0, b0, a1 - a0, b1 - b0 };
     }
 
     struct DecodedAtlas
     {
         juce::Image image;
-        std::map<int, std::vector<float>> reach;   // by knob kind, one per layer
+        std::map<int, std::vector<juce::Rectangle<float>>> extents;   // by knob kind, one per layer
     };
 
     DecodedAtlas decodeAtlas()
@@ -148,7 +156,7 @@ namespace
         {
             for (auto kind : { OpenGLComponent::plainKnob, OpenGLComponent::switchKnob, OpenGLComponent::blueKnob,
                                OpenGLComponent::redKnob, OpenGLComponent::greyKnob })
-                atlas.reach[kind] = OpenGLComponent::layerReach (atlas.image, kind);
+                atlas.extents[kind] = OpenGLComponent::layerExtents (atlas.image, kind);
         }
 
         return atlas;
@@ -349,41 +357,59 @@ void OpenGLComponent::buildKnobQuads (const FrameState& s, float width, float he
     }
 }
 
-std::vector<float> OpenGLComponent::layerReach (const juce::Image& atlas, int knobKind)
+std::vector<juce::Rectangle<float>> OpenGLComponent::layerExtents (const juce::Image& atlas, int knobKind)
 {
-    std::vector<float> reach;
+    std::vector<juce::Rectangle<float>> extents;
 
     if (! atlas.isValid())
-        return reach;
+        return extents;
 
     const juce::Image::BitmapData data (atlas, juce::Image::BitmapData::readOnly);
 
     for (auto& layer : layersOf (knobKind))
-        reach.push_back (reachOf (data, layer));
+        extents.push_back (extentOf (data, layer));
 
-    return reach;
+    return extents;
 }
 
-void OpenGLComponent::tightenQuads (const std::vector<float>& reachOfQuad, juce::Array<QuadVertex>& vertices)
+void OpenGLComponent::tightenQuads (const std::vector<juce::Rectangle<float>>& extentOfQuad,
+                                    juce::Array<QuadVertex>& vertices)
 {
-    const auto numQuads = juce::jmin ((int) reachOfQuad.size(), vertices.size() / 4);
+    const auto numQuads = juce::jmin ((int) extentOfQuad.size(), vertices.size() / 4);
 
     for (int q = 0; q < numQuads; ++q)
     {
+        // a quad is a parallelogram: P (a, b) = v3 + a (v2 - v3) + b (v0 - v3),
+        // its texture coordinates alike
         auto* corner = vertices.getRawDataPointer() + 4 * q;
-        const auto k = reachOfQuad[(size_t) q];
-        float x = 0, y = 0, u = 0, v = 0;
-
-        for (int i = 0; i < 4; ++i)
+        const auto v0 = corner[0], v2 = corner[2], v3 = corner[3];
+        const auto at = [&] (float a, float b) -> QuadVertex
         {
-            x += corner[i].x * 0.25f;   y += corner[i].y * 0.25f;
-            u += corner[i].u * 0.25f;   v += corner[i].v * 0.25f;
-        }
+            return { v3.x + a * (v2.x - v3.x) + b * (v0.x - v3.x), v3.y + a * (v2.y - v3.y) + b * (v0.y - v3.y),
+                     v3.u + a * (v2.u - v3.u) + b * (v0.u - v3.u), v3.v + a * (v2.v - v3.v) + b * (v0.v - v3.v) };
+        };
 
-        for (int i = 0; i < 4; ++i)
-            corner[i] = { x + k * (corner[i].x - x), y + k * (corner[i].y - y),
-                          u + k * (corner[i].u - u), v + k * (corner[i].v - v) };
+        const auto& e = extentOfQuad[(size_t) q];
+        corner[0] = at (e.getX(), e.getBottom());
+        corner[1] = at (e.getRight(), e.getBottom());
+        corner[2] = at (e.getRight(), e.getY());
+        corner[3] = at (e.getX(), e.getY());
     }
+}
+
+float OpenGLComponent::areaOfQuads (const juce::Array<QuadVertex>& vertices, int firstQuad, int numQuads)
+{
+    float area = 0.0f;
+
+    for (int q = firstQuad; q < firstQuad + numQuads && q < vertices.size() / 4; ++q)
+    {
+        const auto& v0 = vertices.getReference (4 * q);
+        const auto& v2 = vertices.getReference (4 * q + 2);
+        const auto& v3 = vertices.getReference (4 * q + 3);
+        area += std::abs ((v2.x - v3.x) * (v0.y - v3.y) - (v2.y - v3.y) * (v0.x - v3.x));
+    }
+
+    return area;
 }
 
 void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
@@ -498,7 +524,7 @@ void OpenGLComponent::newOpenGLContextCreated()
     {
         const auto& atlas = sharedAtlas->atlas();
         atlasImage = atlas.image;
-        reachOfLayers = atlas.reach;
+        extentOfLayers = atlas.extents;
     }
 
     if (atlasImage.isValid())
@@ -661,10 +687,10 @@ void OpenGLComponent::drawFrame (const FrameState& state)
     else
     {
         buildKnobQuads (state, (float) viewWidth.load(), (float) viewHeight.load(), vertices, indices);
-        const auto reach = reachOfLayers.find (state.knobKind);
+        const auto extents = extentOfLayers.find (state.knobKind);
 
-        if (reach != reachOfLayers.end())
-            tightenQuads (reach->second, vertices);
+        if (extents != extentOfLayers.end())
+            tightenQuads (extents->second, vertices);
     }
 
     if (indices.isEmpty())
@@ -704,8 +730,10 @@ void OpenGLComponent::drawFrame (const FrameState& state)
         juce::OpenGLHelpers::clear (pageColour);
     }
 
-    // a single layer above is drawn as cheaply as its copy would be
-    const auto composeAbove = numAbove > 1 && compose (above, numQuads - numAbove, numAbove, width, height, false);
+    // the layers above are copied from a picture of them only where the copy
+    // (the whole view, 2 x 2) costs fewer fragments than drawing them
+    const auto composeAbove = numAbove > 1 && areaOfQuads (vertices, numQuads - numAbove, numAbove) > 4.0f
+                               && compose (above, numQuads - numAbove, numAbove, width, height, false);
 
     if (composeAbove)
         lastDrawn = numQuads - numAbove;

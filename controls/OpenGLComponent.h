@@ -149,17 +149,21 @@ public:
     static void buildKnobQuads (const FrameState&, float width, float height,
                                 juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices);
 
-    /** For each layer of the knob kind, in buildKnobQuads's order, how far
-        its picture in the atlas reaches from the centre of the square it
-        samples, as a share of half the square (at most 1, two texels to
-        spare for the linear filter). Empty for an invalid atlas. */
-    static std::vector<float> layerReach (const juce::Image& atlas, int knobKind);
+    /** For each layer of the knob kind, in buildKnobQuads's order, the part
+        of the square it samples from the atlas outside which every texel is
+        clear, with two texels to spare for the linear filter: x across from
+        the left, y up from the bottom, both 0..1 of the square's side (empty
+        for a clear square). Nothing for an invalid atlas. */
+    static std::vector<juce::Rectangle<float>> layerExtents (const juce::Image& atlas, int knobKind);
 
-    /** Cuts each quad down about its centre, in place and in the texture
-        alike, to the share of its size that reachOfQuad gives (quads past
-        the list's end keep theirs): a layer's picture that covers only that
-        much of its square draws the same from fewer fragments. */
-    static void tightenQuads (const std::vector<float>& reachOfQuad, juce::Array<QuadVertex>& vertices);
+    /** Cuts each quad down to the part of it that extentOfQuad gives (in the
+        same terms as layerExtents), in place and in the texture alike; quads
+        past the list's end keep their size. A layer's picture drawn from the
+        cut quad is the same from fewer fragments. */
+    static void tightenQuads (const std::vector<juce::Rectangle<float>>& extentOfQuad, juce::Array<QuadVertex>& vertices);
+
+    /** The area the quads cover together, in the view's -1..1 units (the whole view is 4). */
+    static float areaOfQuads (const juce::Array<QuadVertex>& vertices, int firstQuad, int numQuads);
 
     /** The quads of the fader-unit miniature: panel, markers, caps, lamps.
         Pure, like buildKnobQuads.
@@ -243,7 +247,7 @@ private:
     struct AtlasHolder;
     juce::SharedResourcePointer<AtlasHolder> sharedAtlas;
     juce::Image atlasImage;                 // render thread only, taken at the first context
-    std::map<int, std::vector<float>> reachOfLayers;   // with the atlas: each knob layer's reach, by kind
+    std::map<int, std::vector<juce::Rectangle<float>>> extentOfLayers;   // with the atlas, by knob kind
     std::unique_ptr<juce::OpenGLShaderProgram> shaderProgram;
     juce::Array<QuadVertex> vertices;       // render thread only
     juce::Array<QuadIndices> indices;       // render thread only

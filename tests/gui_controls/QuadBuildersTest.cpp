@@ -217,10 +217,10 @@ TEST (KnobQuads, UndrawableSettingsGiveNoQuadsAndNoNonsense)
     EXPECT_NEAR (turnOf (q, 1), 20.0f, 0.01f);
 }
 
-// The view draws each knob layer's quad cut down to its picture's reach:
+// The view draws each knob layer's quad cut down to where its picture lies:
 // what it leaves out must be clear texels only, at every turn, and what it
 // keeps must sample the atlas where the whole quad does.
-TEST (KnobQuads, CuttingToThePicturesReachLeavesOutOnlyClearTexels)
+TEST (KnobQuads, CuttingToWhereThePictureLiesLeavesOutOnlyClearTexels)
 {
     const auto atlas = vesk::pictures::get ("gl_atlas.png");
     ASSERT_TRUE (atlas.isValid());
@@ -241,7 +241,7 @@ TEST (KnobQuads, CuttingToThePicturesReachLeavesOutOnlyClearTexels)
     for (auto kind : { OpenGLComponent::plainKnob, OpenGLComponent::switchKnob, OpenGLComponent::blueKnob,
                        OpenGLComponent::redKnob, OpenGLComponent::greyKnob })
     {
-        const auto reach = OpenGLComponent::layerReach (atlas, kind);
+        const auto extents = OpenGLComponent::layerExtents (atlas, kind);
         float wholeArea = 0, cutArea = 0;
 
         for (int live : { 0, 37, 128, 201, 255 })
@@ -249,8 +249,8 @@ TEST (KnobQuads, CuttingToThePicturesReachLeavesOutOnlyClearTexels)
             SCOPED_TRACE ("kind " + std::to_string (kind) + ", live " + std::to_string (live));
             const auto whole = knobQuads (knob (kind, 0, 255, 20, 340, live, 255 - live));
             auto cut = whole;
-            OpenGLComponent::tightenQuads (reach, cut.vertices);
-            ASSERT_EQ ((int) reach.size(), whole.size());
+            OpenGLComponent::tightenQuads (extents, cut.vertices);
+            ASSERT_EQ ((int) extents.size(), whole.size());
 
             for (int q = 0; q < whole.size(); ++q)
             {
