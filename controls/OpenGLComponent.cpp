@@ -106,10 +106,6 @@ namespace
         "gl_FragColor = vec4(texture2D(myTextureSamplerLogo, UVLogo).xyz, texture2D(myTextureSamplerLogo, UVLogo).w);\n"
         "}\n";
 
-    // The atlas is decoded once for all views, on a thread of its own, as
-    // soon as the first view is on screen (or when a view first needs it):
-    // the window does not wait for it, and a view's first frame seldom does.
-    // It lives while any view does.
     // Where in the square a knob layer samples its picture lies: the part of
     // the square (0..1 across, left to right, and 0..1 up, bottom to top)
     // outside which every texel is clear. Most of a knob layer's square is
@@ -162,6 +158,10 @@ namespace
         return atlas;
     }
 
+    // The atlas is decoded once for all views, on a thread of its own, as
+    // soon as the first view is on screen (or when a view first needs it):
+    // the window does not wait for it, and a view's first frame seldom does.
+    // It lives while any view does.
     class SharedAtlas
     {
     public:

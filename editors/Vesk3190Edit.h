@@ -104,7 +104,6 @@ public:
     VeskKnobCompressRecovery_S_LnF compressRecoverySmall; VeskKnobCompressRecovery_L_LnF compressRecoveryLarge;
     VeskKnobPotMeter_S_LnF potMeterSmall;                 VeskKnobPotMeter_L_LnF potMeterLarge;
 
-
     /** One per pot in control-index order, and one per stored switch. */
     juce::OwnedArray<VeskKnob> potDisplays;
     juce::OwnedArray<VeskButton> switchDisplays;

@@ -99,7 +99,6 @@ public:
     VeskButtonSmallLedLnF ledSmall;
     VeskButtonLargeLedLnF ledLarge;
 
-
     juce::OwnedArray<VeskRotary> potDisplays;     // by control index
     juce::OwnedArray<VeskButton> ledDisplays;     // by LED index
     juce::OwnedArray<VeskButton> switchDisplays;  // by switch index

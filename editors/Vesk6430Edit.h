@@ -117,7 +117,6 @@ public:
     VeskButtonLargeLedLnF ledLarge;
     VeskTextButtonLNF textButtonLookAndFeel;
 
-
     VeskTextButton copy1To2Button { "Copy Ch1 to Ch2" };
     VeskTextButton copy2To1Button { "Copy Ch2 to Ch1" };
 

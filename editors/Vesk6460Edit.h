@@ -113,7 +113,6 @@ public:
     VeskButtonSmallLnF switchSmall;     VeskButtonLargeLnF switchLarge;
     VeskButtonSmallLedLnF ledSmall;     VeskButtonLargeLedLnF ledLarge;
 
-
     juce::OwnedArray<VeskRotary> potDisplays;       // by control index
     juce::OwnedArray<VeskButton> switchDisplays;    // by switch index; 41 is the badge
     juce::OwnedArray<VeskButton> ledDisplays;       // by LED index
