@@ -106,21 +106,49 @@ namespace
         "gl_FragColor = vec4(texture2D(myTextureSamplerLogo, UVLogo).xyz, texture2D(myTextureSamplerLogo, UVLogo).w);\n"
         "}\n";
 
-    // Where in the square a knob layer samples its picture lies: the part of
-    // the square (0..1 across, left to right, and 0..1 up, bottom to top)
-    // outside which every texel is clear. Most of a knob layer's square is
-    // clear, and a quad cut down to that part shows the same picture from far
-    // fewer fragments, whatever its turn.
-    juce::Rectangle<float> extentOf (const juce::Image::BitmapData& atlas, const KnobLayer& layer)
+    // A rectangle of the atlas that a quad samples, in texture coordinates.
+    struct AtlasRect
     {
-        const auto side = (float) atlas.width * cellSize;
-        const auto left = ((float) layer.column * cellSize + layer.du) * (float) atlas.width;
-        const auto bottom = (1.0f - (0.875f - (float) layer.row * cellSize + layer.dv)) * (float) atlas.height;   // v = 0 is the picture's bottom edge
-        const auto top = bottom - side;
+        float leftU, rightU, topV, bottomV;
+    };
+
+    AtlasRect rectOf (const KnobLayer& layer)
+    {
+        const auto u0 = (float) layer.column * cellSize + layer.du;
+        const auto v0 = 0.875f - (float) layer.row * cellSize + layer.dv;
+        return { u0, u0 + cellSize, v0 + cellSize, v0 };
+    }
+
+    // the fader strip's pictures
+    constexpr AtlasRect markerRect { 0.63330078125f, 0.70361328125f, 0.45654296875f, 0.451171875f };
+
+    AtlasRect capRect (int fader)
+    {
+        const auto u = fader < 16 ? 0.375f : 0.5f;   // white line, or red for the main mix
+        return { u, u + cellSize, 0.5f, 0.375f };
+    }
+
+    AtlasRect lampRect (int state)
+    {
+        const auto u = state == 1 ? 0.125f : state == 2 ? 0.25f : 0.0f;   // anything else: white
+        return { u, u + 0.1f, 0.5f, 0.4f };
+    }
+
+    // Where in an atlas rectangle its picture lies: the part of it (0..1
+    // across, left to right, and 0..1 up, bottom to top) outside which every
+    // texel is clear. Most of a knob layer's or a cap's rectangle is clear,
+    // and a quad cut down to that part shows the same picture from far fewer
+    // fragments, whatever its turn.
+    juce::Rectangle<float> extentOf (const juce::Image::BitmapData& atlas, const AtlasRect& r)
+    {
+        const auto left = r.leftU * (float) atlas.width, right = r.rightU * (float) atlas.width;
+        const auto top = (1.0f - r.topV) * (float) atlas.height;   // v = 0 is the picture's bottom edge
+        const auto bottom = (1.0f - r.bottomV) * (float) atlas.height;
+        const auto width = right - left, height = bottom - top;
         auto x0 = (float) atlas.width, y0 = (float) atlas.height, x1 = 0.0f, y1 = 0.0f;
 
         for (auto y = juce::jmax (0, (int) top); y < juce::jmin (atlas.height, (int) std::ceil (bottom)); ++y)
-            for (auto x = juce::jmax (0, (int) left); x < juce::jmin (atlas.width, (int) std::ceil (left + side)); ++x)
+            for (auto x = juce::jmax (0, (int) left); x < juce::jmin (atlas.width, (int) std::ceil (right)); ++x)
                 if (atlas.getPixelColour (x, y).getAlpha() != 0)
                 {
                     x0 = juce::jmin (x0, (float) x);       y0 = juce::jmin (y0, (float) y);
@@ -131,28 +159,48 @@ namespace
             return {};   // nothing to draw
 
         // two texels more each way for the linear filter's reach into the clear edge
-        const auto a0 = juce::jlimit (0.0f, 1.0f, (x0 - 2.0f - left) / side);
-        const auto a1 = juce::jlimit (0.0f, 1.0f, (x1 + 2.0f - left) / side);
-        const auto b0 = juce::jlimit (0.0f, 1.0f, (bottom - y1 - 2.0f) / side);
-        const auto b1 = juce::jlimit (0.0f, 1.0f, (bottom - y0 + 2.0f) / side);
+        const auto a0 = juce::jlimit (0.0f, 1.0f, (x0 - 2.0f - left) / width);
+        const auto a1 = juce::jlimit (0.0f, 1.0f, (x1 + 2.0f - left) / width);
+        const auto b0 = juce::jlimit (0.0f, 1.0f, (bottom - y1 - 2.0f) / height);
+        const auto b1 = juce::jlimit (0.0f, 1.0f, (bottom - y0 + 2.0f) / height);
         return { a0, b0, a1 - a0, b1 - b0 };
+    }
+
+    // Cuts one quad down to the part e of it, in place and in its texture
+    // alike. A quad is a parallelogram: P (a, b) = v3 + a (v2 - v3) + b (v0 - v3).
+    void cutQuad (QuadVertex* corner, const juce::Rectangle<float>& e)
+    {
+        const auto v0 = corner[0], v2 = corner[2], v3 = corner[3];
+        const auto at = [&] (float a, float b) -> QuadVertex
+        {
+            return { v3.x + a * (v2.x - v3.x) + b * (v0.x - v3.x), v3.y + a * (v2.y - v3.y) + b * (v0.y - v3.y),
+                     v3.u + a * (v2.u - v3.u) + b * (v0.u - v3.u), v3.v + a * (v2.v - v3.v) + b * (v0.v - v3.v) };
+        };
+
+        corner[0] = at (e.getX(), e.getBottom());
+        corner[1] = at (e.getRight(), e.getBottom());
+        corner[2] = at (e.getRight(), e.getY());
+        corner[3] = at (e.getX(), e.getY());
     }
 
     struct DecodedAtlas
     {
         juce::Image image;
         std::map<int, std::vector<juce::Rectangle<float>>> extents;   // by knob kind, one per layer
+        OpenGLComponent::StripExtents stripExtents;
     };
 
     DecodedAtlas decodeAtlas()
     {
-        DecodedAtlas atlas { vesk::pictures::get ("gl_atlas.png"), {} };
+        DecodedAtlas atlas { vesk::pictures::get ("gl_atlas.png"), {}, {} };
 
         if (atlas.image.isValid())
         {
             for (auto kind : { OpenGLComponent::plainKnob, OpenGLComponent::switchKnob, OpenGLComponent::blueKnob,
                                OpenGLComponent::redKnob, OpenGLComponent::greyKnob })
                 atlas.extents[kind] = OpenGLComponent::layerExtents (atlas.image, kind);
+
+            atlas.stripExtents = OpenGLComponent::stripExtents (atlas.image);
         }
 
         return atlas;
@@ -346,13 +394,12 @@ void OpenGLComponent::buildKnobQuads (const FrameState& s, float width, float he
         const auto sn = std::sin (theta);
         const auto cx = sx * layer.cx;
         const auto cy = sy * layer.cy;
-        const auto u0 = (float) layer.column * cellSize + layer.du;
-        const auto v0 = 0.875f - (float) layer.row * cellSize + layer.dv;
+        const auto r = rectOf (layer);
 
-        vertices.add ({ cx - c * sx,  cy + sn * sy, u0,            v0 + cellSize });
-        vertices.add ({ cx + sn * sx, cy + c * sy,  u0 + cellSize, v0 + cellSize });
-        vertices.add ({ cx + c * sx,  cy - sn * sy, u0 + cellSize, v0 });
-        vertices.add ({ cx - sn * sx, cy - c * sy,  u0,            v0 });
+        vertices.add ({ cx - c * sx,  cy + sn * sy, r.leftU,  r.topV });
+        vertices.add ({ cx + sn * sx, cy + c * sy,  r.rightU, r.topV });
+        vertices.add ({ cx + c * sx,  cy - sn * sy, r.rightU, r.bottomV });
+        vertices.add ({ cx - sn * sx, cy - c * sy,  r.leftU,  r.bottomV });
         addIndices (indices);
     }
 }
@@ -367,8 +414,22 @@ std::vector<juce::Rectangle<float>> OpenGLComponent::layerExtents (const juce::I
     const juce::Image::BitmapData data (atlas, juce::Image::BitmapData::readOnly);
 
     for (auto& layer : layersOf (knobKind))
-        extents.push_back (extentOf (data, layer));
+        extents.push_back (extentOf (data, rectOf (layer)));
 
+    return extents;
+}
+
+OpenGLComponent::StripExtents OpenGLComponent::stripExtents (const juce::Image& atlas)
+{
+    StripExtents extents;
+
+    if (! atlas.isValid())
+        return extents;
+
+    const juce::Image::BitmapData data (atlas, juce::Image::BitmapData::readOnly);
+    extents.marker = extentOf (data, markerRect);
+    extents.cap = { extentOf (data, capRect (0)), extentOf (data, capRect (16)) };
+    extents.lamp = { extentOf (data, lampRect (0)), extentOf (data, lampRect (1)), extentOf (data, lampRect (2)) };
     return extents;
 }
 
@@ -378,23 +439,7 @@ void OpenGLComponent::tightenQuads (const std::vector<juce::Rectangle<float>>& e
     const auto numQuads = juce::jmin ((int) extentOfQuad.size(), vertices.size() / 4);
 
     for (int q = 0; q < numQuads; ++q)
-    {
-        // a quad is a parallelogram: P (a, b) = v3 + a (v2 - v3) + b (v0 - v3),
-        // its texture coordinates alike
-        auto* corner = vertices.getRawDataPointer() + 4 * q;
-        const auto v0 = corner[0], v2 = corner[2], v3 = corner[3];
-        const auto at = [&] (float a, float b) -> QuadVertex
-        {
-            return { v3.x + a * (v2.x - v3.x) + b * (v0.x - v3.x), v3.y + a * (v2.y - v3.y) + b * (v0.y - v3.y),
-                     v3.u + a * (v2.u - v3.u) + b * (v0.u - v3.u), v3.v + a * (v2.v - v3.v) + b * (v0.v - v3.v) };
-        };
-
-        const auto& e = extentOfQuad[(size_t) q];
-        corner[0] = at (e.getX(), e.getBottom());
-        corner[1] = at (e.getRight(), e.getBottom());
-        corner[2] = at (e.getRight(), e.getY());
-        corner[3] = at (e.getX(), e.getY());
-    }
+        cutQuad (vertices.getRawDataPointer() + 4 * q, extentOfQuad[(size_t) q]);
 }
 
 float OpenGLComponent::areaOfQuads (const juce::Array<QuadVertex>& vertices, int firstQuad, int numQuads)
@@ -413,10 +458,20 @@ float OpenGLComponent::areaOfQuads (const juce::Array<QuadVertex>& vertices, int
 }
 
 void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
-                                            juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices)
+                                            juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices,
+                                            const StripExtents* cutTo)
 {
     vertices.clearQuick();
     indices.clearQuick();
+
+    const auto addPicture = [&] (float left, float right, float top, float bottom, const AtlasRect& r,
+                                 const juce::Rectangle<float>* extent)
+    {
+        addQuad (vertices, indices, left, right, top, bottom, r.leftU, r.rightU, r.topV, r.bottomV);
+
+        if (cutTo != nullptr)
+            cutQuad (vertices.end() - 4, *extent);
+    };
 
     // the panel fills the view: the atlas's bottom 751 rows
     addQuad (vertices, indices, -1.0f, 1.0f, 1.0f, -1.0f, 0.0f, 1.0f, 0.36669921875f, 0.0f);
@@ -428,8 +483,7 @@ void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
 
         const auto left = (float) i * 0.0829f + faderGroupOffset (i) - 0.8475f;
         const auto top = faderHeight (s.faderStoredLevels[(size_t) i]) - 0.132f;
-        addQuad (vertices, indices, left, left + 0.075f, top, top - 0.023f,
-                 0.63330078125f, 0.70361328125f, 0.45654296875f, 0.451171875f);
+        addPicture (left, left + 0.075f, top, top - 0.023f, markerRect, cutTo != nullptr ? &cutTo->marker : nullptr);
     }
 
     for (int i = 0; i < 18; ++i)
@@ -439,18 +493,16 @@ void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
 
         const auto left = (float) i * 0.0829f + faderGroupOffset (i) - 0.861f;
         const auto top = faderHeight (s.faderLiveLevels[(size_t) i]);
-        const auto capU = i < 16 ? 0.375f : 0.5f;   // white line, or red for the main mix
-        addQuad (vertices, indices, left, left + 0.15f, top, top - 0.39f,
-                 capU, capU + cellSize, 0.5f, 0.375f);
+        addPicture (left, left + 0.15f, top, top - 0.39f, capRect (i),
+                    cutTo != nullptr ? &cutTo->cap[i < 16 ? 0 : 1] : nullptr);
     }
 
     for (int j = 0; j < 17; ++j)
     {
         const auto state = s.buttonStates[(size_t) j];
-        const auto lampU = state == 1 ? 0.125f : state == 2 ? 0.25f : 0.0f;   // anything else: white
         const auto left = (float) j * 0.0829f + lampGroupOffset (j) - 0.84f;
-        addQuad (vertices, indices, left, left + 0.105f, 0.8f, 0.51f,
-                 lampU, lampU + 0.1f, 0.5f, 0.4f);
+        addPicture (left, left + 0.105f, 0.8f, 0.51f, lampRect (state),
+                    cutTo != nullptr ? &cutTo->lamp[state == 1 ? 1 : state == 2 ? 2 : 0] : nullptr);
     }
 }
 
@@ -525,6 +577,7 @@ void OpenGLComponent::newOpenGLContextCreated()
         const auto& atlas = sharedAtlas->atlas();
         atlasImage = atlas.image;
         extentOfLayers = atlas.extents;
+        extentOfStrip = atlas.stripExtents;
     }
 
     if (atlasImage.isValid())
@@ -683,7 +736,7 @@ void OpenGLComponent::drawFrame (const FrameState& state)
     }
 
     if (state.renderMode == 3)
-        buildFaderStripQuads (state, vertices, indices);
+        buildFaderStripQuads (state, vertices, indices, &extentOfStrip);
     else
     {
         buildKnobQuads (state, (float) viewWidth.load(), (float) viewHeight.load(), vertices, indices);

@@ -165,11 +165,23 @@ public:
     /** The area the quads cover together, in the view's -1..1 units (the whole view is 4). */
     static float areaOfQuads (const juce::Array<QuadVertex>& vertices, int firstQuad, int numQuads);
 
+    /** Where each fader-strip picture lies in the atlas rectangle its quads
+        sample, in layerExtents's terms. Whole rectangles for an invalid atlas. */
+    struct StripExtents
+    {
+        juce::Rectangle<float> marker { 1.0f, 1.0f };
+        std::array<juce::Rectangle<float>, 2> cap { { { 1.0f, 1.0f }, { 1.0f, 1.0f } } };       // white line, red line
+        std::array<juce::Rectangle<float>, 3> lamp { { { 1.0f, 1.0f }, { 1.0f, 1.0f }, { 1.0f, 1.0f } } };   // white, yellow, red
+    };
+
+    static StripExtents stripExtents (const juce::Image& atlas);
+
     /** The quads of the fader-unit miniature: panel, markers, caps, lamps.
-        Pure, like buildKnobQuads.
-    */
+        Pure, like buildKnobQuads. With extents, each marker, cap and lamp is
+        cut down to where its picture lies, as tightenQuads cuts a knob's. */
     static void buildFaderStripQuads (const FrameState&,
-                                      juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices);
+                                      juce::Array<QuadVertex>& vertices, juce::Array<QuadIndices>& indices,
+                                      const StripExtents* cutTo = nullptr);
 
     /** How many quads at the bottom of the state's quad list never move
         (a knob kind's leading fixed layers, or the fader unit's panel); they
@@ -248,6 +260,7 @@ private:
     juce::SharedResourcePointer<AtlasHolder> sharedAtlas;
     juce::Image atlasImage;                 // render thread only, taken at the first context
     std::map<int, std::vector<juce::Rectangle<float>>> extentOfLayers;   // with the atlas, by knob kind
+    StripExtents extentOfStrip;                                            // with the atlas
     std::unique_ptr<juce::OpenGLShaderProgram> shaderProgram;
     juce::Array<QuadVertex> vertices;       // render thread only
     juce::Array<QuadIndices> indices;       // render thread only

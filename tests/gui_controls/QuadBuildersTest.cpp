@@ -217,32 +217,94 @@ TEST (KnobQuads, UndrawableSettingsGiveNoQuadsAndNoNonsense)
     EXPECT_NEAR (turnOf (q, 1), 20.0f, 0.01f);
 }
 
-// The view draws each knob layer's quad cut down to where its picture lies:
-// what it leaves out must be clear texels only, at every turn, and what it
-// keeps must sample the atlas where the whole quad does.
+namespace
+{
+    float areaOf (const Quads& q, int quad)
+    {
+        const auto& p0 = q.corner (quad, 0);
+        const auto& p2 = q.corner (quad, 2);
+        const auto& p3 = q.corner (quad, 3);
+        return std::abs ((p2.x - p3.x) * (p0.y - p3.y) - (p2.y - p3.y) * (p0.x - p3.x));
+    }
+
+    /** The view draws quads cut down to where their pictures lie: what a cut
+        leaves out must be clear texels only, and what it keeps must sample
+        the atlas where the whole quad does. Gives the cut's share of the
+        whole quads' area. */
+    float expectCutsLeaveOutOnlyClearTexels (const juce::Image& atlas, const Quads& whole, const Quads& cut)
+    {
+        const auto side = atlas.getWidth();
+        const auto clearAround = [&atlas, side] (float u, float v)
+        {
+            const auto tx = (int) std::floor (u * (float) side), ty = (int) std::floor ((1.0f - v) * (float) side);
+
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (atlas.getPixelAt (tx + dx, ty + dy).getAlpha() != 0)
+                        return false;
+
+            return true;
+        };
+
+        EXPECT_EQ (cut.size(), whole.size());
+        float wholeArea = 0, cutArea = 0;
+
+        for (int q = 0; q < juce::jmin (whole.size(), cut.size()); ++q)
+        {
+            // each quad is a parallelogram: P = v3 + a (v2 - v3) + b (v0 - v3)
+            const auto& w0 = whole.corner (q, 0);
+            const auto& w2 = whole.corner (q, 2);
+            const auto& w3 = whole.corner (q, 3);
+            const auto& c0 = cut.corner (q, 0);
+            const auto& c2 = cut.corner (q, 2);
+            const auto& c3 = cut.corner (q, 3);
+            wholeArea += areaOf (whole, q);
+            cutArea += areaOf (cut, q);
+
+            int leftOut = 0;
+
+            for (int i = 1; i < 200; i += 2)
+                for (int j = 1; j < 200; j += 2)
+                {
+                    const auto a = (float) i / 200.0f, b = (float) j / 200.0f;
+                    const auto x = w3.x + a * (w2.x - w3.x) + b * (w0.x - w3.x);
+                    const auto y = w3.y + a * (w2.y - w3.y) + b * (w0.y - w3.y);
+                    const auto u = w3.u + a * (w2.u - w3.u) + b * (w0.u - w3.u);
+                    const auto v = w3.v + a * (w2.v - w3.v) + b * (w0.v - w3.v);
+
+                    // where this point lies in the cut quad, if it does
+                    const auto ax = c2.x - c3.x, ay = c2.y - c3.y, bx = c0.x - c3.x, by = c0.y - c3.y;
+                    const auto det = ax * by - ay * bx;
+                    const auto ca = det != 0.0f ? ((x - c3.x) * by - (y - c3.y) * bx) / det : -1.0f;
+                    const auto cb = det != 0.0f ? (ax * (y - c3.y) - ay * (x - c3.x)) / det : -1.0f;
+
+                    if (ca >= 0.0f && ca <= 1.0f && cb >= 0.0f && cb <= 1.0f)
+                    {
+                        EXPECT_NEAR (c3.u + ca * (c2.u - c3.u) + cb * (c0.u - c3.u), u, tolerance);
+                        EXPECT_NEAR (c3.v + ca * (c2.v - c3.v) + cb * (c0.v - c3.v), v, tolerance);
+                    }
+                    else if (! clearAround (u, v))
+                    {
+                        ++leftOut;
+                    }
+                }
+
+            EXPECT_EQ (leftOut, 0) << "quad " << q << " loses picture texels";
+        }
+
+        return wholeArea > 0 ? cutArea / wholeArea : 1.0f;
+    }
+}
+
 TEST (KnobQuads, CuttingToWhereThePictureLiesLeavesOutOnlyClearTexels)
 {
     const auto atlas = vesk::pictures::get ("gl_atlas.png");
     ASSERT_TRUE (atlas.isValid());
-    const auto side = atlas.getWidth();
-
-    const auto clearAround = [&atlas, side] (float u, float v)
-    {
-        const auto tx = (int) std::floor (u * (float) side), ty = (int) std::floor ((1.0f - v) * (float) side);
-
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (atlas.getPixelAt (tx + dx, ty + dy).getAlpha() != 0)
-                    return false;
-
-        return true;
-    };
 
     for (auto kind : { OpenGLComponent::plainKnob, OpenGLComponent::switchKnob, OpenGLComponent::blueKnob,
                        OpenGLComponent::redKnob, OpenGLComponent::greyKnob })
     {
         const auto extents = OpenGLComponent::layerExtents (atlas, kind);
-        float wholeArea = 0, cutArea = 0;
 
         for (int live : { 0, 37, 128, 201, 255 })
         {
@@ -252,56 +314,9 @@ TEST (KnobQuads, CuttingToWhereThePictureLiesLeavesOutOnlyClearTexels)
             OpenGLComponent::tightenQuads (extents, cut.vertices);
             ASSERT_EQ ((int) extents.size(), whole.size());
 
-            for (int q = 0; q < whole.size(); ++q)
-            {
-                // each quad is a parallelogram: P = v3 + a (v2 - v3) + b (v0 - v3)
-                const auto& w0 = whole.corner (q, 0);
-                const auto& w2 = whole.corner (q, 2);
-                const auto& w3 = whole.corner (q, 3);
-                const auto& c0 = cut.corner (q, 0);
-                const auto& c2 = cut.corner (q, 2);
-                const auto& c3 = cut.corner (q, 3);
-                const auto area = [] (const QuadVertex& p0, const QuadVertex& p2, const QuadVertex& p3)
-                {
-                    return std::abs ((p2.x - p3.x) * (p0.y - p3.y) - (p2.y - p3.y) * (p0.x - p3.x));
-                };
-                wholeArea += area (w0, w2, w3);
-                cutArea += area (c0, c2, c3);
-
-                int leftOut = 0;
-
-                for (int i = 1; i < 200; i += 2)
-                    for (int j = 1; j < 200; j += 2)
-                    {
-                        const auto a = (float) i / 200.0f, b = (float) j / 200.0f;
-                        const auto x = w3.x + a * (w2.x - w3.x) + b * (w0.x - w3.x);
-                        const auto y = w3.y + a * (w2.y - w3.y) + b * (w0.y - w3.y);
-                        const auto u = w3.u + a * (w2.u - w3.u) + b * (w0.u - w3.u);
-                        const auto v = w3.v + a * (w2.v - w3.v) + b * (w0.v - w3.v);
-
-                        // where this point lies in the cut quad, if it does
-                        const auto ax = c2.x - c3.x, ay = c2.y - c3.y, bx = c0.x - c3.x, by = c0.y - c3.y;
-                        const auto det = ax * by - ay * bx;
-                        const auto ca = ((x - c3.x) * by - (y - c3.y) * bx) / det;
-                        const auto cb = (ax * (y - c3.y) - ay * (x - c3.x)) / det;
-
-                        if (ca >= 0.0f && ca <= 1.0f && cb >= 0.0f && cb <= 1.0f)
-                        {
-                            EXPECT_NEAR (c3.u + ca * (c2.u - c3.u) + cb * (c0.u - c3.u), u, tolerance);
-                            EXPECT_NEAR (c3.v + ca * (c2.v - c3.v) + cb * (c0.v - c3.v), v, tolerance);
-                        }
-                        else if (! clearAround (u, v))
-                        {
-                            ++leftOut;
-                        }
-                    }
-
-                EXPECT_EQ (leftOut, 0) << "layer " << q << " loses picture texels";
-            }
+            // most of a knob layer's square is clear: the cut saves fragments
+            EXPECT_LT (expectCutsLeaveOutOnlyClearTexels (atlas, whole, cut), 0.95f);
         }
-
-        // most of a knob layer's square is clear: the cut saves fragments
-        EXPECT_LT (cutArea, 0.95f * wholeArea) << "kind " << kind;
     }
 }
 
@@ -408,6 +423,44 @@ TEST (FaderStripQuads, CapsAndMarkersStandAtTheirLevelsInOrder)
         EXPECT_FLOAT_EQ (q.corner (quad, 3).y, q.corner (quad, 2).y);
         expectIndicesOfQuad (q, quad);
     }
+}
+
+TEST (FaderStripQuads, CutCapsMarkersAndLampsLeaveOutOnlyClearTexels)
+{
+    const auto atlas = vesk::pictures::get ("gl_atlas.png");
+    ASSERT_TRUE (atlas.isValid());
+    const auto extents = OpenGLComponent::stripExtents (atlas);
+
+    OpenGLComponent::FrameState s;
+    s.renderMode = 3;
+    s.hasValues = true;
+
+    for (int i = 0; i < 18; ++i)
+    {
+        s.faderLiveLevels[(size_t) i] = (i * 37) % 215;
+        s.faderStoredLevels[(size_t) i] = 214 - (i * 23) % 215;
+        s.faderCapVisible[(size_t) i] = true;
+        s.faderMarkerVisible[(size_t) i] = true;
+    }
+
+    for (int j = 0; j < 17; ++j)
+        s.buttonStates[(size_t) j] = j % 4;   // 3: unknown, drawn white
+
+    const auto whole = faderQuads (s);
+    Quads cut;
+    OpenGLComponent::buildFaderStripQuads (s, cut.vertices, cut.indices, &extents);
+    ASSERT_EQ (cut.size(), whole.size());
+    expectCutsLeaveOutOnlyClearTexels (atlas, whole, cut);
+
+    // the panel stays whole; a cap keeps under half its square, a lamp well under
+    EXPECT_FLOAT_EQ (areaOf (cut, 0), areaOf (whole, 0));
+    const auto firstCap = 1 + 18, firstLamp = 1 + 18 + 18;
+    EXPECT_LT (areaOf (cut, firstCap), 0.5f * areaOf (whole, firstCap));
+    EXPECT_LT (areaOf (cut, firstCap + 17), 0.5f * areaOf (whole, firstCap + 17));
+    EXPECT_LT (areaOf (cut, firstLamp), 0.6f * areaOf (whole, firstLamp));
+
+    for (int q = 0; q < cut.size(); ++q)
+        expectIndicesOfQuad (cut, q);
 }
 
 TEST (FaderStripQuads, RebuildingReplacesTheLastFrame)
