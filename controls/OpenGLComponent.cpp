@@ -277,6 +277,11 @@ OpenGLComponent::OpenGLComponent()
     openGLContext.setRenderer (this);
     openGLContext.setContinuousRepainting (false);   // frames come when the fields change
     openGLContext.setComponentPaintingEnabled (false);   // nothing is painted over the GL picture
+
+    // The view tests no depth. Without a depth buffer a software renderer
+    // (Mesa's) copies a flat picture into the window row by row instead of
+    // shading every fragment of it.
+    openGLContext.setPixelFormat (juce::OpenGLPixelFormat (8, 8, 0, 0));
     openGLContext.attachTo (*this);
 }
 
@@ -652,9 +657,17 @@ bool OpenGLComponent::compose (ComposedLayers& layers, int firstQuad, int numQua
     if (width <= 0 || height <= 0)
         return false;
 
-    if ((layers.picture.getWidth() != width || layers.picture.getHeight() != height || ! layers.picture.isValid())
-         && ! layers.picture.initialise (openGLContext, width, height))
-        return false;
+    if (layers.picture.getWidth() != width || layers.picture.getHeight() != height || ! layers.picture.isValid())
+    {
+        if (! layers.picture.initialise (openGLContext, width, height))
+            return false;
+
+        // texels in the order the atlas and the window keep them (BGRA), so
+        // that copying the picture is a plain copy of its rows
+        glBindTexture (GL_TEXTURE_2D, layers.picture.getTextureID());
+        glTexImage2D (GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture (GL_TEXTURE_2D, 0);
+    }
 
     layers.picture.makeCurrentRenderingTarget();
     glViewport (0, 0, width, height);
