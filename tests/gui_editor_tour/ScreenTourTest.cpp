@@ -230,7 +230,9 @@ TEST_F (ScreenTour, EveryEditorAtBothSizesAndBothDialogs)
                                                   && frame.reader()->getReplyCounter() > 0; }));
 
             if (productId == unitprotocol::type6440)   // the cut shows as channel 5's red lamp
+            {
                 EXPECT_TRUE (pumpUntil ([&] { return frame.glView.buttonStates[4] == 2; }));
+            }
 
             pump (300);
             EXPECT_TRUE (shoot (*window, name + "-stopped"));
