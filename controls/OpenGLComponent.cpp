@@ -122,15 +122,21 @@ namespace
     // the fader strip's pictures
     constexpr AtlasRect markerRect { 0.63330078125f, 0.70361328125f, 0.45654296875f, 0.451171875f };
 
-    AtlasRect capRect (int fader)
+    // the cap a fader shows: 0 the white line of a channel, 1 the red line of the main mix
+    int capOf (int fader)     { return fader < 16 ? 0 : 1; }
+
+    AtlasRect capRect (int cap)
     {
-        const auto u = fader < 16 ? 0.375f : 0.5f;   // white line, or red for the main mix
+        const auto u = 0.375f + (float) cap * cellSize;
         return { u, u + cellSize, 0.5f, 0.375f };
     }
 
-    AtlasRect lampRect (int state)
+    // the lamp a button state shows: 0 white, 1 yellow, 2 red; anything else white
+    int lampOf (int state)    { return state == 1 || state == 2 ? state : 0; }
+
+    AtlasRect lampRect (int lamp)
     {
-        const auto u = state == 1 ? 0.125f : state == 2 ? 0.25f : 0.0f;   // anything else: white
+        const auto u = (float) lamp * cellSize;
         return { u, u + 0.1f, 0.5f, 0.4f };
     }
 
@@ -433,8 +439,13 @@ OpenGLComponent::StripExtents OpenGLComponent::stripExtents (const juce::Image& 
 
     const juce::Image::BitmapData data (atlas, juce::Image::BitmapData::readOnly);
     extents.marker = extentOf (data, markerRect);
-    extents.cap = { extentOf (data, capRect (0)), extentOf (data, capRect (16)) };
-    extents.lamp = { extentOf (data, lampRect (0)), extentOf (data, lampRect (1)), extentOf (data, lampRect (2)) };
+
+    for (size_t cap = 0; cap < extents.cap.size(); ++cap)
+        extents.cap[cap] = extentOf (data, capRect ((int) cap));
+
+    for (size_t lamp = 0; lamp < extents.lamp.size(); ++lamp)
+        extents.lamp[lamp] = extentOf (data, lampRect ((int) lamp));
+
     return extents;
 }
 
@@ -498,16 +509,17 @@ void OpenGLComponent::buildFaderStripQuads (const FrameState& s,
 
         const auto left = (float) i * 0.0829f + faderGroupOffset (i) - 0.861f;
         const auto top = faderHeight (s.faderLiveLevels[(size_t) i]);
-        addPicture (left, left + 0.15f, top, top - 0.39f, capRect (i),
-                    cutTo != nullptr ? &cutTo->cap[i < 16 ? 0 : 1] : nullptr);
+        const auto cap = capOf (i);
+        addPicture (left, left + 0.15f, top, top - 0.39f, capRect (cap),
+                    cutTo != nullptr ? &cutTo->cap[(size_t) cap] : nullptr);
     }
 
     for (int j = 0; j < 17; ++j)
     {
-        const auto state = s.buttonStates[(size_t) j];
+        const auto lamp = lampOf (s.buttonStates[(size_t) j]);
         const auto left = (float) j * 0.0829f + lampGroupOffset (j) - 0.84f;
-        addPicture (left, left + 0.105f, 0.8f, 0.51f, lampRect (state),
-                    cutTo != nullptr ? &cutTo->lamp[state == 1 ? 1 : state == 2 ? 2 : 0] : nullptr);
+        addPicture (left, left + 0.105f, 0.8f, 0.51f, lampRect (lamp),
+                    cutTo != nullptr ? &cutTo->lamp[(size_t) lamp] : nullptr);
     }
 }
 
