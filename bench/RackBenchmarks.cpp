@@ -834,7 +834,6 @@ namespace bench
             double cpu = 0, wall = 0;
             ThreadSeconds threads;
 
-
             for (auto _ : state)
             {
                 s.answerModalBoxes (false);
