@@ -353,8 +353,13 @@ void OpenGLComponent::requestFrame()
     {
         const std::scoped_lock lock (drawnLock);
 
-        // drawn already (or being drawn), or asked for and not drawn yet
-        if ((lastDrawn.number > 0 && state == lastDrawn.state) || (anyRequested && state == lastRequested))
+        // A frame asked for that has not read the fields yet will read these;
+        // otherwise compare with what the latest frame read, whatever was asked
+        // for before it: a frame drawn late can show a newer state than the
+        // one it was asked for.
+        const auto askedAndNotStarted = framesStartedWhenAsked == framesStarted;
+
+        if (askedAndNotStarted || (framesStarted > 0 && state == lastDrawn.state))
             return;
     }
 
@@ -368,8 +373,11 @@ void OpenGLComponent::requestFrame()
         return;
     }
 
-    lastRequested = state;
-    anyRequested = true;
+    {
+        const std::scoped_lock lock (drawnLock);
+        framesStartedWhenAsked = framesStarted;
+    }
+
     nextFrameAllowed = now + framePeriod;
     ++framesAsked;
     openGLContext.triggerRepaint();
@@ -736,11 +744,15 @@ void OpenGLComponent::drawComposed (ComposedLayers& layers, int copyQuad, bool o
 
 void OpenGLComponent::renderOpenGL()
 {
-    const auto state = readFields();
+    FrameState state;
 
     {
+        // read under the lock, so that a request either sees this frame
+        // started or knows it will read what was written before it
         const std::scoped_lock lock (drawnLock);
+        state = readFields();
         lastDrawn.state = state;   // what this frame shows, from now on
+        ++framesStarted;
     }
 
     drawFrame (state);

@@ -276,12 +276,12 @@ private:
 
     // frame pacing, message thread only
     std::chrono::steady_clock::time_point nextFrameAllowed;
-    FrameState lastRequested;
-    bool anyRequested = false;
+    int framesStartedWhenAsked = -1;        // framesStarted when the last frame was asked for
     std::atomic<int> framesAsked { 0 };
 
-    mutable std::mutex drawnLock;           // guards lastDrawn
+    mutable std::mutex drawnLock;           // guards lastDrawn and framesStarted
     DrawnFrame lastDrawn;
+    int framesStarted = 0;                  // frames that have read the fields
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OpenGLComponent)
 };

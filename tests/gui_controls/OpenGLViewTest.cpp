@@ -2,7 +2,9 @@
 #include "MessageLoop.h"
 #include "controls/OpenGLComponent.h"
 #include "resources/Pictures.h"
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 
 using namespace juce::gl;
 
@@ -30,6 +32,8 @@ namespace
 
         void renderOpenGL() override
         {
+            waitWhileHeld();
+
             // asked before the frame reads the fields, so it sees every write made before asking
             const auto wanted = captureRequested.exchange (false);
             OpenGLComponent::renderOpenGL();
@@ -59,10 +63,9 @@ namespace
             captureRequested = true;
             repaint();   // a frame even when nothing changed since the last
 
-            for (int i = 0; i < 200 && ! captured; ++i)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (25);
-
-            if (! captured)
+            // the first frame compiles the shaders and waits for the atlas:
+            // slow under the sanitizers on busy cores
+            if (! messageloop::pumpUntil ([this] { return captured.load(); }, 60000))
                 return {};
 
             const std::scoped_lock lock (pixelLock);
@@ -81,7 +84,45 @@ namespace
 
         std::atomic<int> frames { 0 };
 
+        /** Holds back the next frame before it reads the fields, until
+            releaseFrame(): a render thread that comes late. */
+        void holdNextFrame()
+        {
+            const std::scoped_lock lock (holdLock);
+            holding = true;
+            heldNow = false;
+        }
+
+        bool isFrameHeld()
+        {
+            const std::scoped_lock lock (holdLock);
+            return heldNow;
+        }
+
+        void releaseFrame()
+        {
+            {
+                const std::scoped_lock lock (holdLock);
+                holding = false;
+            }
+
+            holdChanged.notify_all();
+        }
+
     private:
+        void waitWhileHeld()
+        {
+            std::unique_lock lock (holdLock);
+            heldNow = holding;
+            // bounded, so that a failing test cannot hang the render thread for good
+            holdChanged.wait_for (lock, std::chrono::seconds (60), [this] { return ! holding; });
+            heldNow = false;
+        }
+
+        std::mutex holdLock;
+        std::condition_variable holdChanged;
+        bool holding = false, heldNow = false;
+
         std::atomic<bool> captureRequested { false }, captured { false };
         std::atomic<int> captureWidth { 0 }, captureHeight { 0 };
         std::mutex pixelLock;
@@ -348,7 +389,7 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
         const auto frame = view.getLastDrawnFrame();
         return frame.number > 0 && frame.state == view.readFields();
     };
-    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000)) << "the view never showed its values";
+    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 60000)) << "the view never showed its values";
 
     // nothing changes: no frame, also when an editor writes the same values again
     auto asked = view.getFramesAsked();
@@ -361,7 +402,7 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
     // one change: one frame, showing it
     const auto drawn = view.getLastDrawnFrame().number;
     view.liveValue = 61;
-    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().number > drawn; }, 5000));
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().number > drawn; }, 60000));
     EXPECT_EQ (view.getLastDrawnFrame().state.liveValue, 61);
     messageloop::pump (200);
     EXPECT_EQ (view.getFramesAsked(), asked + 1);
@@ -370,16 +411,50 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
     view.storedValue = 150;
     view.liveValue = 70;
     view.knobKind = OpenGLComponent::blueKnob;
-    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000));
+    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 60000));
     messageloop::pump (200);
     EXPECT_EQ (view.getFramesAsked(), asked + 2);
 
     // no values: one frame of the page colour, then none
     view.hasValues = false;
-    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 5000));
+    ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 60000));
     messageloop::pump (200);
     EXPECT_EQ (view.getFramesAsked(), asked + 3);
     EXPECT_FALSE (view.getLastDrawnFrame().state.hasValues);
+}
+
+TEST_F (ViewFixture, AFrameDrawnLateNeverLeavesTheViewOnAnOldValue)
+{
+    show (400, 400);
+    view.knobKind = OpenGLComponent::redKnob;
+    view.hasValues = true;
+    view.liveValue = 50;
+    const auto shows = [this] (int value)
+    {
+        const auto frame = view.getLastDrawnFrame();
+        return frame.number > 0 && frame.state.liveValue == value && frame.state == view.readFields();
+    };
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return shows (50); }, 60000)) << "the view never showed its values";
+
+    // 60 is asked for, but its frame reads the fields only once they say 70,
+    // before the message thread has heard of the change to 70
+    view.holdNextFrame();
+    view.liveValue = 60;
+    ASSERT_TRUE (messageloop::pumpUntil ([this] { return view.isFrameHeld(); }, 60000)) << "no frame asked for 60";
+    const auto before = view.getLastDrawnFrame().number;
+    view.liveValue = 70;
+    view.releaseFrame();
+
+    for (int waited = 0; view.getLastDrawnFrame().number == before && waited < 60000; waited += 5)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
+    ASSERT_EQ (view.getLastDrawnFrame().state.liveValue, 70);
+    messageloop::pump (50);
+
+    // back to the value first asked for: the next frame shows it
+    view.liveValue = 60;
+    EXPECT_TRUE (messageloop::pumpUntil ([&] { return shows (60); }, 60000))
+        << "the view still shows " << (int) view.getLastDrawnFrame().state.liveValue;
 }
 
 TEST_F (ViewFixture, ValuesChangingFasterThanTheDisplayGiveAtMostSixtyFramesASecond)
@@ -403,7 +478,7 @@ TEST_F (ViewFixture, ValuesChangingFasterThanTheDisplayGiveAtMostSixtyFramesASec
     const auto last = view.liveValue.load();
 
     // and the last value is drawn once the changes stop
-    EXPECT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().state.liveValue == last; }, 5000));
+    EXPECT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().state.liveValue == last; }, 60000));
     const auto frames = view.getFramesAsked() - before;
     EXPECT_GT (frames, 0);
     EXPECT_LE (frames, (int) (seconds * 60.0) + 2) << "over " << seconds << " s";
