@@ -217,17 +217,17 @@ void VeskRecall::saveRecallStore()
 
         if (answered)
         {
-            // A role reader still holds the report of an earlier reading: only
-            // one that comes after this request tells the unit's state now.
-            const auto repliesBefore = reader->getReplyCounter();
-
+            // A streaming unit's reports, and those the device buffered while
+            // nobody read, tell an older state: only a reply read after the
+            // request went out tells the unit's state now.
             queueCommand (*reader, UnitCommand::unitSetup, { (juce::uint8) SetupCode::prepareRequest, 1 });
-            queueCommand (*reader, UnitCommand::requestState);
+            reader->startCommand (UnitCommand::requestState);
+            const auto request = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
 
             if (dynamic_cast<C6460*> (&live) != nullptr)
                 queueCommand (*reader, UnitCommand::requestStatePart2, { 1, 0 });
 
-            answered = waitWhile ([reader, repliesBefore] { return reader->getReplyCounter() == repliesBefore; });
+            answered = waitWhile ([reader, request] { return reader->getAnsweredRequest() < request; });
         }
 
         if (answered)

@@ -115,6 +115,7 @@ int SimulatedUnit::getDeclaredOutputReportLength() const { const juce::ScopedLoc
 void SimulatedUnit::setDeclaredOutputReportLength (int n) { const juce::ScopedLock sl (lock); declaredOutputLength = juce::jmax (0, n); }
 
 bool SimulatedUnit::isPluggedIn() const                  { const juce::ScopedLock sl (lock); return pluggedIn; }
+void SimulatedUnit::setReplyLatency (int milliseconds) { const juce::ScopedLock sl (lock); replyLatencyMs = juce::jmax (0, milliseconds); }
 void SimulatedUnit::setReportTruncation (int maxBytes)   { const juce::ScopedLock sl (lock); truncation = juce::jmax (0, maxBytes); }
 void SimulatedUnit::setIdentityReportLength (int length) { const juce::ScopedLock sl (lock); identityLength = juce::jlimit (1, 64, length); }
 
@@ -128,6 +129,12 @@ void SimulatedUnit::setReportObserver (ReportObserver observer)
 {
     const juce::ScopedLock sl (lock);
     reportObserver = std::move (observer);
+}
+
+void SimulatedUnit::setPacketObserver (PacketObserver observer)
+{
+    const juce::ScopedLock sl (lock);
+    packetObserver = std::move (observer);
 }
 
 bool SimulatedUnit::handleTypeCommand (const juce::uint8*, int)
@@ -183,6 +190,7 @@ int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8*
             return finish (-1);
 
         streamIfDue();
+        sendDueReplies();
 
         if (! inbox->reports.empty())
         {
@@ -202,6 +210,9 @@ int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8*
 
         if (streaming && ! silent)
             wakeAt = juce::jmin (wakeAt, now + std::chrono::milliseconds (juce::jmax (1, (int) (nextStreamTime - juce::Time::getMillisecondCounter()))));
+
+        if (! delayedReplies.empty())
+            wakeAt = juce::jmin (wakeAt, now + std::chrono::milliseconds (juce::jmax (1, (int) (delayedReplies.front().first - juce::Time::getMillisecondCounter()))));
 
         changed.wait_until (guard, wakeAt);
     }
@@ -270,6 +281,10 @@ void SimulatedUnit::takePacket (const juce::uint8* data, size_t length)
 {
     std::vector<juce::uint8> packet (data, data + length);
     received.push_back (packet);
+
+    if (packetObserver != nullptr)
+        packetObserver (packet);
+
     handlePacket (packet);
 }
 
@@ -288,8 +303,8 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
     switch ((UnitCommand) byteAt (1))
     {
         case UnitCommand::setSwitches:       applySwitchPacket (packet.data(), length); return;
-        case UnitCommand::requestState:      queueStateReport (0); return;
-        case UnitCommand::requestStatePart2: if (getNumStateReports() > 1) queueStateReport (1); return;
+        case UnitCommand::requestState:      answerRequestedState (0); return;
+        case UnitCommand::requestStatePart2: if (getNumStateReports() > 1) answerRequestedState (1); return;
         case UnitCommand::requestIdentity:   queueIdentityReport(); return;
 
         case UnitCommand::startStreaming:
@@ -341,12 +356,43 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
     handleTypeCommand (packet.data(), length);
 }
 
-void SimulatedUnit::queueStateReport (int reportIndex)
+std::vector<juce::uint8> SimulatedUnit::makeStateReport (int reportIndex) const
 {
     std::vector<juce::uint8> report ((size_t) unitprotocol::inputReportSize, 0);
     report[0] = (juce::uint8) (reportIndex == 0 ? ReportType::stateReport : ReportType::stateReportPart2);
     buildStatePayload (reportIndex, report.data() + 2);
-    broadcast (std::move (report));
+    return report;
+}
+
+void SimulatedUnit::queueStateReport (int reportIndex)
+{
+    broadcast (makeStateReport (reportIndex));
+}
+
+void SimulatedUnit::answerRequestedState (int reportIndex)
+{
+    if (replyLatencyMs == 0)
+    {
+        queueStateReport (reportIndex);
+        return;
+    }
+
+    // what the unit holds now, sent when its latency is up
+    delayedReplies.emplace_back (juce::Time::getMillisecondCounter() + (juce::uint32) replyLatencyMs,
+                                 makeStateReport (reportIndex));
+    changed.notify_all();
+}
+
+void SimulatedUnit::sendDueReplies()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    while (! delayedReplies.empty() && (int) (now - delayedReplies.front().first) >= 0)
+    {
+        auto report = std::move (delayedReplies.front().second);
+        delayedReplies.pop_front();
+        broadcast (std::move (report));
+    }
 }
 
 void SimulatedUnit::queueIdentityReport()

@@ -107,6 +107,11 @@ public:
     void setPluggedIn (bool shouldBePluggedIn);
     bool isPluggedIn() const;
 
+    /** A unit slow to answer: the state it reports for a request (either
+        half) is taken when the request arrives and sent this long after
+        (0: at once). Streamed reports are not delayed. */
+    void setReplyLatency (int milliseconds);
+
     /** Cuts every report the unit sends to at most this many bytes (0: off). */
     void setReportTruncation (int maxBytes);
 
@@ -157,6 +162,11 @@ public:
         default. */
     using ReportObserver = std::function<void (const std::vector<juce::uint8>& report)>;
     void setReportObserver (ReportObserver observer);
+
+    /** Called with each output report the unit takes, before it acts on it,
+        with the unit's lock held (it may inject reports); none by default. */
+    using PacketObserver = std::function<void (const std::vector<juce::uint8>& packet)>;
+    void setPacketObserver (PacketObserver observer);
 
 protected:
     //==============================================================================
@@ -217,6 +227,9 @@ private:
     void queueIdentityReport();
     void broadcast (std::vector<juce::uint8> report);
     void streamIfDue();
+    void answerRequestedState (int reportIndex);
+    void sendDueReplies();
+    std::vector<juce::uint8> makeStateReport (int reportIndex) const;
     void restart (bool intoFirmwareUpgradeMode);
     void handleFirmwareReport (const std::vector<juce::uint8>& packet);
     bool onBus() const;
@@ -239,6 +252,8 @@ private:
     int declaredOutputLength = outputReportLength;
     int generation = 0;
     int truncation = 0;
+    int replyLatencyMs = 0;
+    std::deque<std::pair<juce::uint32, std::vector<juce::uint8>>> delayedReplies;   // when due, and the report
     int identityLength = 23;
 
     bool upgradeMode = false, restarting = false;
@@ -250,6 +265,7 @@ private:
 
     std::vector<std::shared_ptr<Inbox>> inboxes;
     ReportObserver reportObserver;
+    PacketObserver packetObserver;
 
     mutable juce::CriticalSection lock;
     std::condition_variable_any changed;    // wakes waiting readers and writers to re-check

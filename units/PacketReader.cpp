@@ -118,13 +118,33 @@ void PacketReader::setReplyInterval (int milliseconds) noexcept
 //==============================================================================
 void PacketReader::queuePacket (int length, const juce::uint8* data)
 {
-    const std::lock_guard<std::mutex> guard (queueLock);
+    enqueue (length, data, 0);
+}
 
-    if (length > 0 && data != nullptr)
-        std::copy_n (data, juce::jmin (length, packetSize), stagingPacket.begin());
+int PacketReader::queueFreshRequest (int length, const juce::uint8* data)
+{
+    int number = 0;
 
-    sendQueue.push_back (stagingPacket);
-    queuedCount.fetch_add (1, std::memory_order_release);
+    {
+        const std::lock_guard<std::mutex> guard (queueLock);
+        number = ++freshRequestsQueued;
+    }
+
+    enqueue (length, data, number);
+    return number;
+}
+
+void PacketReader::enqueue (int length, const juce::uint8* data, int freshRequest)
+{
+    {
+        const std::lock_guard<std::mutex> guard (queueLock);
+
+        if (length > 0 && data != nullptr)
+            std::copy_n (data, juce::jmin (length, packetSize), stagingPacket.begin());
+
+        sendQueue.push_back ({ stagingPacket, freshRequest });
+        queuedCount.fetch_add (1, std::memory_order_release);
+    }
 
     // the thread may be waiting in a read: it writes this packet first, and
     // reads the unit's answer as it comes
@@ -133,14 +153,15 @@ void PacketReader::queuePacket (int length, const juce::uint8* data)
     hid::currentDeviceSlot (slot).wakeRead();
 }
 
-bool PacketReader::popPacket (juce::uint8* packet)
+bool PacketReader::popPacket (juce::uint8* packet, int& freshRequest)
 {
     const std::lock_guard<std::mutex> guard (queueLock);
 
     if (sendQueue.empty())
         return false;
 
-    std::copy (sendQueue.front().begin(), sendQueue.front().end(), packet);
+    std::copy (sendQueue.front().bytes.begin(), sendQueue.front().bytes.end(), packet);
+    freshRequest = sendQueue.front().freshRequest;
     sendQueue.pop_front();
     return true;
 }
@@ -241,18 +262,47 @@ void PacketReader::readWaitingReports()
     }
 }
 
+void PacketReader::takeBufferedReports()
+{
+    // hidraw keeps up to 64 reports a descriptor; a streaming unit adds more
+    // while they are read, so the count is bounded
+    for (int i = 0; i < 256 && ! threadShouldExit(); ++i)
+    {
+        juce::uint8 report[64] = {};
+        juce::int64 n = 0;
+
+        if (hid::currentDeviceSlot (slot).readReport (report, &n, 0).failed() || n <= 0)
+            return;
+
+        handleReport (report, (int) n);
+    }
+}
+
 void PacketReader::writeQueuedPackets()
 {
     juce::uint8 packet[packetSize];
+    int freshRequest = 0;
 
-    while (getQueuedPacketCount() > 0 && ! threadShouldExit() && popPacket (packet))
+    while (getQueuedPacketCount() > 0 && ! threadShouldExit() && popPacket (packet, freshRequest))
     {
+        // what the device held before the request tells an older state
+        if (freshRequest != 0)
+            takeBufferedReports();
+
         // a failed write loses the packet; the units give no acknowledgement to retry on
         if (hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket).failed())
             failedWrites.fetch_add (1, std::memory_order_release);
+        else if (freshRequest != 0)
+            freshRequestWritten = freshRequest;
 
         queuedCount.fetch_sub (1, std::memory_order_release);
     }
+}
+
+void PacketReader::answer (int freshRequest) noexcept
+{
+    if (freshRequest > answeredRequest.load (std::memory_order_relaxed))
+        answeredRequest.store (freshRequest, std::memory_order_release);
 }
 
 void PacketReader::handleReport (const juce::uint8* report, int length)
@@ -280,8 +330,15 @@ void PacketReader::handleReport (const juce::uint8* report, int length)
                 }
             }
 
-            if (! twoStateReports)
+            if (twoStateReports)
+            {
+                firstHalfAnswers = freshRequestWritten;
+            }
+            else
+            {
+                answer (freshRequestWritten);
                 replyCounter.fetch_add (1, std::memory_order_release);
+            }
             break;
         }
 
@@ -293,6 +350,8 @@ void PacketReader::handleReport (const juce::uint8* report, int length)
                     std::copy_n (report + payloadOffset, halfSize, replyData.begin() + halfSize);
                 }
 
+                // both halves must come after the request
+                answer (juce::jmin (firstHalfAnswers, freshRequestWritten));
                 replyCounter.fetch_add (1, std::memory_order_release);
             }
             break;

@@ -79,6 +79,17 @@ public:
     /** startCommand, then queues length bytes of commandBuffer. */
     void queueCommand (UnitCommand command, int length = unitprotocol::commandPacketLength);
 
+    /** Queues a packet as queuePacket does, as a request whose answer must
+        tell the unit's state from now on: before writing it the thread reads
+        every report the device already holds (they still count as replies,
+        but answer nothing), and a state reply taken wholly from reports
+        read after its write ended answers it. Returns the request's number,
+        which getAnsweredRequest() reaches once it is answered. Any thread. */
+    int queueFreshRequest (int length, const juce::uint8* data);
+
+    /** The number of the latest fresh request answered; 0 before any. */
+    int getAnsweredRequest() const noexcept         { return answeredRequest.load (std::memory_order_acquire); }
+
     /** requestState with arguments 1, 0; 19 bytes. */
     void queueStateRequest();
 
@@ -155,16 +166,26 @@ private:
     void exitSignalSent() override;
     void writeQueuedPackets();
     void readWaitingReports();
-    bool popPacket (juce::uint8* packet);
+    void takeBufferedReports();
+    void enqueue (int length, const juce::uint8* data, int freshRequest);
+    bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);
+    void answer (int freshRequest) noexcept;
 
     const hid::DeviceSlotId slot;
     const int bytesPerPacket;
     const bool twoStateReports;
     bool readerStopped = false;     // message thread only
 
+    struct QueuedPacket
+    {
+        std::array<juce::uint8, packetSize> bytes;
+        int freshRequest;           // 0: an ordinary packet
+    };
+
     std::mutex queueLock;
-    std::deque<std::array<juce::uint8, packetSize>> sendQueue;
+    std::deque<QueuedPacket> sendQueue;
+    int freshRequestsQueued = 0;    // under queueLock
     std::array<juce::uint8, packetSize> stagingPacket {};
     std::atomic<int> queuedCount { 0 };
     std::atomic<int> failedWrites { 0 };
@@ -176,6 +197,11 @@ private:
     IdentityReply identityReply {};
     std::atomic<int> replyCounter { 0 };
     std::atomic<int> identityReplyLength { 0 };
+
+    // the reader thread's own: the fresh request whose write ended last, and
+    // the one current when a two-report state's first half came
+    int freshRequestWritten = 0, firstHalfAnswers = 0;
+    std::atomic<int> answeredRequest { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PacketReader)
 };

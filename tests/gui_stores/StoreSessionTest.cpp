@@ -4,6 +4,7 @@
 #include "app/VeskRecall.h"
 
 #include "app/RecallStoreFile.h"
+#include "app/UnitTypeTable.h"
 #include "app/UnitsAndSnapshots.h"
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
@@ -24,6 +25,8 @@
 #include "RackTest.h"
 #include "StoreFixtures.h"
 
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 
 using namespace storetest;
@@ -238,6 +241,135 @@ TEST_F (StoreSession, EverySaveReadsTheRoleUnitsAfresh)
         EXPECT_NEAR (levels.second, value - 22, 2) << "fader unit, save of " << value;   // a fader is stored less 22
     }
 }
+
+// Mixer and fader units slow to answer, whose devices hold reports from
+// before the engineer's last move when the save asks: the store holds what
+// the units held when they were asked, and a unit that gives no answer in
+// time is not answered by what its device held.
+struct SlowUnitCase
+{
+    const char* what;
+    bool streams;
+    int replyLatencyMs;
+    bool answersInTime;
+};
+
+class SaveOfSlowUnits  : public StoreSession,
+                         public ::testing::WithParamInterface<SlowUnitCase>
+{
+};
+
+TEST_P (SaveOfSlowUnits, NeverTakeAReportFromBeforeTheRequest)
+{
+    const auto& c = GetParam();
+    auto& mixer = dynamic_cast<Sim6460&> (attach (t6460, "Main"));
+    auto& fader = dynamic_cast<Sim6440&> (attach (t6440));
+    const std::initializer_list<SimulatedUnit*> units { &mixer, &fader };
+    constexpr int before = 60, after = 180;
+
+    const auto setLevels = [&] (int value)
+    {
+        auto mixerPanel = mixer.getPanel();
+        mixerPanel.channels[0].level = (juce::uint8) value;
+        mixer.setPanel (mixerPanel);
+
+        auto faderPanel = fader.getPanel();
+        faderPanel.channels[2].fader = (juce::uint8) value;
+        fader.setPanel (faderPanel);
+    };
+
+    // the state reports each unit sends while at the earlier levels
+    std::mutex reportsLock;
+    std::map<SimulatedUnit*, std::map<int, std::vector<juce::uint8>>> oldReports;
+    setLevels (before);
+
+    for (auto* unit : units)
+        unit->setReportObserver ([&, unit] (const std::vector<juce::uint8>& report)
+        {
+            const std::scoped_lock lock (reportsLock);
+            oldReports[unit][report[0]] = report;
+        });
+
+    for (auto place : { 0, 2 })
+        unittypes::queueCommand (*main->roleReaders[(size_t) place], UnitCommand::startStreaming);
+
+    ASSERT_TRUE (waitFor ([&]
+    {
+        const std::scoped_lock lock (reportsLock);
+        return oldReports[&mixer].size() == 2 && oldReports[&fader].size() == 1;
+    }));
+
+    for (auto* unit : units)
+    {
+        unit->setReportObserver (nullptr);
+        unit->setReplyLatency (c.replyLatencyMs);
+
+        // as a device that nobody read for a while holds them: 63 old states
+        // in front of whatever the request brings
+        unit->setPacketObserver ([&, unit] (const std::vector<juce::uint8>& packet)
+        {
+            if (packet[1] != (juce::uint8) UnitCommand::unitSetup || packet[3] != (juce::uint8) SetupCode::prepareRequest)
+                return;
+
+            const std::scoped_lock lock (reportsLock);
+
+            for (int i = 0; i < 63; ++i)
+                for (auto& [type, report] : oldReports[unit])
+                    unit->injectReport (report.data(), (int) report.size());
+        });
+    }
+
+    setLevels (after);
+
+    for (auto place : { 0, 2 })
+    {
+        auto& reader = *main->roleReaders[(size_t) place];
+
+        if (! c.streams)
+            unittypes::queueCommand (reader, UnitCommand::stopStreaming);
+
+        // the reader has taken in the new levels (or the unit has gone quiet)
+        const auto replies = reader.getReplyCounter();
+        ASSERT_TRUE (waitFor ([&] { return reader.getQueuedPacketCount() == 0 && (! c.streams || reader.getReplyCounter() > replies + 2); }))
+            << "reader " << place;
+    }
+
+    ASSERT_TRUE (waitFor ([&] { return c.streams == (mixer.isStreaming() && fader.isStreaming()); }));
+
+    const auto target = temp.folder.getChildFile ("Moved.xml");
+    save (target);
+
+    if (! c.answersInTime)
+    {
+        EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("6460 not responding to file save!"));
+        EXPECT_FALSE (target.exists());
+    }
+    else
+    {
+        ASSERT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
+
+        std::vector<std::unique_ptr<Outboard>> models;
+        ASSERT_TRUE (RecallStoreFile::readXmlStore (target.loadFileAsString(), models));
+        ASSERT_EQ (models.size(), 2u);
+        auto* m = dynamic_cast<C6460*> (models[0].get());
+        auto* f = dynamic_cast<C6440*> (models[1].get());
+        ASSERT_TRUE (m != nullptr && f != nullptr);
+        EXPECT_NEAR (m->channels[0].Level, after, 2) << "mixer";
+        EXPECT_NEAR (f->channels[2].Level, after - 22, 2) << "fader unit";   // a fader is stored less 22
+    }
+
+    for (auto* unit : units)
+        unit->setPacketObserver (nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P (StoreSession, SaveOfSlowUnits, ::testing::Values (
+    SlowUnitCase { "streaming, answers after 600 ms", true, 600, true },
+    SlowUnitCase { "quiet, answers after 600 ms", false, 600, true },
+    SlowUnitCase { "quiet, answers only after the save gave up", false, 5000, false }),
+    [] (const ::testing::TestParamInfo<SlowUnitCase>& info)
+    {
+        return juce::String (info.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
+    });
 
 // The save reads each mixer and fader unit through the role reader that
 // discovery placed for its entry, even when the role its model holds says
