@@ -24,6 +24,7 @@
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 #include "units/UnitProtocol.h"
+#include "HidApiOnRack.h"
 #include "MessageLoop.h"
 
 #include <cstdlib>
@@ -314,7 +315,7 @@ namespace harness
             for the test unless holdBackScan is false. */
         void startProgram (bool holdBackScan = true)
         {
-            hid::setBackend (theRack().createBackend());
+            hid::setBackend (makeBackend());
             main = std::make_unique<VeskRecall> (&closeRequested);
             main->onQuit = [this] { ++quitCount; };
 
@@ -325,10 +326,21 @@ namespace harness
         /** The program's own window on the rack. */
         void openWindow()
         {
-            hid::setBackend (theRack().createBackend());
+            hid::setBackend (makeBackend());
             window = std::make_unique<MainWindow> ("VeskRecall");
             program().onQuit = [this] { ++quitCount; };
         }
+
+        /** The back-end the program reaches the rack through: the rack's
+            own, or the hidapi back-end with hidapi's calls answered by the
+            rack (throughHidApi), its reads going through hidapi. */
+        std::unique_ptr<hid::Backend> makeBackend()
+        {
+            theRack();
+            return throughHidApi ? hid::createHidApiBackend (hidapionrack::callsFor (rack)) : rack->createBackend();
+        }
+
+        bool throughHidApi = false;
 
         VeskRecall& program()                   { return window != nullptr ? *window->getMainComponent() : *main; }
 

@@ -1,7 +1,5 @@
-#include "units/HidBackend.h"
+#include "units/HidApiBackend.h"
 #include "units/BoundedWriter.h"
-
-#include <hidapi.h>
 
 #include <atomic>
 #include <chrono>
@@ -102,12 +100,12 @@ size_t readOutputReportLength (const juce::String& path)
     its error text), so every call is made under ioLock. */
 struct OpenDevice
 {
-    explicit OpenDevice (hid_device* d) : device (d) {}
-    ~OpenDevice()   { hid_close (device); }
+    OpenDevice (hid_device* d, const HidApiCalls& c) : device (d), calls (c) {}
+    ~OpenDevice()   { calls.close (device); }
 
     void keepError()
     {
-        const auto text = fromWide (hid_error (device));
+        const auto text = fromWide (calls.error (device));
         const std::lock_guard<std::mutex> guard (errorLock);
         lastError = text;
     }
@@ -119,6 +117,7 @@ struct OpenDevice
     }
 
     hid_device* const device;
+    const HidApiCalls calls;        // a copy: a stuck write can outlive the back-end
     std::timed_mutex ioLock;
     std::mutex errorLock;
     juce::String lastError;
@@ -138,7 +137,7 @@ public:
     WakeableReader (std::shared_ptr<OpenDevice> d, const juce::String& path) : open (std::move (d))
     {
        #if JUCE_LINUX
-        readFd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        readFd = open->calls.openReadDescriptor != nullptr ? open->calls.openReadDescriptor (path) : -1;
 
         if (readFd >= 0)
         {
@@ -241,26 +240,29 @@ private:
         constexpr int sliceMs = 5;
         const auto deadline = Clock::now() + std::chrono::milliseconds (timeoutMs);
 
+        // Look at least once: a read with no time to wait still takes a report
+        // that is already there. A report waiting wins over a wake, as on the
+        // descriptor path.
         for (;;)
         {
-            const auto left = (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count();
-
-            if (wakeRequested || left <= 0)
-                return 0;
-
+            const auto left = juce::jmax (0, (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count());
+            const auto slice = juce::jmin (left, sliceMs);
             std::unique_lock<std::timed_mutex> guard (open->ioLock, std::defer_lock);
 
             // a write stuck in the kernel holds the device: that counts as nothing read
-            if (! guard.try_lock_for (std::chrono::milliseconds (juce::jmin (left, sliceMs))))
-                continue;
+            if (guard.try_lock_for (std::chrono::milliseconds (slice)))
+            {
+                const auto n = open->calls.readTimeout (open->device, buffer, maxLength, slice);
 
-            const auto n = hid_read_timeout (open->device, buffer, maxLength, juce::jmin (left, sliceMs));
+                if (n < 0)
+                    open->keepError();
 
-            if (n < 0)
-                open->keepError();
+                if (n != 0)
+                    return n;
+            }
 
-            if (n != 0)
-                return n;
+            if (wakeRequested || left <= 0)
+                return 0;
         }
     }
 
@@ -281,15 +283,15 @@ private:
 class HidApiConnection final : public Connection
 {
 public:
-    HidApiConnection (hid_device* device, const juce::String& path, size_t outputLength)
-        : open (std::make_shared<OpenDevice> (device)),
+    HidApiConnection (hid_device* device, const HidApiCalls& calls, const juce::String& path, size_t outputLength)
+        : open (std::make_shared<OpenDevice> (device, calls)),
           reader (open, path),
           outputReportLength (outputLength),
           writer ([o = open] (const juce::uint8* data, size_t length)
                   {
                       // hid_write on hidraw blocks in the kernel until the unit takes the report
                       const std::lock_guard<std::timed_mutex> guard (o->ioLock);
-                      const auto n = hid_write (o->device, data, length);
+                      const auto n = o->calls.write (o->device, data, length);
 
                       if (n < 0)
                           o->keepError();
@@ -364,13 +366,14 @@ private:
 class HidApiBackend final : public Backend
 {
 public:
+    explicit HidApiBackend (HidApiCalls c) : calls (std::move (c)) {}
+
     bool initialise() override                      { return hid_init() != -1; }
     void shutdown() override                        { hid_exit(); }
 
     juce::Array<DeviceInfo> enumerate() override
     {
-        DeviceEnumeration devices;
-        return devices.toArray();
+        return calls.enumerate();
     }
 
     std::unique_ptr<Connection> open (const juce::String& path) override
@@ -378,20 +381,52 @@ public:
         if (path.isEmpty())
             return {};
 
-        auto* device = hid_open_path (path.toRawUTF8());
+        auto* device = calls.openPath (path.toRawUTF8());
 
         if (device == nullptr)
             return {};
 
-        return std::make_unique<HidApiConnection> (device, path, readOutputReportLength (path));
+        return std::make_unique<HidApiConnection> (device, calls, path, calls.outputReportLength (path));
     }
+
+private:
+    const HidApiCalls calls;
 };
 
 } // namespace
 
+HidApiCalls systemHidApiCalls()
+{
+    HidApiCalls calls;
+    calls.enumerate = [] { DeviceEnumeration devices; return devices.toArray(); };
+    calls.openPath = hid_open_path;
+    calls.close = hid_close;
+    calls.readTimeout = hid_read_timeout;
+    calls.write = hid_write;
+    calls.error = hid_error;
+    calls.outputReportLength = readOutputReportLength;
+
+    calls.openReadDescriptor = [] (const juce::String& path)
+    {
+       #if JUCE_LINUX
+        return ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+       #else
+        juce::ignoreUnused (path);
+        return -1;
+       #endif
+    };
+
+    return calls;
+}
+
+std::unique_ptr<Backend> createHidApiBackend (HidApiCalls calls)
+{
+    return std::make_unique<HidApiBackend> (std::move (calls));
+}
+
 std::unique_ptr<Backend> createHidApiBackend()
 {
-    return std::make_unique<HidApiBackend>();
+    return createHidApiBackend (systemHidApiCalls());
 }
 
 } // namespace hid

@@ -253,3 +253,35 @@ TEST_F (LinkFixture, RescanForgetsWhatTheLinkRemembered)
     for (auto counter : main->linkReplyCounters)
         EXPECT_EQ (counter, 0);
 }
+
+//==============================================================================
+/** The same pair, the program reaching it through the hidapi back-end with
+    its reads through hidapi: as on a system, or with a device node, that
+    gives the reads no descriptor of their own. */
+class LinkThroughHidApi  : public LinkFixture
+{
+protected:
+    void SetUp() override
+    {
+        throughHidApi = true;
+        LinkFixture::SetUp();
+    }
+};
+
+TEST_F (LinkThroughHidApi, StreamingUnitsGetNoRenewedRequestWhileTheMainViewIsIdle)
+{
+    settle();
+
+    // the link's ticks for two seconds, as its own timer counts them
+    messageloop::pumpPeriods (2000 / 20, 20);
+    EXPECT_GT (main->roleReaders[0]->getReplyInterval(), 0) << "the main view was not idle";
+
+    for (auto* unit : std::initializer_list<SimulatedUnit*> { &mixer(), &faders() })
+    {
+        SCOPED_TRACE (unit == &mixer() ? "6460" : "6440");
+        EXPECT_TRUE (packetsWith (*unit, UnitCommand::startStreaming).empty());
+        EXPECT_TRUE (packetsWith (*unit, UnitCommand::requestState).empty());
+        EXPECT_TRUE (packetsWith (*unit, UnitCommand::unitSetup, (int) SetupCode::prepareRequest).empty());
+        EXPECT_TRUE (unit->isStreaming());
+    }
+}
