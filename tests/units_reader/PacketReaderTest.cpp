@@ -162,6 +162,52 @@ TEST_F (PacketReaderTest, ATwoReportReaderCountsAStateOnlyWhenItsSecondHalfArriv
     EXPECT_EQ (data[119], 0x21);
 }
 
+// What the device held before a request, and a state whose first half came
+// before it, tell an older state: neither answers the request.
+TEST_F (PacketReaderTest, AFreshRequestIsAnsweredOnlyByAStateReadWhollyAfterItsWrite)
+{
+    for (const auto* kind : { &readerKinds[0], &readerKinds[6] })
+    {
+        SCOPED_TRACE (kind->name);
+        auto& unit = addUnit (kind->twoReports ? unitprotocol::type6460 : unitprotocol::type3190, 7, 2);
+        auto reader = startReader (*kind, unit);
+
+        const auto inject = [&unit] (ReportType type, juce::uint8 fill)
+        {
+            std::vector<juce::uint8> report ((size_t) unitprotocol::inputReportSize, fill);
+            report[0] = (juce::uint8) type;
+            unit.injectReport (report.data(), (int) report.size());
+        };
+
+        // buffered while the reader pauses, then the request: a prepare the unit does not answer
+        reader->setReplyInterval (60000);
+        juce::Thread::sleep (20);
+        inject (ReportType::stateReport, 0x11);
+        inject (ReportType::stateReportPart2, 0x12);
+        reader->startCommand (UnitCommand::unitSetup);
+        reader->commandBuffer[3] = (juce::uint8) SetupCode::prepareRequest;
+        const auto request = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
+        EXPECT_EQ (request, 1);
+        ASSERT_TRUE (drained (*reader));
+        ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyData()[0] == 0x11; }));
+        EXPECT_EQ (reader->getReplyCounter(), 1) << "the buffered reports still count as replies";
+        EXPECT_EQ (reader->getAnsweredRequest(), 0);
+
+        if (kind->twoReports)
+        {
+            // a second half alone, after the request, completes a state begun before it
+            const auto replies = reader->getReplyCounter();
+            inject (ReportType::stateReportPart2, 0x13);
+            ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyCounter() > replies; }));
+            EXPECT_EQ (reader->getAnsweredRequest(), 0);
+            inject (ReportType::stateReport, 0x14);
+        }
+
+        inject (kind->twoReports ? ReportType::stateReportPart2 : ReportType::stateReport, 0x15);
+        ASSERT_TRUE (testutil::waitFor ([&] { return reader->getAnsweredRequest() == request; }));
+    }
+}
+
 //==============================================================================
 TEST_F (PacketReaderTest, ReportsAreKeptByTypeAndClass)
 {
