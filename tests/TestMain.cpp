@@ -26,6 +26,33 @@ namespace
     }
 }
 
+#if defined (__SANITIZE_THREAD__)
+ #include <dlfcn.h>
+
+// ThreadSanitizer ignores what Mesa's software renderer calls (see
+// tests/sanitizers/thread.supp), and ends the process when a library it
+// ignores is unloaded: the driver goes when JUCE closes its display at the
+// end. A driver that was loaded stays loaded until the process is gone.
+namespace
+{
+    void keepGLDriverLoaded()
+    {
+        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void*)
+        {
+            if (info->dlpi_name != nullptr && std::strstr (info->dlpi_name, "_dri.so") != nullptr)
+                dlopen (info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);   // the reference is kept for good
+
+            return 0;
+        }, nullptr);
+    }
+}
+#else
+namespace
+{
+    void keepGLDriverLoaded() {}
+}
+#endif
+
 extern "C" __attribute__ ((visibility ("default"), used)) int __lsan_is_turned_off()
 {
     return glDriverWasLoaded ? 1 : 0;
@@ -48,5 +75,6 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const auto result = RUN_ALL_TESTS();
     glDriverWasLoaded = glDriverLoaded();   // the driver may be gone by the leak check
+    keepGLDriverLoaded();
     return result;
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <thread>
 
 #if JUCE_LINUX
  #include <cerrno>
@@ -118,7 +119,24 @@ struct OpenDevice
 
     hid_device* const device;
     const HidApiCalls calls;        // a copy: a stuck write can outlive the back-end
-    std::timed_mutex ioLock;
+    std::mutex ioLock;
+
+    /** Takes ioLock, waiting at most ms for a call that holds it. Polled
+        rather than timed: a timed lock is not seen by every thread checker. */
+    bool lockWithin (std::unique_lock<std::mutex>& guard, int ms)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
+
+        while (! guard.try_lock())
+        {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+
+            std::this_thread::sleep_for (std::chrono::microseconds (500));
+        }
+
+        return true;
+    }
     std::mutex errorLock;
     juce::String lastError;
 };
@@ -247,10 +265,10 @@ private:
         {
             const auto left = juce::jmax (0, (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count());
             const auto slice = juce::jmin (left, sliceMs);
-            std::unique_lock<std::timed_mutex> guard (open->ioLock, std::defer_lock);
+            std::unique_lock<std::mutex> guard (open->ioLock, std::defer_lock);
 
             // a write stuck in the kernel holds the device: that counts as nothing read
-            if (guard.try_lock_for (std::chrono::milliseconds (slice)))
+            if (open->lockWithin (guard, slice))
             {
                 const auto n = open->calls.readTimeout (open->device, buffer, maxLength, slice);
 
@@ -290,7 +308,7 @@ public:
           writer ([o = open] (const juce::uint8* data, size_t length)
                   {
                       // hid_write on hidraw blocks in the kernel until the unit takes the report
-                      const std::lock_guard<std::timed_mutex> guard (o->ioLock);
+                      const std::lock_guard<std::mutex> guard (o->ioLock);
                       const auto n = o->calls.write (o->device, data, length);
 
                       if (n < 0)
