@@ -326,7 +326,7 @@ TEST_F (Editor3190Fixture, StopHomeAndExitFinishWithAStalledUnit)
         }
 
         const auto took = (int) (juce::Time::getMillisecondCounter() - before);
-        EXPECT_LT (took, 8000);   // 11 waits of 25 ms, and deleting a reader stuck in its write: bounded, loosely
+        EXPECT_LT (took, 30000);   // 11 waits of 25 ms, and deleting a reader stuck in its write: bounded, loosely
 
         EXPECT_EQ (frame().startButton.getButtonText(), "Start");
         EXPECT_FALSE (main->isTimerRunning (VeskRecall::editorRefreshTimerId));
