@@ -4,7 +4,6 @@
 
 #include "app/NameDialog.h"
 #include "app/RecallStoreFile.h"
-#include "units/SafeFile.h"
 #include "app/UnitTypeTable.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
@@ -15,6 +14,7 @@
 #include "units/Reader3190.h"
 #include "units/Reader6420.h"
 #include "units/Reader6430.h"
+#include "units/SafeFile.h"
 
 namespace
 {
