@@ -1,15 +1,13 @@
 #include "RecallStoreFile.h"
 
-#include "app/SafeFile.h"
+#include "app/XmlReader.h"
+#include "units/SafeFile.h"
 
 #include "units/C3190.h"
 #include "units/C6420.h"
 #include "units/C6430.h"
 #include "units/C6440.h"
 #include "units/C6460.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace RecallStoreFile
 {
@@ -67,105 +65,6 @@ namespace
         }
 
         return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
-    }
-
-    // JUCE's parser loops forever on a processing instruction followed by
-    // text inside an element. A store needs none of them (the declaration at
-    // the top included), so each becomes a space before parsing: a space, as
-    // cutting it out could join a '<' before it and a '?' after it into a
-    // new one. An unclosed one is left for the parser to refuse.
-    juce::String withoutProcessingInstructions (const juce::String& text)
-    {
-        const std::string bytes (text.toRawUTF8());
-        std::string kept;
-        size_t from = 0;
-
-        for (auto start = bytes.find ("<?"); start != std::string::npos; start = bytes.find ("<?", from))
-        {
-            const auto end = bytes.find ("?>", start + 2);
-
-            if (end == std::string::npos)
-                break;
-
-            kept.append (bytes, from, start - from);
-            kept += ' ';
-            from = end + 2;
-        }
-
-        if (from == 0)
-            return text;
-
-        kept.append (bytes, from, std::string::npos);
-        return juce::String::fromUTF8 (kept.data(), (int) kept.size());
-    }
-
-    bool startsWith (const char* p, const char* end, const char* prefix)
-    {
-        const auto n = std::strlen (prefix);
-        return (size_t) (end - p) >= n && std::memcmp (p, prefix, n) == 0;
-    }
-
-    // p points at '&'. JUCE's entity reader runs past the end of the text on
-    // a reference cut short ("&#x" at the end), and expands named entities of
-    // a document type into elements of their own; a store holds only the five
-    // predefined names and whole numeric references of a real character.
-    bool isCompleteReference (const char* p, const char* end)
-    {
-        ++p;
-
-        for (auto* name : { "amp;", "quot;", "apos;", "lt;", "gt;" })
-        {
-            const auto n = std::strlen (name);
-
-            if ((size_t) (end - p) >= n && juce::String (p, n).equalsIgnoreCase (name))
-                return true;
-        }
-
-        if (p == end || *p != '#')
-            return false;
-
-        ++p;
-        const bool hex = p != end && (*p == 'x' || *p == 'X');
-
-        if (hex)
-            ++p;
-
-        const int maxDigits = hex ? 8 : 12;   // as many as the reader takes
-        juce::uint64 value = 0;
-        int digits = 0;
-
-        for (; p != end && digits <= maxDigits; ++p, ++digits)
-        {
-            const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (juce::uint8) *p)
-                                  : (*p >= '0' && *p <= '9' ? *p - '0' : -1);
-
-            if (digit < 0)
-                break;
-
-            value = value * (hex ? 16u : 10u) + (juce::uint64) digit;
-        }
-
-        const bool isCharacter = value >= 1 && value <= 0x10ffff && ! (value >= 0xd800 && value <= 0xdfff);
-        return digits >= 1 && digits <= maxDigits && p != end && *p == ';' && isCharacter;
-    }
-
-    // Where a comment, a CDATA section or a processing instruction ends, or
-    // nullptr when it never does (then its text is looked at like any other).
-    const char* endOfSection (const char* p, const char* end)
-    {
-        struct Section { const char* open; const char* close; };
-
-        for (auto section : { Section { "<!--", "-->" }, Section { "<![CDATA[", "]]>" }, Section { "<?", "?>" } })
-        {
-            if (! startsWith (p, end, section.open))
-                continue;
-
-            const auto closeLength = std::strlen (section.close);
-            auto* found = std::search (p + std::strlen (section.open), end, section.close, section.close + closeLength);
-            return found == end ? nullptr : found + closeLength;
-        }
-
-        return nullptr;
     }
 
     template <typename Model>
@@ -305,94 +204,14 @@ juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& tar
     return safefile::writeWhole (target, text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
-bool isSafeToParse (const juce::String& text)
+std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t size)
 {
-    const auto size = text.getNumBytesAsUTF8();
-
-    if (size > maxStoreBytes)
-        return false;
-
-    const auto* p = text.toRawUTF8();
-    const auto* end = p + size;
-    int depth = 0;
-
-    while (p != end)
-    {
-        if (*p == '&')
-        {
-            if (! isCompleteReference (p, end))
-                return false;
-
-            ++p;
-            continue;
-        }
-
-        if (*p != '<')
-        {
-            ++p;
-            continue;
-        }
-
-        if (auto* after = endOfSection (p, end))
-        {
-            p = after;
-            continue;
-        }
-
-        if (startsWith (p, end, "<!"))
-        {
-            p += 2;   // a document type: its text is looked at like any other
-            continue;
-        }
-
-        const bool closing = startsWith (p, end, "</");
-
-        // The parser goes one level deeper for every element it opens and
-        // runs out of stack long before a hostile file ends.
-        if (! closing && ++depth > maxNesting)
-            return false;
-
-        // the tag itself: attribute values may hold '>' and references
-        char quote = 0;
-
-        for (++p; p != end; ++p)
-        {
-            if (*p == '&' && ! isCompleteReference (p, end))
-                return false;
-
-            if (quote != 0)
-            {
-                if (*p == quote)
-                    quote = 0;
-            }
-            else if (*p == '"' || *p == '\'')
-            {
-                quote = *p;
-            }
-            else if (*p == '<')
-            {
-                break;
-            }
-            else if (*p == '>')
-            {
-                if (closing || p[-1] == '/')
-                    depth = juce::jmax (0, depth - 1);
-
-                ++p;
-                break;
-            }
-        }
-    }
-
-    return true;
+    return xmlreader::parse (data, size, { maxStoreBytes, maxNesting });
 }
 
-bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models)
+bool readXmlStore (const void* data, size_t size, std::vector<std::unique_ptr<Outboard>>& models)
 {
-    if (! isSafeToParse (text))
-        return false;
-
-    auto root = juce::XmlDocument::parse (withoutProcessingInstructions (text));
+    auto root = parseXml (data, size);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (rootTag))
         return false;
@@ -402,6 +221,11 @@ bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboar
             models.push_back (std::move (model));
 
     return true;
+}
+
+bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models)
+{
+    return readXmlStore (text.toRawUTF8(), text.getNumBytesAsUTF8(), models);
 }
 
 TextStoreResult readTextStore (juce::InputStream& in, std::vector<std::unique_ptr<Outboard>>& models)

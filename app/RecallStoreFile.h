@@ -24,7 +24,7 @@ namespace RecallStoreFile
     /** Far more than a store of 16 units can be (about 60 KB), XML or text. */
     constexpr size_t maxStoreBytes = 16 * 1024 * 1024;
 
-    /** A store is four levels deep; the parser is never given more than this. */
+    /** A store is four levels deep; the parser refuses anything deeper than this. */
     constexpr int maxNesting = 64;
 
     /** The name of a store file as the title bar shows it: the path after its
@@ -57,15 +57,20 @@ namespace RecallStoreFile
         file as it was; the result says why it failed. */
     juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& target);
 
-    /** Whether the parser can be given the text safely: at most maxStoreBytes,
-        elements nested at most maxNesting deep, and every entity or character
-        reference complete (one of the five predefined names, or a number
-        naming a character). Looked at before any parsing. */
-    bool isSafeToParse (const juce::String& text);
+    /** The store's XML tree as the parser gives it, or nullptr when the
+        bytes are refused: more than maxStoreBytes, elements nested more than
+        maxNesting deep, a document type, an entity other than the five
+        predefined ones and character references, or anything that is not
+        well-formed XML. */
+    std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t size);
 
-    /** Reads an XML store. Returns false when the text is not a recall store
-        at all (no XML, another root, or a text isSafeToParse refuses); otherwise appends one model per
-        snapshot that some unit type could read, in document order. */
+    /** Reads an XML store from the file's bytes. Returns false when they are
+        not a recall store at all (refused by parseXml, or another root);
+        otherwise appends one model per snapshot that some unit type could
+        read, in document order. */
+    bool readXmlStore (const void* data, size_t size, std::vector<std::unique_ptr<Outboard>>& models);
+
+    /** The same, from a text taken as UTF-8. */
     bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboard>>& models);
 
     /** What reading an old text store gave. */

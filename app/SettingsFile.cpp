@@ -1,5 +1,5 @@
 #include "app/SettingsFile.h"
-#include "app/SafeFile.h"
+#include "units/SafeFile.h"
 
 SettingsFile::SettingsFile (juce::ApplicationProperties& s, juce::PropertiesFile::Options options)
     : settings (s),

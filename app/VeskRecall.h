@@ -331,6 +331,11 @@ public:
     void saveRecallStore();
     bool loadRecallStore();
 
+    /** A "Bad file format!" box for each of the first maxBadLineBoxes lines of
+        a text store that no unit read, then one that says how many more there were. */
+    void showBadTextLines (int count);
+    static constexpr int maxBadLineBoxes = 3;
+
     /** When set, the store choosers ask this instead of showing the native
         chooser (tests): the chosen file, or an empty File for a cancel. */
     std::function<juce::File (bool forSaving)> storeFileChooser;

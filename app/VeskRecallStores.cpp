@@ -4,7 +4,6 @@
 
 #include "app/NameDialog.h"
 #include "app/RecallStoreFile.h"
-#include "app/SafeFile.h"
 #include "app/UnitTypeTable.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
@@ -15,6 +14,7 @@
 #include "units/Reader3190.h"
 #include "units/Reader6420.h"
 #include "units/Reader6430.h"
+#include "units/SafeFile.h"
 
 namespace
 {
@@ -156,7 +156,9 @@ bool VeskRecall::chooseLoadFile (bool& isTextStore)
     isTextStore = extension == ".txt";
     rememberStoreFolder (chosen);
 
-    return chosen.existsAsFile() && (extension == ".xml" || extension == ".txt");
+    // A file in a folder we may not look into is not missing: reading it
+    // tells the user why it can't be had.
+    return (extension == ".xml" || extension == ".txt") && safefile::mayBeAFile (chosen);
 }
 
 //==============================================================================
@@ -268,6 +270,24 @@ void VeskRecall::saveRecallStore()
 }
 
 //==============================================================================
+void VeskRecall::showBadTextLines (int count)
+{
+    // Each line no unit reads is told, but a damaged file of thousands of
+    // lines must not hold the user at one box per line.
+    const int shown = juce::jmin (count, maxBadLineBoxes);
+
+    for (int i = 0; i < shown; ++i)
+        showWarning ("Bad file format!");
+
+    if (const int more = count - shown; more > 0)
+    {
+        pendingWarning = {};
+        showMessageBox ("Warning", "Bad file format!",
+                        juce::String (more) + (more == 1 ? " more line of the store was bad too"
+                                                         : " more lines of the store were bad too"));
+    }
+}
+
 bool VeskRecall::loadRecallStore()
 {
     bool isTextStore = false;
@@ -288,20 +308,11 @@ bool VeskRecall::loadRecallStore()
         return false;
     }
 
-    const auto text = juce::String::createStringFromData (read.data.getData(), (int) read.data.getSize());
-
-    if (read.outcome == safefile::ReadResult::tooLarge || (! isTextStore && ! RecallStoreFile::isSafeToParse (text)))
+    if (read.outcome == safefile::ReadResult::tooLarge)
     {
         showWarning ("Bad file format!");
         return false;
     }
-
-    // Unit entries and the editors' lists may still point at the old models
-    // until the new store is paired, so they are kept, not destroyed.
-    for (auto& model : storeUnits)
-        earlierStoreUnits.push_back (std::move (model));
-
-    storeUnits.clear();
 
     std::vector<std::unique_ptr<Outboard>> models;
     bool result = false;
@@ -317,16 +328,14 @@ bool VeskRecall::loadRecallStore()
             return false;
         }
 
-        for (int i = 0; i < textStore.refusedLines.size(); ++i)
-            showWarning ("Bad file format!");
-
+        showBadTextLines (textStore.refusedLines.size());
         result = textStore.lastRecordAccepted;
     }
     else
     {
         // A file that is no recall store at all is refused like a text store
         // with a wrong header, not passed off as loaded.
-        if (! RecallStoreFile::readXmlStore (text, models))
+        if (! RecallStoreFile::readXmlStore (read.data.getData(), read.data.getSize(), models))
         {
             showWarning ("Bad file format!");
             return false;
@@ -334,6 +343,13 @@ bool VeskRecall::loadRecallStore()
 
         result = ! models.empty();
     }
+
+    // Unit entries and the editors' lists may still point at the old models
+    // until the new store is paired, so they are kept, not destroyed.
+    for (auto& model : storeUnits)
+        earlierStoreUnits.push_back (std::move (model));
+
+    storeUnits.clear();
 
     for (auto& model : models)
         storeUnits.push_back (std::move (model));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the program and the tests need.
 set -euo pipefail
-PACKAGES=(cmake ninja-build g++ pkg-config juce-modules-source libhidapi-dev
+PACKAGES=(cmake ninja-build g++ pkg-config juce-modules-source libhidapi-dev libexpat1-dev
           libgtest-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
           imagemagick clang libclang-rt-14-dev desktop-file-utils)
 missing=()

@@ -4,7 +4,8 @@
 # benchmarks, then the whole suite again (GUI suites included, under Xvfb)
 # under ThreadSanitizer and under AddressSanitizer + UndefinedBehaviorSanitizer,
 # then every parser of outside input under libFuzzer for a bounded time
-# (FUZZ_SECONDS each). Each configuration is built once.
+# (FUZZ_SECONDS each; the XML store reader, which anyone's file reaches,
+# FUZZ_STORE_SECONDS). Each configuration is built once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -64,7 +65,9 @@ for target in "$dir"/tests/fuzz/fuzz_*; do
     [[ -f $target && -x $target ]] || continue
     name=${target##*/fuzz_}
     mkdir -p "$scratch/$name"
-    "$target" -max_total_time="${FUZZ_SECONDS:-10}" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
+    seconds=${FUZZ_SECONDS:-10}
+    [[ $name == xml_store ]] && seconds=${FUZZ_STORE_SECONDS:-60}
+    "$target" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$scratch/$name-" "$scratch/$name" "tests/fuzz/corpus/$name" \
         >"$scratch/$name.log" 2>&1 &
     fuzzers[$!]=$name

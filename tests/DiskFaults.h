@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/SafeFile.h"
+#include "units/SafeFile.h"
 
 #include <cerrno>
 

@@ -1,8 +1,10 @@
 #include "units/HexFile.h"
+#include "units/SafeFile.h"
 #include "units/UnitProtocol.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 
 namespace
 {
@@ -37,6 +39,17 @@ namespace
         return -1;
     }
 
+    // What a PIC18 assembler writes outside program memory: the ID
+    // locations, the configuration words and the EEPROM data.
+    struct Area { juce::uint32 first, last; };
+    constexpr Area areasOutsideProgram[] = { { 0x200000, 0x20000F }, { 0x300000, 0x3000FF }, { 0xF00000, 0xF003FF } };
+
+    bool liesOutsideProgram (juce::uint32 start, juce::uint32 end)
+    {
+        return std::any_of (std::begin (areasOutsideProgram), std::end (areasOutsideProgram),
+                            [=] (const Area& a) { return start >= a.first && end - 1 <= a.last; });
+    }
+
     juce::String hexText (int value, int digits)
     {
         return "0x" + juce::String::toHexString (value).toUpperCase().paddedLeft ('0', digits);
@@ -52,13 +65,32 @@ namespace
 
 //==============================================================================
 HexFile::HexFile (const std::string& p)
-    : path (p),
-      stream (std::make_unique<std::ifstream> (p))
+    : path (p)
 {
-    if (stream->good())
-        readHexRecords();
-    else
-        problem = "The file could not be opened";
+    const auto read = safefile::readRegularFile (juce::File (juce::String (p)), maxFileSize);
+
+    switch (read.outcome)
+    {
+        case safefile::ReadResult::ok:
+            stream = std::make_unique<std::istringstream> (std::string (static_cast<const char*> (read.data.getData()),
+                                                                        read.data.getSize()));
+            readHexRecords();
+            break;
+
+        case safefile::ReadResult::tooLarge:
+            refuse (0, tooLargeText());
+            break;
+
+        case safefile::ReadResult::unreadable:
+            refuse (0, "The file could not be read: " + read.reason);
+            break;
+    }
+}
+
+juce::String HexFile::tooLargeText()
+{
+    return "The file is larger than a hex file of the unit's 64K image can be (more than "
+             + juce::String ((juce::int64) maxFileSize) + " bytes)";
 }
 
 void HexFile::refuse (int lineNumber, const juce::String& why)
@@ -84,6 +116,7 @@ bool HexFile::readHexRecords()
     char buffer[maxLineLength + 1];
     int lineNumber = 0;
     juce::uint32 upperAddress = 0;    // from extended address records
+    bool endOfFileSeen = false;
 
     // what the data records wrote of the 64K space, and where, for overlaps
     std::vector<bool> written (0x10000, false);
@@ -100,8 +133,7 @@ bool HexFile::readHexRecords()
         // no file of one 64K image is this large: stop reading it
         if (bytesRead > maxFileSize)
         {
-            refuse (0, "The file is larger than a hex file of the unit's 64K image can be (more than "
-                         + juce::String ((juce::int64) maxFileSize) + " bytes)");
+            refuse (0, tooLargeText());
             return false;
         }
 
@@ -134,19 +166,27 @@ bool HexFile::readHexRecords()
         }
 
         auto record = parseHexLine (line);
-        bool endOfFile = false;
 
         switch (record.recordType)
         {
             case dataRecord:
             {
-                // Data under a non-zero extended address (the configuration
-                // words and EEPROM data assemblers write) is not program
-                // memory: its 16-bit address must not place it in the image.
-                if (record.byteCount == 0 || upperAddress != 0)
+                if (record.byteCount == 0)
                     break;
 
-                const auto end = (juce::uint32) record.address + record.byteCount;
+                const auto start = upperAddress + record.address;
+                const auto end = start + record.byteCount;
+
+                if (start > 0xFFFF)
+                {
+                    // configuration words and EEPROM data are not program memory
+                    if (liesOutsideProgram (start, end))
+                        break;
+
+                    refuse (lineNumber, "puts data at " + hexText ((int) start, 6)
+                                          + ", outside the unit's 64K program memory");
+                    return false;
+                }
 
                 if (record.byteCount > maxDataBytesPerReport)
                 {
@@ -162,7 +202,7 @@ bool HexFile::readHexRecords()
                 }
 
                 // flash takes one write per erase: bytes written twice come out as neither record's
-                for (auto a = (juce::uint32) record.address; a < end; ++a)
+                for (auto a = start; a < end; ++a)
                 {
                     if (written[a])
                     {
@@ -176,7 +216,8 @@ bool HexFile::readHexRecords()
                     written[a] = true;
                 }
 
-                spans.push_back ({ record.address, end, lineNumber });
+                spans.push_back ({ start, end, lineNumber });
+                record.address = (juce::uint16) start;   // where the unit is to write it
 
                 if (record.address < firstWrittenAddress)
                 {
@@ -197,7 +238,7 @@ bool HexFile::readHexRecords()
             }
 
             case endOfFileRecord:
-                endOfFile = true;
+                endOfFileSeen = true;
                 break;
 
             case extendedSegmentRecord:
@@ -223,8 +264,15 @@ bool HexFile::readHexRecords()
                 return false;
         }
 
-        if (endOfFile || lastLine)
+        if (endOfFileSeen || lastLine)
             break;
+    }
+
+    // a download cut short: what is missing would be missing from the unit
+    if (! endOfFileSeen)
+    {
+        refuse (0, "The file ends early: it has no end-of-file record");
+        return false;
     }
 
     if (records.empty())

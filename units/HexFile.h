@@ -3,7 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <fstream>
+#include <istream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +14,7 @@ struct HexRecord
 {
     std::string line;                   // the whole line as read (without its line end)
     std::vector<juce::uint8> data;      // the data bytes, in order
-    juce::uint16 address = 0;           // 16-bit load address
+    juce::uint16 address = 0;           // load address: the full address for program data
     juce::uint8 byteCount = 0;          // declared data length
     juce::uint8 recordType = 0;         // type field as written
 };
@@ -24,19 +24,22 @@ struct HexRecord
     A firmware image read from an Intel-hex file, and the 27-byte reports of
     the firmware-upgrade protocol that depend on it.
 
-    Only records at 0x1100 and above are kept: the unit's boot area below is
-    never written. Data under a non-zero extended segment or linear address
-    (configuration words, EEPROM data) lies outside the unit's 64K program
-    memory and is left out: not sent, not counted in the range or the erase.
+    Each record's full address comes from the extended segment or linear
+    address before it. Data below 0x10000 is program data, kept from 0x1100
+    up: the unit's boot area below is never written. Data in the areas a
+    PIC18 assembler writes outside program memory (ID locations, configuration
+    words, EEPROM data) is not program memory and is left out: not sent, not
+    counted in the range or the erase.
     The file is outside input and a wrong write can leave a unit unusable, so
-    reading refuses, as a whole, any file it cannot place exactly: a line
-    that is not a well-formed record (colon, hex digits, length, checksum), a
-    line too long to read, a data record longer than a report carries,
-    running past 0xFFFF or across 0x1100, or writing bytes an earlier record
-    wrote, a record type it doesn't know, an image with no record to send or
-    one whose erase block count doesn't fit its byte, and a file larger than
-    any file of one 64K image can be. Then getProblem() says why and records
-    is empty.
+    reading refuses, as a whole, any file it cannot place exactly: one that is
+    not a regular file or is larger than any file of one 64K image can be, a
+    line that is not a well-formed record (colon, hex digits, length,
+    checksum), a line too long to read, a data record longer than a report
+    carries, running past 0xFFFF or across 0x1100, writing bytes an earlier
+    record wrote, or lying anywhere else outside program memory, a record
+    type it doesn't know, a file that ends without its end-of-file record, an
+    image with no record to send or one whose erase block count doesn't fit
+    its byte. Then getProblem() says why and records is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
     thread while the message thread waits.
@@ -44,10 +47,11 @@ struct HexRecord
 class HexFile
 {
 public:
-    /** Opens the file and, when it opened, reads it at once. */
+    /** Reads the file's bytes (a regular file only, never waiting on a FIFO)
+        and, when they could be read, reads the records from them at once. */
     explicit HexFile (const std::string& path);
 
-    /** Reads the whole file into records. False when the stream was not good
+    /** Reads the whole stream into records. False when the stream was not good
         at the start (nothing read) or the file was refused (see getProblem). */
     bool readHexRecords();
 
@@ -100,12 +104,13 @@ public:
     juce::uint16 minAddress = 0xFFFF;   // lowest start address of the kept records
     juce::uint16 maxAddress = 0;        // highest start address of the kept records
     std::string path;
-    std::unique_ptr<std::ifstream> stream;
+    std::unique_ptr<std::istream> stream;     // over the file's bytes, read whole
     std::vector<HexRecord> records;
     int nextRecord = 0;
 
 private:
     void refuse (int lineNumber, const juce::String& why);
+    static juce::String tooLargeText();
 
     juce::String problem;
 

@@ -5,12 +5,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    juce::MemoryInputStream in (data, size, false);
-    const auto text = in.readEntireStreamAsString();
-
     std::vector<std::unique_ptr<Outboard>> models;
 
-    if (! RecallStoreFile::readXmlStore (text, models))
+    if (! RecallStoreFile::readXmlStore (data, size, models))
         return 0;
 
     juce::XmlElement root (RecallStoreFile::rootTag);

@@ -4,6 +4,12 @@
 #include "app/UnitEntry.h"
 #include "AssembledFirmware.h"
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 using namespace firmwaretest;
 
 namespace firmwaretest
@@ -443,6 +449,67 @@ TEST_F (FirmwareFixture, AnAssembledFileWithConfigurationWordsFlashesItsProgramO
     expectEachRecordOnceInOrder (unit, *firmware);
 }
 
+// An extended segment address whose base lies inside 64K puts the records
+// after it in program memory: the unit gets them where they belong.
+TEST_F (FirmwareFixture, DataUnderASegmentBaseInside64KIsFlashedWithTheRest)
+{
+    const std::vector<int> first { 0x11, 0x22, 0x33, 0x44 }, second { 0x55, 0x66 }, third { 0x77 };
+    auto& unit = prepare3190 ({ hexRecord (0, 0x1100, first),
+                                ":020000020120DB",   // segment 0x0120: base 0x1200
+                                hexRecord (0, 0x0000, second), hexRecord (0, 0x0010, third),
+                                ":00000001FF" }, Found::inUpgradeMode);
+
+    pressFirmwareUpdate();
+
+    EXPECT_FALSE (dialogs.texts().contains ("Firmware File Rejected"));
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_TRUE (state.isFinished());
+
+    const std::map<juce::uint16, juce::uint8> expected { { 0x1100, 0x11 }, { 0x1101, 0x22 }, { 0x1102, 0x33 }, { 0x1103, 0x44 },
+                                                         { 0x1200, 0x55 }, { 0x1201, 0x66 }, { 0x1210, 0x77 } };
+    EXPECT_EQ (state.getWrittenImage(), expected);
+    expectEachRecordOnceInOrder (unit, *firmware);
+}
+
+// A FIFO chosen as the firmware file is refused at once; nothing reaches the unit.
+TEST_F (FirmwareFixture, AFifoChosenAsTheFirmwareFileIsRefusedWithoutWaiting)
+{
+    auto& unit = prepare3190 (imageLines (2), Found::running);
+    const auto fifo = firmware->folder.getChildFile ("pipe").getChildFile ("down_3190_5.hex");
+    ASSERT_TRUE (fifo.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    chooseFile (fifo);
+    unit.clearReceivedPackets();
+
+    // should reading it wait for a writer all the same, one comes and goes
+    // after a generous bound, so that the test ends and says so
+    std::atomic<bool> over { false }, writerCame { false };
+    std::thread watchdog ([&]
+    {
+        for (int i = 0; i < 3000 && ! over; ++i)
+            juce::Thread::sleep (10);
+
+        if (! over)
+        {
+            writerCame = true;
+            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+            if (fd >= 0)
+                ::close (fd);
+        }
+    });
+
+    pressFirmwareUpdate();
+    over = true;
+    watchdog.join();
+
+    EXPECT_FALSE (writerCame) << "the firmware update waited for a writer of the FIFO";
+    expectLastTexts ({ "Firmware File Rejected", cancelled });
+    EXPECT_TRUE (dialogs.labelTexts().joinIntoString ("\n").contains ("not a regular file")) << dialogs.labelTexts().joinIntoString ("\n");
+    EXPECT_FALSE (sentAnyFirmwareReport (unit));
+}
+
 //==============================================================================
 // Ends before the upload: nothing reaches the unit, and the unit list is
 // rebuilt with its readers
@@ -454,6 +521,7 @@ struct EarlyEnd
     std::vector<std::string> lines;
     juce::String declinedText;       // the question answered with No or Cancel (empty: none)
     juce::StringArray lastTexts;     // the dialogs that end the flow
+    juce::String why = {};           // what a box says of a refused file
 };
 
 class FirmwareEarlyEnd : public FirmwareFixture,
@@ -487,6 +555,9 @@ TEST_P (FirmwareEarlyEnd, SendsNothingAndRestoresTheUnitList)
     ASSERT_GE (texts.size(), c.lastTexts.size()) << c.what;
     for (int i = 0; i < c.lastTexts.size(); ++i)
         EXPECT_EQ (texts[texts.size() - c.lastTexts.size() + i], c.lastTexts[i]) << c.what;
+
+    const auto labels = dialogs.labelTexts().joinIntoString ("\n");
+    EXPECT_TRUE (labels.contains (c.why)) << c.what << ": " << labels;
 
     EXPECT_FALSE (sentAnyFirmwareReport (unit)) << c.what;
     EXPECT_FALSE (unit.isInFirmwareUpgradeMode());
@@ -523,7 +594,14 @@ INSTANTIATE_TEST_SUITE_P (Cases, FirmwareEarlyEnd, ::testing::Values (
                { "Firmware File Rejected", cancelled } },
     EarlyEnd { "image too large for one erase", "down_6460_8.hex",
                { hexRecord (0, 0x1100, { 1 }), hexRecord (0, 0xF000, { 2 }), ":00000001FF" }, {},
-               { "Firmware File Rejected", cancelled } }),
+               { "Firmware File Rejected", cancelled } },
+    EarlyEnd { "no end-of-file record (a download cut short)", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, { 1, 2, 3, 4 }), hexRecord (0, 0x1104, { 5, 6 }) }, {},
+               { "Firmware File Rejected", cancelled }, "The file ends early" },
+    EarlyEnd { "program past 0xFFFF under extended linear address 1", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, { 1, 2, 3, 4 }), hexRecord (4, 0, { 0x00, 0x01 }), hexRecord (0, 0x0000, { 5, 6 }),
+                 ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled }, "Line 3 puts data at 0x010000" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST_F (FirmwareFixture, TwoUnitsAttachedAsksAgainUntilCancelled)

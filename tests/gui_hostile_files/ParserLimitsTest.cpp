@@ -1,15 +1,18 @@
-// Stores the XML parser cannot take safely: nested past its stack, larger
-// than any store, or holding a reference cut short (JUCE's entity reader reads
-// past the end of the text on "&#x" at the end). They are refused before the
-// parser sees them; stores that stay within the limits still read.
+// Stores no recall store can be: nested past any store's depth, larger than
+// any store, holding a reference cut short or to no character, a document
+// type or its entities, or shaped to get past a checker in front of a lenient
+// parser. The parser refuses each as a whole; stores within the limits still read.
 #include "app/RecallStoreFile.h"
-#include "app/SafeFile.h"
+#include "app/XmlReader.h"
+#include "units/SafeFile.h"
 #include "units/Outboard.h"
+#include "HostileStores.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -26,10 +29,38 @@ namespace
         return open + inner + close;
     }
 
-    // a store whose one unit sits `extra` levels below its snapshot
+    // a store whose one snapshot holds `extra` levels of nesting before its unit
     std::string storeWithUnitAt (int extra)
     {
         return "<VeskRecallData><VeskSnapshot>" + nested (extra) + "<Vesk6420 Name=\"Deep\"/></VeskSnapshot></VeskRecallData>";
+    }
+
+    // an element with `count` attributes, named from `first` on
+    std::string withAttributes (int count, int first = 0)
+    {
+        std::string e = "<a";
+
+        for (int i = first; i < first + count; ++i)
+            e += " n" + std::to_string (i) + "=\"\"";
+
+        return e + "/>";
+    }
+
+    std::string storeOf (const std::string& inner)
+    {
+        return "<VeskRecallData>" + inner + "<VeskSnapshot><Vesk6420 Name=\"U\"/></VeskSnapshot></VeskRecallData>";
+    }
+
+    // a store of this many different names, spread over elements of 200 attributes
+    std::string storeWithNames (int total)
+    {
+        std::string inner;
+        int n = 5;   // the four tags and "Name"
+
+        for (; n + 200 <= total; n += 200)
+            inner += withAttributes (200, n);
+
+        return storeOf (inner + withAttributes (total - n, n));
     }
 
     const std::string oneUnit = "<VeskRecallData><VeskSnapshot><Vesk6420 Name=\"NAME\"/></VeskSnapshot></VeskRecallData>";
@@ -50,7 +81,7 @@ namespace
     };
 }
 
-TEST (HostileStoreFiles, RefusedBeforeTheParserSeesThem)
+TEST (HostileStoreFiles, RefusedByTheParser)
 {
     struct Case
     {
@@ -63,35 +94,41 @@ TEST (HostileStoreFiles, RefusedBeforeTheParserSeesThem)
     const Case cases[] =
     {
         { "100,000 nested elements",              nested (100000),                               false, nullptr },
-        { "nested past the limit inside a store", storeWithUnitAt (RecallStoreFile::maxNesting), false, nullptr },
-        { "unit at the deepest level allowed",    storeWithUnitAt (RecallStoreFile::maxNesting - 3), true, nullptr },
+        { "one level past the limit in a store",  storeWithUnitAt (RecallStoreFile::maxNesting - 1), false, nullptr },
+        { "the deepest level allowed",            storeWithUnitAt (RecallStoreFile::maxNesting - 2), true, "Deep" },
         { "closed elements do not add up",        "<VeskRecallData>" + std::string (200000, ' ') + [] { std::string s; for (int i = 0; i < 1000; ++i) s += "<a><b/></a>"; return s; }()
                                                       + "</VeskRecallData>", true, nullptr },
         { "hex reference cut off after one element",   "<V>&#x",                      false, nullptr },
         { "hex reference cut off after the root",      "<VeskRecallData>&#x",         false, nullptr },
         { "decimal reference cut off",                 "<VeskRecallData>&#12",        false, nullptr },
         { "reference without a number",                withName ("&#;"),              false, nullptr },
-        { "hex reference with too many digits",        withName ("&#x000000041;"),    false, nullptr },
+        { "hex reference with leading zeros",          withName ("&#x000000041;"),    true,  "A" },
         { "reference to no character",                 withName ("&#x110000;"),       false, nullptr },
         { "reference to a surrogate",                  withName ("&#xD800;"),         false, nullptr },
         { "reference cut off in an attribute",         "<VeskRecallData><VeskSnapshot><Vesk6420 Name=\"&#x", false, nullptr },
         { "named entity of a document type",
           "<!DOCTYPE d [<!ENTITY e \"<VeskSnapshot><Vesk6420/></VeskSnapshot>\">]><VeskRecallData>&e;</VeskRecallData>", false, nullptr },
         { "bare ampersand",                            withName ("A&B"),              false, nullptr },
+        { "named entity nothing declares",             withName ("&foo;"),            false, nullptr },
         { "predefined names and whole references",     withName ("&lt;&amp;&gt;&quot;&apos;&#65;&#x42;"), true, "<&>\"'AB" },
-        { "predefined name in capitals",               withName ("&AMP;"),            true, "&" },
+        { "predefined name in capitals",               withName ("&AMP;"),            false, nullptr },
         { "ampersands in a comment and a CDATA section",
           "<VeskRecallData><!-- &#x --><VeskSnapshot><![CDATA[&]]><Vesk6420 Name=\"C\"/></VeskSnapshot></VeskRecallData>", true, "C" },
         { "comment that never ends hides nothing",     "<VeskRecallData><!-- <V>&#x", false, nullptr },
+        // the tree is made in time that grows with the file, no faster
+        { "as many attributes as an element may have", storeOf (withAttributes ((int) xmlreader::maxAttributes)), true, "U" },
+        { "one attribute more",                        storeOf (withAttributes ((int) xmlreader::maxAttributes + 1)), false, nullptr },
+        { "as many names as a store may use",          storeWithNames ((int) xmlreader::maxNames),     true,  "U" },
+        { "one name more",                             storeWithNames ((int) xmlreader::maxNames + 1), false, nullptr },
+        { "many elements of the same names",           storeOf (hostilestores::repeated (withAttributes (50), 2000)), true, "U" },
     };
 
     for (auto& c : cases)
     {
-        const auto text = juce::String::fromUTF8 (c.text.data(), (int) c.text.size());
         std::vector<std::unique_ptr<Outboard>> models;
 
-        EXPECT_EQ (RecallStoreFile::isSafeToParse (text), c.isStore) << c.what;
-        EXPECT_EQ (RecallStoreFile::readXmlStore (text, models), c.isStore) << c.what;
+        EXPECT_EQ (RecallStoreFile::parseXml (c.text.data(), c.text.size()) != nullptr, c.isStore) << c.what;
+        EXPECT_EQ (RecallStoreFile::readXmlStore (c.text.data(), c.text.size(), models), c.isStore) << c.what;
 
         if (c.name != nullptr)
         {
@@ -100,8 +137,24 @@ TEST (HostileStoreFiles, RefusedBeforeTheParserSeesThem)
         }
     }
 
-    const juce::String oversized = juce::String (oneUnit) + juce::String::repeatedString (" ", (int) RecallStoreFile::maxStoreBytes);
-    EXPECT_FALSE (RecallStoreFile::isSafeToParse (oversized));
+    // one byte past the bound, though the store itself is whole
+    const auto oversized = oneUnit + std::string (RecallStoreFile::maxStoreBytes + 1 - oneUnit.size(), ' ');
+    std::vector<std::unique_ptr<Outboard>> models;
+    EXPECT_FALSE (RecallStoreFile::readXmlStore (oversized.data(), oversized.size(), models));
+    EXPECT_TRUE (RecallStoreFile::readXmlStore (oversized.data(), oversized.size() - 1, models));
+}
+
+// Shapes that got past the checker the parser once stood behind; run under
+// AddressSanitizer as well, each must end in a refusal, not a crash.
+TEST (HostileStoreFiles, ShapesMadeToPassACheckerAreRefused)
+{
+    for (auto& shape : hostilestores::shapes())
+    {
+        std::vector<std::unique_ptr<Outboard>> models;
+        EXPECT_EQ (RecallStoreFile::parseXml (shape.text.data(), shape.text.size()), nullptr) << shape.what;
+        EXPECT_FALSE (RecallStoreFile::readXmlStore (shape.text.data(), shape.text.size(), models)) << shape.what;
+        EXPECT_TRUE (models.empty()) << shape.what;
+    }
 }
 
 TEST (HostileStoreFiles, OnlyRegularFilesOfAStoresSizeAreRead)
@@ -169,4 +222,32 @@ TEST (HostileStoreFiles, OnlyRegularFilesOfAStoresSizeAreRead)
     safefile::calls().open = restore.saved.open;
     safefile::calls().read = [] (int, void*, size_t) -> ssize_t { errno = EIO; return -1; };
     EXPECT_EQ (safefile::readRegularFile (small, limit).reason, "Input/output error");
+    safefile::calls().read = restore.saved.read;
+
+    // Only a path that is not there, or is a folder, is known not to be a
+    // file; one we may not even look at is for the reader to explain.
+    EXPECT_TRUE (safefile::mayBeAFile (small));
+    EXPECT_TRUE (safefile::mayBeAFile (fifo));
+    EXPECT_FALSE (safefile::mayBeAFile (temp.folder));
+    EXPECT_FALSE (safefile::mayBeAFile (temp.folder.getChildFile ("gone.xml")));
+    EXPECT_FALSE (safefile::mayBeAFile (small.getChildFile ("below-a-file.xml")));
+
+    safefile::calls().stat = [] (const char*, struct stat*) { errno = EACCES; return -1; };
+    EXPECT_TRUE (safefile::mayBeAFile (small));
+    EXPECT_EQ (safefile::readRegularFile (small, limit).reason, "Permission denied");
+    safefile::calls().stat = restore.saved.stat;
+
+    // A file that grew after it was looked at is judged by what was opened,
+    // before any of it is read.
+    static int reads;
+    reads = 0;
+    safefile::calls().stat = [] (const char* path, struct stat* info)
+    {
+        const int r = ::stat (path, info);
+        info->st_size = 1;
+        return r;
+    };
+    safefile::calls().read = [] (int fd, void* data, size_t size) { ++reads; return ::read (fd, data, size); };
+    EXPECT_EQ (safefile::readRegularFile (large, limit).outcome, safefile::ReadResult::tooLarge);
+    EXPECT_EQ (reads, 0);
 }

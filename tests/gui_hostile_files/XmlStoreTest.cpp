@@ -1,5 +1,5 @@
-// XML stores with processing instructions inside the document. JUCE's parser
-// used to loop forever on one followed by text inside an element; a store
+// XML stores with processing instructions inside the document (JUCE's own
+// parser looped forever on one followed by text inside an element). A store
 // holds nothing in them, so they are read as if they were absent.
 #include "app/RecallStoreFile.h"
 #include "units/Outboard.h"

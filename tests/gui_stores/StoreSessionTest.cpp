@@ -22,12 +22,14 @@
 #include "units/Reader6460.h"
 #include "units/Reader6460S.h"
 #include "DiskFaults.h"
+#include "HostileStores.h"
 #include "RackTest.h"
 #include "StoreFixtures.h"
 
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace storetest;
 
@@ -495,10 +497,10 @@ TEST_F (StoreSession, SaveThatCannotBeCompletedKeepsTheOldStore)
     EXPECT_GT (target.getSize(), 4096);
 }
 
-// Files the parser could not take safely, files that are no files and files
-// that cannot be read: each is refused with its message before anything of
-// the store loaded earlier changes.
-TEST_F (StoreSession, HostileFilesAreRefusedBeforeAnythingChanges)
+// Files that are no store, files the parser refuses, files that are no files
+// and files that cannot be read: each is refused with its message, and the
+// store loaded earlier and the title stay as they were.
+TEST_F (StoreSession, RefusedFilesChangeNothing)
 {
     attach (t6420, "Vox");
     const auto good = temp.folder.getChildFile ("Good.xml");
@@ -507,36 +509,50 @@ TEST_F (StoreSession, HostileFilesAreRefusedBeforeAnythingChanges)
     ASSERT_EQ (main->storeUnits.size(), 1u);
     const auto* loaded = main->storeUnits[0].get();
 
-    const auto nested = juce::String::repeatedString ("<V>", 100000);
-    const auto oversized = juce::String::repeatedString (" ", (int) RecallStoreFile::maxStoreBytes + 1);
     const auto fifo = temp.folder.getChildFile ("Pipe.xml");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
+    const std::string oneUnit = "<VeskRecallData><VeskSnapshot><Vesk6420 Name=\"Vox\"/></VeskSnapshot></VeskRecallData>";
+    std::string unmarkedUtf16;
+
+    for (auto c : oneUnit)
+        unmarkedUtf16 += std::string { c, '\0' };
+
+    enum Refusal { none, openRefused, lookRefused };
+
     struct Case
     {
-        const char* what;
+        std::string what;
         const char* fileName;
-        juce::String content;     // written unless the file is the FIFO
+        std::string content;      // written unless the file is the FIFO
         juce::String message;
-        bool unreadable = false;  // the system refuses to open it
+        Refusal refusal = none;   // what the system refuses
     };
 
-    const Case cases[] =
+    std::vector<Case> cases =
     {
-        { "nested 100,000 deep",        "Nested.xml",  nested,                      "Bad file format!" },
+        { "nested 100,000 deep",        "Nested.xml",  hostilestores::repeated ("<V>", 100000), "Bad file format!" },
         { "cut-off reference",          "Cut.xml",     "<VeskRecallData>&#x",       "Bad file format!" },
-        { "oversized XML store",        "Big.xml",     oversized,                   "Bad file format!" },
-        { "oversized text store",       "Big.txt",     "Vesk Recall Data\r\n" + oversized, "Bad file format!" },
+        { "oversized XML store",        "Big.xml",     std::string (RecallStoreFile::maxStoreBytes + 1, ' '), "Bad file format!" },
+        { "oversized text store",       "Big.txt",     "Vesk Recall Data\r\n" + std::string (RecallStoreFile::maxStoreBytes, ' '), "Bad file format!" },
+        { "another root",               "Other.xml",   "<Presets><VeskSnapshot><Vesk6420 Name=\"A\"/></VeskSnapshot></Presets>", "Bad file format!" },
+        { "XML that does not parse",    "Broken.xml",  "<VeskRecallData><VeskSnapshot>",            "Bad file format!" },
+        { "UTF-16 without a byte-order mark", "Wide.xml", unmarkedUtf16,              "Bad file format!" },
+        { "text store, bad header",     "Old.txt",     "Vesk Recall\r\n6460,",      "Bad file format!" },
         { "a FIFO named like a store",  "Pipe.xml",    {},                          "Pipe.xml could not be read: not a regular file" },
-        { "a store we may not read",    "Locked.xml",  "<VeskRecallData/>",         "Locked.xml could not be read: Permission denied", true },
+        { "a store we may not read",    "Locked.xml",  oneUnit,                     "Locked.xml could not be read: Permission denied", openRefused },
+        { "a store in a folder we may not look into", "Hidden.xml", oneUnit,        "Hidden.xml could not be read: Permission denied", lookRefused },
     };
+
+    for (auto& shape : hostilestores::shapes())
+        cases.push_back ({ shape.what, "Hostile.xml", shape.text, "Bad file format!" });
 
     for (auto& c : cases)
     {
         const auto file = temp.folder.getChildFile (c.fileName);
 
         if (file != fifo)
-            file.replaceWithText (c.content);
+            file.replaceWithData (c.content.data(), c.content.size());
 
         main->getTopLevelComponent()->setName ("untouched");
         answerer.clear();
@@ -544,8 +560,11 @@ TEST_F (StoreSession, HostileFilesAreRefusedBeforeAnythingChanges)
         {
             safefile::ScopedCalls restore;
 
-            if (c.unreadable)
+            if (c.refusal == openRefused)
                 safefile::calls().open = [] (const char*, int, mode_t) { errno = EACCES; return -1; };
+
+            if (c.refusal == lookRefused)
+                safefile::calls().stat = [] (const char*, struct stat*) { errno = EACCES; return -1; };
 
             load (file);
         }
@@ -555,6 +574,62 @@ TEST_F (StoreSession, HostileFilesAreRefusedBeforeAnythingChanges)
         EXPECT_EQ (main->storeUnits[0].get(), loaded) << c.what;
         EXPECT_EQ (main->unitList[0].storeModel, loaded) << c.what;
         EXPECT_EQ (title(), "untouched") << c.what;
+    }
+}
+
+// The same for real, where the tests run as a user the folder's mode binds.
+TEST_F (StoreSession, AStoreInAFolderWeMayNotReadSaysSo)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may read any folder";
+
+    attach (t6420, "Vox");
+    const auto locked = temp.folder.getChildFile ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    const auto file = locked.getChildFile ("Rack.xml");
+    save (file);
+    ASSERT_TRUE (file.existsAsFile());
+
+    ASSERT_EQ (::chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+    main->getTopLevelComponent()->setName ("untouched");
+    answerer.clear();
+    load (file);
+    ::chmod (locked.getFullPathName().toRawUTF8(), 0700);
+
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Rack.xml could not be read: Permission denied"));
+    EXPECT_EQ (title(), "untouched");
+}
+
+// A text store damaged through and through asks for a few boxes, not one
+// for each of its lines.
+TEST_F (StoreSession, ManyBadTextLinesGiveAFewBoxes)
+{
+    attach (t6430, "Eq");
+
+    struct Case { int badLines; juce::StringArray boxes; };
+
+    const Case cases[] =
+    {
+        { 1,     { "Bad file format!" } },
+        { 3,     { "Bad file format!", "Bad file format!", "Bad file format!" } },
+        { 4,     { "Bad file format!", "Bad file format!", "Bad file format!", "Bad file format!|1 more line of the store was bad too" } },
+        { 10000, { "Bad file format!", "Bad file format!", "Bad file format!", "Bad file format!|9997 more lines of the store were bad too" } },
+    };
+
+    for (auto& c : cases)
+    {
+        std::string content = "Vesk Recall Data\r\n";
+
+        for (int i = 0; i < c.badLines; ++i)
+            content += "6430,0,0,\r\n";
+
+        const auto file = temp.folder.getChildFile ("Damaged.txt");
+        file.replaceWithData (content.data(), content.size());
+        answerer.clear();
+        load (file);
+
+        EXPECT_EQ (answerer.labelTexts(), c.boxes) << c.badLines << " bad lines";
+        EXPECT_EQ (title(), "VeskRecall - Damaged.txt") << c.badLines << " bad lines";
     }
 }
 

@@ -2,6 +2,11 @@
 #include "AssembledFirmware.h"
 
 #include <array>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace hextest;
 
@@ -159,20 +164,16 @@ INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
                    { "", dataRecord (0x1100, bytesFor (0x1100)), "   ", endOfFile, dataRecord (0x1200, bytesFor (0x1200)) }, "\n", 1 },
     AcceptedCase { "upper extended address for config bits beyond the image",
                    { dataRecord (0x1100, bytesFor (0x1100)), record (0x04, 0, { 0x00, 0x30 }), endOfFile }, "\n", 1 },
-    AcceptedCase { "data under a non-zero extended linear address left out",
-                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x04, 0, { 0x00, 0x01 }),
-                     dataRecord (0x1100, bytesFor (0x1100)), dataRecord (0x2000, bytesFor (0x2000)), endOfFile }, "\n", 1 },
-    AcceptedCase { "data under a non-zero extended segment address left out",
-                   { dataRecord (0x1100, bytesFor (0x1100)), record (0x02, 0, { 0x10, 0x00 }),
-                     dataRecord (0x1200, bytesFor (0x1200)), endOfFile }, "\n", 1 },
-    AcceptedCase { "back at extended address 0 the data counts again",
-                   { record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x1100, bytesFor (0x7777)),
-                     record (0x04, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 }),
+    AcceptedCase { "configuration words left out, and back at extended address 0 the data counts again",
+                   { record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x0000, bytesFor (0x7777)),
+                     record (0x04, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 },
+    AcceptedCase { "extended segment address 0",
+                   { record (0x02, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST (HexFile, LastLineWithoutLineEndIsRead)
 {
-    HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)) + "\n" + dataRecord (0x1110, bytesFor (0x1110)) }, "");
+    HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)) + "\n" + dataRecord (0x1110, bytesFor (0x1110)) + "\n" + endOfFile }, "");
     HexFile hex (f.path());
 
     ASSERT_EQ (hex.records.size(), 2u) << hex.getProblem();
@@ -225,7 +226,29 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "stray character", { good.substr (0, 20) + "x" + good.substr (21), endOfFile }, "not a hex digit" },
     RefusedCase { "12 characters", { good, ":10111000AB0", endOfFile }, "Line 2" },
     RefusedCase { "fewer data bytes than declared", { ":10110000" + good.substr (9, 20) + "00", endOfFile }, "as many data bytes" },
-    RefusedCase { "only data under an extended address", { record (0x04, 0, { 0x00, 0x01 }), good, endOfFile }, "no data to write" },
+    RefusedCase { "only data under an extended address", { record (0x04, 0, { 0x00, 0x01 }), good, endOfFile },
+                  "Line 2 puts data at 0x011100, outside the unit's 64K program memory" },
+    RefusedCase { "program past 0xFFFF under extended linear address 1",
+                  { good, record (0x04, 0, { 0x00, 0x01 }), dataRecord (0x0000, bytesFor (0x10000)), endOfFile },
+                  "Line 3 puts data at 0x010000, outside the unit's 64K program memory" },
+    RefusedCase { "extended segment address placing data past 0xFFFF",
+                  { good, record (0x02, 0, { 0x10, 0x00 }), dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
+                  "Line 3 puts data at 0x011200" },
+    RefusedCase { "extended segment address placing a record across 0xFFFF",
+                  { good, record (0x02, 0, { 0x0F, 0xFF }), dataRecord (0x0008, bytesFor (0x0008)), endOfFile },
+                  "Line 3 runs past address 0xFFFF" },
+    RefusedCase { "configuration data running out of its area",
+                  { good, record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x00F8, bytesFor (0x00F8)), endOfFile },
+                  "Line 3 puts data at 0x3000F8" },
+    RefusedCase { "data between the ID locations and the configuration words",
+                  { good, record (0x04, 0, { 0x00, 0x20 }), dataRecord (0x0010, { 1, 2 }), endOfFile },
+                  "Line 3 puts data at 0x200010" },
+    RefusedCase { "data beyond the EEPROM",
+                  { good, record (0x04, 0, { 0x00, 0xF0 }), dataRecord (0x0400, { 1 }), endOfFile },
+                  "Line 3 puts data at 0xF00400" },
+    RefusedCase { "no end-of-file record (a download cut short)",
+                  { good, dataRecord (0x1110, bytesFor (0x1110)) }, "The file ends early" },
+    RefusedCase { "cut inside the last record", { good, dataRecord (0x1110, bytesFor (0x1110)).substr (0, 25) }, "Line 2" },
     RefusedCase { "malformed line under an extended address", { good, record (0x04, 0, { 0x00, 0x30 }), withWrongChecksum (good), endOfFile }, "Line 3 has a wrong checksum" },
     RefusedCase { "extended address of the wrong length", { record (0x04, 0, { 0x00 }), good, endOfFile }, "extended address" },
     RefusedCase { "data record longer than a report", { dataRecord (0x1100, bytesFor (0x1100, 32)), endOfFile }, "carries 32 data bytes" },
@@ -238,18 +261,21 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "unknown record type", { good, record (0x06, 0x1200, { 1, 2 }), endOfFile }, "unknown record type 0x06" },
     RefusedCase { "image too large for one erase", { good, dataRecord (0xFFF0, bytesFor (0xFFF0)), endOfFile }, "larger than one erase" },
     RefusedCase { "boot area only", { dataRecord (0x0000, bytesFor (0)), dataRecord (0x10F0, bytesFor (0x10F0)), endOfFile }, "no data to write" },
-    RefusedCase { "blank file", { "" }, "no data to write" },
+    RefusedCase { "blank file", { "" }, "The file ends early" },
+    RefusedCase { "nothing but the end record", { endOfFile }, "no data to write" },
     RefusedCase { "line too long to read", { good, longLine(), endOfFile }, "Line 2 is too long" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
-TEST (HexFile, DataUnderAnExtendedAddressCountsNeitherInTheRangeNorInTheErase)
+TEST (HexFile, DataOutsideProgramMemoryCountsNeitherInTheRangeNorInTheErase)
 {
-    // config words at 16-bit addresses that would lie in the image, and far
-    // above it, where they would make the image too large for one erase
+    // ID locations, configuration words and EEPROM data at 16-bit addresses
+    // that would lie in the image, and where they would make the image too
+    // large for one erase; none of them is checked as a record to send
     HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)), dataRecord (0x1110, bytesFor (0x1110)),
-                        record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x1108, bytesFor (0x1108)),
-                        dataRecord (0xFFF0, bytesFor (0xFFF0)), dataRecord (0xFFF8, bytesFor (0xFFF8)),
-                        dataRecord (0x2000, bytesFor (0x2000, 32)), endOfFile });
+                        record (0x04, 0, { 0x00, 0x20 }), dataRecord (0x0000, bytesFor (0, 8)), dataRecord (0x0008, bytesFor (8, 8)),
+                        record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x0000, bytesFor (0, 14)), dataRecord (0x00F0, bytesFor (0xF0)),
+                        record (0x04, 0, { 0x00, 0xF0 }), dataRecord (0x0000, bytesFor (0, 32)), dataRecord (0x03F0, bytesFor (0x3F0)),
+                        endOfFile });
     HexFile hex (f.path());
 
     ASSERT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
@@ -258,6 +284,44 @@ TEST (HexFile, DataUnderAnExtendedAddressCountsNeitherInTheRangeNorInTheErase)
     EXPECT_EQ (hex.minAddress, 0x1100);
     EXPECT_EQ (hex.maxAddress, 0x1110);
     EXPECT_EQ (hex.getEraseBlockCount(), 1);
+}
+
+// Program data is program data whatever record put it below 0x10000: an
+// extended segment base inside 64K moves the records after it there.
+TEST (HexFile, DataUnderASegmentBaseInside64KIsProgramData)
+{
+    HexFixtureFile f ({ dataRecord (0x1100, bytesFor (0x1100)),
+                        ":020000020120DB",   // segment 0x0120: base 0x1200
+                        dataRecord (0x0000, bytesFor (0x1200)), dataRecord (0x0010, bytesFor (0x1210)),
+                        record (0x02, 0, { 0x00, 0x00 }), dataRecord (0x1300, bytesFor (0x1300)),
+                        endOfFile });
+    HexFile hex (f.path());
+
+    ASSERT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    ASSERT_EQ (hex.records.size(), 4u);
+
+    const int addresses[] = { 0x1100, 0x1200, 0x1210, 0x1300 };
+
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (hex.records[i].address, addresses[i]) << i;
+        const auto bytes = bytesFor (addresses[i]);
+        EXPECT_EQ (hex.records[i].data, std::vector<juce::uint8> (bytes.begin(), bytes.end())) << i;
+    }
+
+    EXPECT_EQ (hex.minAddress, 0x1100);
+    EXPECT_EQ (hex.maxAddress, 0x1300);
+
+    // the report says where the unit is to write it
+    Report report {};
+    HexFile::buildWritePacket (hex.records[1], 0, 0x80, report.data());
+    EXPECT_EQ (report[7], 0x00);
+    EXPECT_EQ (report[8], 0x12);
+
+    // and a record that lands on one written before is an overlap like any other
+    HexFixtureFile g ({ dataRecord (0x1200, bytesFor (0x1200)), ":020000020120DB", dataRecord (0x0008, { 1 }), endOfFile });
+    HexFile overlapping (g.path());
+    EXPECT_TRUE (overlapping.getProblem().contains ("Line 3 writes 0x1208 again, which line 1 already wrote")) << overlapping.getProblem();
 }
 
 TEST (HexFile, FileAnAssemblerWroteWithConfigurationWordsGivesTheProgramOnly)
@@ -296,10 +360,11 @@ TEST (HexFile, LargestImageOneEraseCoversIsAccepted)
 
 TEST (HexFile, RecordsThatOnlyTouchAreNotOverlaps)
 {
-    // end to end, out of order, and the same addresses under another extended address
-    HexFixtureFile f ({ dataRecord (0x1110, bytesFor (0x1110)), dataRecord (0x1100, bytesFor (0x1100)),
+    // end to end, out of order, and the same 16-bit addresses under another extended address
+    HexFixtureFile f ({ dataRecord (0x0000, bytesFor (0)),
+                        dataRecord (0x1110, bytesFor (0x1110)), dataRecord (0x1100, bytesFor (0x1100)),
                         dataRecord (0x1120, { 1, 2, 3 }), dataRecord (0x1123, { 4 }),
-                        record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile });
+                        record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x0000, bytesFor (0)), endOfFile });
     HexFile hex (f.path());
 
     EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
@@ -342,9 +407,51 @@ TEST (HexFile, FileThatCannotBeOpenedHasNoRecords)
     HexFile hex ("/nonexistent/folder/down_6460_7.hex");
 
     EXPECT_TRUE (hex.records.empty());
-    EXPECT_FALSE (hex.getProblem().isEmpty());
+    EXPECT_EQ (hex.getProblem(), "The file could not be read: No such file or directory");
     EXPECT_FALSE (hex.readHexRecords());
     EXPECT_EQ (hex.minAddress, 0xFFFF);
+
+    HexFixtureFile f (imageLines (0x1100, 0x1130));
+    HexFile folder (f.folder.getFullPathName().toStdString());
+    EXPECT_EQ (folder.getProblem(), "The file could not be read: not a regular file");
+}
+
+// A FIFO chosen as the firmware file: opening it for reading would wait for
+// a writer that never comes.
+TEST (HexFile, AFifoIsRefusedWithoutWaitingForAWriter)
+{
+    HexFixtureFile f ({ endOfFile });
+    const auto fifo = f.folder.getChildFile ("down_3190_5.hex.fifo");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    std::atomic<bool> done { false };
+    juce::String problem;
+
+    std::thread reader ([&]
+    {
+        HexFile hex (fifo.getFullPathName().toStdString());
+        problem = hex.getProblem();
+        done = true;
+    });
+
+    // should the reader wait all the same, a writer comes and goes after a
+    // generous bound, so that the test ends and says so
+    for (int i = 0; i < 3000 && ! done; ++i)
+        juce::Thread::sleep (10);
+
+    const bool waited = ! done;
+
+    if (waited)
+    {
+        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    reader.join();
+    EXPECT_FALSE (waited) << "reading the FIFO waited for a writer";
+    EXPECT_EQ (problem, "The file could not be read: not a regular file");
 }
 
 TEST (HexFile, ParseHexLineIsSafeOnShortAndOddLines)

@@ -2,14 +2,15 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 //==============================================================================
 /**
-    Whole-or-nothing writes and bounded reads of the program's own files (the
-    recall stores and the settings file), straight on the system calls so that
-    every failure is seen: a full disk, a lost permission, a FIFO or a device
-    node where a store was expected.
+    Whole-or-nothing writes and bounded reads of the files the program reads
+    and writes (the recall stores, the settings file, firmware files), straight
+    on the system calls so that every failure is seen: a full disk, a lost
+    permission, a FIFO or a device node where a file was expected.
 */
 namespace safefile
 {
@@ -17,6 +18,7 @@ namespace safefile
         entries to make one of them fail; ScopedCalls puts them back. */
     struct Calls
     {
+        int     (*stat)   (const char* path, struct stat* info);
         int     (*open)   (const char* path, int flags, mode_t mode);
         ssize_t (*read)   (int fd, void* data, size_t size);
         ssize_t (*write)  (int fd, const void* data, size_t size);
@@ -56,4 +58,9 @@ namespace safefile
     /** Reads a regular file of at most maxBytes. Anything else (a FIFO, a
         device, a folder) is not read; opening never waits for a writer. */
     ReadResult readRegularFile (const juce::File& file, size_t maxBytes);
+
+    /** False only when the system says there is no such file or that the
+        path names a folder; a path it won't let us look at is left for
+        readRegularFile to tell why. */
+    bool mayBeAFile (const juce::File& file);
 }

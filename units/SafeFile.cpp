@@ -1,4 +1,4 @@
-#include "app/SafeFile.h"
+#include "units/SafeFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,6 +10,7 @@ namespace safefile
 {
 namespace
 {
+    int systemStat (const char* path, struct stat* info)        { return ::stat (path, info); }
     int systemOpen (const char* path, int flags, mode_t mode)  { return ::open (path, flags, mode); }
 
     juce::String errorText (int error)
@@ -70,7 +71,7 @@ namespace
 
 Calls& calls() noexcept
 {
-    static Calls current { systemOpen, ::read, ::write, ::fsync, ::close, ::rename };
+    static Calls current { systemStat, systemOpen, ::read, ::write, ::fsync, ::close, ::rename };
     return current;
 }
 
@@ -137,7 +138,7 @@ ReadResult readRegularFile (const juce::File& file, size_t maxBytes)
     // Looked at before it is opened: opening a FIFO would wait for a writer.
     struct stat info {};
 
-    if (::stat (path.toRawUTF8(), &info) != 0)
+    if (calls().stat (path.toRawUTF8(), &info) != 0)
     {
         result.reason = errorText (errno);
         return result;
@@ -168,6 +169,14 @@ ReadResult readRegularFile (const juce::File& file, size_t maxBytes)
     {
         result.reason = "not a regular file";
         ::close (fd);
+        return result;
+    }
+
+    // what was opened may not be what was looked at
+    if ((juce::uint64) info.st_size > maxBytes)
+    {
+        ::close (fd);
+        result.outcome = ReadResult::tooLarge;
         return result;
     }
 
@@ -205,5 +214,15 @@ ReadResult readRegularFile (const juce::File& file, size_t maxBytes)
     ::close (fd);
     result.outcome = ReadResult::ok;
     return result;
+}
+
+bool mayBeAFile (const juce::File& file)
+{
+    struct stat info {};
+
+    if (calls().stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return errno != ENOENT && errno != ENOTDIR;
+
+    return ! S_ISDIR (info.st_mode);
 }
 }

@@ -1,0 +1,231 @@
+#include "app/XmlReader.h"
+
+#include <expat.h>
+
+#include <cstring>
+#include <limits>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace xmlreader
+{
+namespace
+{
+    class TreeBuilder
+    {
+    public:
+        TreeBuilder (XML_Parser p, int depthLimit) : parser (p), maxDepth (depthLimit)
+        {
+            XML_SetUserData (parser, this);
+            XML_SetElementHandler (parser, startElement, endElement);
+            XML_SetCharacterDataHandler (parser, characters);
+            XML_SetCdataSectionHandler (parser, startCdata, endCdata);
+
+            // A store has no document type; entities beyond the predefined
+            // ones could only come from one.
+            XML_SetStartDoctypeDeclHandler (parser, doctype);
+            XML_SetEntityDeclHandler (parser, entityDeclaration);
+            XML_SetSkippedEntityHandler (parser, skippedEntity);
+            XML_SetExternalEntityRefHandler (parser, externalEntity);
+            XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        }
+
+        std::unique_ptr<juce::XmlElement> takeRoot()      { return refused ? nullptr : std::move (root); }
+
+    private:
+        static TreeBuilder& of (void* userData)           { return *static_cast<TreeBuilder*> (userData); }
+
+        void refuse()
+        {
+            refused = true;
+            XML_StopParser (parser, XML_FALSE);
+        }
+
+        // JUCE's parser makes one text element of the text between two tags
+        // (comments and entities included) when it holds more than white
+        // space, and one of every CDATA section.
+        void flushText()
+        {
+            if (! open.empty() && ! text.empty())
+            {
+                const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+
+                if (content.containsNonWhitespaceChars())
+                    addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
+            }
+
+            text.clear();
+        }
+
+        void addChild (std::unique_ptr<juce::XmlElement> child)
+        {
+            open.back().children.push_back (std::move (child));
+        }
+
+        // Every name becomes an identifier in JUCE's one pool, which takes
+        // each new one in time that grows with the pool's size.
+        bool isNewNameTooMany (const XML_Char* name)
+        {
+            return names.insert (name).second && names.size() > maxNames;
+        }
+
+        static void startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
+        {
+            auto& b = of (userData);
+
+            // counted here, as the parser meets each element, so that no
+            // element deeper than the limit is ever made
+            if ((int) b.open.size() >= b.maxDepth)
+            {
+                b.refuse();
+                return;
+            }
+
+            b.flushText();
+
+            if (b.isNewNameTooMany (name))
+            {
+                b.refuse();
+                return;
+            }
+
+            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+            size_t count = 0;
+
+            for (auto** a = attributes; a[0] != nullptr; a += 2)
+            {
+                // each attribute set looks through those before it
+                if (++count > maxAttributes || b.isNewNameTooMany (a[0]))
+                {
+                    b.refuse();
+                    return;
+                }
+
+                element->setAttribute (juce::String::fromUTF8 (a[0]), juce::String::fromUTF8 (a[1]));
+            }
+
+            auto* raw = element.get();
+
+            if (b.open.empty())
+                b.root = std::move (element);
+            else
+                b.addChild (std::move (element));
+
+            b.open.push_back ({ raw, {} });
+        }
+
+        static void endElement (void* userData, const XML_Char*)
+        {
+            auto& b = of (userData);
+            b.flushText();
+
+            if (b.open.empty())
+                return;
+
+            // Adding a child walks past those before it; putting each in
+            // front of the others, last first, takes no such walk.
+            auto& closing = b.open.back();
+
+            for (auto child = closing.children.rbegin(); child != closing.children.rend(); ++child)
+                closing.element->insertChildElement (child->release(), 0);
+
+            b.open.pop_back();
+        }
+
+        static void characters (void* userData, const XML_Char* s, int length)
+        {
+            of (userData).text.append (s, (size_t) length);
+        }
+
+        static void startCdata (void* userData)
+        {
+            auto& b = of (userData);
+            b.flushText();
+        }
+
+        static void endCdata (void* userData)
+        {
+            auto& b = of (userData);
+
+            if (! b.open.empty())
+                b.addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (
+                    juce::String::fromUTF8 (b.text.data(), (int) b.text.size()))));
+
+            b.text.clear();
+        }
+
+        static void doctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
+        {
+            of (userData).refuse();
+        }
+
+        static void entityDeclaration (void* userData, const XML_Char*, int, const XML_Char*, int,
+                                       const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            of (userData).refuse();
+        }
+
+        static void skippedEntity (void* userData, const XML_Char*, int)
+        {
+            of (userData).refuse();
+        }
+
+        static int externalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
+        {
+            return XML_STATUS_ERROR;
+        }
+
+        struct OpenElement
+        {
+            juce::XmlElement* element;
+            std::vector<std::unique_ptr<juce::XmlElement>> children;    // given to it when it closes
+        };
+
+        XML_Parser parser;
+        const int maxDepth;
+        std::unique_ptr<juce::XmlElement> root;
+        std::vector<OpenElement> open;          // from the root down to the element being read
+        std::unordered_set<std::string> names;
+        std::string text;                       // UTF-8 since the last tag
+        bool refused = false;
+    };
+
+    bool startsWith (const void* data, size_t size, std::initializer_list<unsigned char> bytes)
+    {
+        return size >= bytes.size() && std::memcmp (data, bytes.begin(), bytes.size()) == 0;
+    }
+
+    struct ParserDeleter
+    {
+        void operator() (XML_ParserStruct* p) const      { XML_ParserFree (p); }
+    };
+}
+
+//==============================================================================
+std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits)
+{
+    if (size > limits.maxBytes || size > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // The encoding comes from the byte-order mark alone, as the stores of
+    // old were read: a UTF-16 file an editor saved keeps its "UTF-8"
+    // declaration. Without a mark it is UTF-8, in which no XML holds a zero
+    // byte (expat would take one early on for unmarked UTF-16).
+    const bool utf16 = startsWith (data, size, { 0xFF, 0xFE }) || startsWith (data, size, { 0xFE, 0xFF });
+
+    if (! utf16 && std::memchr (data, 0, size) != nullptr)
+        return {};
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate (utf16 ? "UTF-16" : "UTF-8"));
+
+    if (parser == nullptr)
+        return {};
+
+    TreeBuilder builder (parser.get(), limits.maxDepth);
+
+    if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) size, XML_TRUE) != XML_STATUS_OK)
+        return {};
+
+    return builder.takeRoot();
+}
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+//==============================================================================
+/**
+    Reads XML from outside the program (a recall store anyone may have made)
+    with expat, into the juce::XmlElement tree the rest of the program uses.
+    expat is the only reader of the text; what it refuses, or what a store
+    never holds, gives no tree at all.
+*/
+namespace xmlreader
+{
+    /** What no store comes near (a store of all five unit types uses 148
+        names, 53 attributes on its largest element) and what JUCE's tree
+        takes in time that grows faster than the file: every new name goes
+        into one shared pool, and each attribute set looks through those before it. */
+    constexpr size_t maxNames = 1024;
+    constexpr size_t maxAttributes = 256;
+
+    struct Limits
+    {
+        size_t maxBytes;        // larger input is not parsed at all
+        int maxDepth;           // elements nested deeper are refused
+    };
+
+    /** The document element with everything below it, or nullptr when the
+        input is refused: larger than the limit, nested deeper, holding a
+        document type declaration or an entity other than the five predefined
+        ones and character references, more than maxNames different names or
+        an element with more than maxAttributes, or anything expat reports as
+        an error.
+
+        The bytes are UTF-8, with or without a byte-order mark, or UTF-16 with
+        one; an encoding the declaration names is not looked at. Text between
+        elements becomes text elements as JUCE's own parser makes them: only
+        where it holds more than white space, a CDATA section always. */
+    std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits);
+}

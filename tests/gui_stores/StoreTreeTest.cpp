@@ -1,0 +1,196 @@
+// The store reader gives the tree JUCE's own parser gave before it, element
+// by element: for every store the program writes, in each encoding and line
+// end a store may reach us in, and for the stores kept with the tests.
+#include "app/RecallStoreFile.h"
+#include "StoreFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace storetest;
+
+namespace
+{
+    /** Where two trees first differ ("" when they don't), as a path of tags. */
+    std::string firstDifference (const juce::XmlElement& a, const juce::XmlElement& b, const std::string& path = {})
+    {
+        const auto here = path + "/" + (a.isTextElement() ? std::string ("#text") : a.getTagName().toStdString());
+
+        if (a.getTagName() != b.getTagName() || a.isTextElement() != b.isTextElement())
+            return here + ": tag " + a.getTagName().toStdString() + " against " + b.getTagName().toStdString();
+
+        if (a.isTextElement() && a.getText() != b.getText())
+            return here + ": text \"" + a.getText().toStdString() + "\" against \"" + b.getText().toStdString() + "\"";
+
+        if (a.getNumAttributes() != b.getNumAttributes())
+            return here + ": " + std::to_string (a.getNumAttributes()) + " attributes against " + std::to_string (b.getNumAttributes());
+
+        for (int i = 0; i < a.getNumAttributes(); ++i)
+            if (a.getAttributeName (i) != b.getAttributeName (i) || a.getAttributeValue (i) != b.getAttributeValue (i))
+                return here + ": attribute " + a.getAttributeName (i).toStdString() + "=\"" + a.getAttributeValue (i).toStdString()
+                         + "\" against " + b.getAttributeName (i).toStdString() + "=\"" + b.getAttributeValue (i).toStdString() + "\"";
+
+        if (a.getNumChildElements() != b.getNumChildElements())
+            return here + ": " + std::to_string (a.getNumChildElements()) + " children against " + std::to_string (b.getNumChildElements());
+
+        for (int i = 0; i < a.getNumChildElements(); ++i)
+            if (auto d = firstDifference (*a.getChildElement (i), *b.getChildElement (i), here); ! d.empty())
+                return d;
+
+        return {};
+    }
+
+    /** The tree JUCE's parser makes of a file's bytes, as stores were read before. */
+    std::unique_ptr<juce::XmlElement> juceTree (const std::string& bytes)
+    {
+        return juce::XmlDocument::parse (juce::String::createStringFromData (bytes.data(), (int) bytes.size()));
+    }
+
+    std::unique_ptr<juce::XmlElement> storeTree (const std::string& bytes)
+    {
+        return RecallStoreFile::parseXml (bytes.data(), bytes.size());
+    }
+
+    std::string utf16 (const juce::String& text, bool bigEndian)
+    {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+
+        for (auto p = text.toUTF16(); ! p.isEmpty(); ++p)
+        {
+            const auto unit = (juce::uint16) *p.getAddress();
+            const char hi = (char) (unit >> 8), lo = (char) (unit & 0xFF);
+            bytes += bigEndian ? hi : lo;
+            bytes += bigEndian ? lo : hi;
+        }
+
+        return bytes;
+    }
+
+    juce::String savedXml (const Outboard& model)
+    {
+        juce::XmlElement e ("M");
+        model.saveToXml (e);
+        return e.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+}
+
+TEST (StoreTree, EveryStoreTheProgramWritesReadsBackToTheSameTreeInEveryEncoding)
+{
+    // one unit of each type, each named with what must be escaped or is not
+    // ASCII (a 6440 keeps no name in its element)
+    const std::pair<int, const char*> units[] =
+    {
+        { t6460, "A&B<C>" },
+        { t6440, "" },
+        { t6420, "\"Q\" 'A'" },
+        { t6430, "Gr\xc3\xbc\xc3\x9f" "e \xe6\x97\xa5" },
+        { t3190, "&amp;" },
+    };
+
+    juce::XmlElement root (RecallStoreFile::rootTag);
+    std::vector<std::unique_ptr<Outboard>> written;
+
+    for (auto& [type, name] : units)
+    {
+        auto model = makeModel (type);
+        model->setModelText (labelOf (type));
+        model->unitName = name;
+        model->role = 1;
+        root.addChildElement (RecallStoreFile::makeSnapshot ((int) written.size(), *model).release());
+        written.push_back (std::move (model));
+    }
+
+    const auto text = RecallStoreFile::toText (root);
+    const std::string asWritten (text.toRawUTF8());
+
+    // what the writer does that a reader must take: CR LF, and attributes
+    // carried on to a new line past 60 columns
+    const auto lines = juce::StringArray::fromTokens (text, "\n", "");
+    ASSERT_TRUE (std::all_of (lines.begin(), lines.end() - 1, [] (const juce::String& l) { return l.endsWithChar ('\r'); }));
+    ASSERT_TRUE (std::any_of (lines.begin(), lines.end(), [] (const juce::String& l)
+                              { return l.trim().isNotEmpty() && ! l.trim().startsWithChar ('<'); }));
+
+    struct Variant { const char* what; std::string bytes; };
+
+    const Variant variants[] =
+    {
+        { "UTF-8 as written",           asWritten },
+        { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + asWritten },
+        { "LF line ends",               text.replace ("\r\n", "\n").toStdString() },
+        { "UTF-16 little-endian",       utf16 (text, false) },
+        { "UTF-16 big-endian",          utf16 (text, true) },
+    };
+
+    for (auto& v : variants)
+    {
+        const auto before = juceTree (v.bytes);
+        const auto now = storeTree (v.bytes);
+        ASSERT_NE (before, nullptr) << v.what;
+        ASSERT_NE (now, nullptr) << v.what;
+        EXPECT_EQ (firstDifference (*before, *now), "") << v.what;
+
+        std::vector<std::unique_ptr<Outboard>> models;
+        ASSERT_TRUE (RecallStoreFile::readXmlStore (v.bytes.data(), v.bytes.size(), models)) << v.what;
+        ASSERT_EQ (models.size(), written.size()) << v.what;
+
+        for (size_t i = 0; i < models.size(); ++i)
+        {
+            EXPECT_EQ (savedXml (*models[i]), savedXml (*written[i])) << v.what << ", unit " << i;
+            EXPECT_EQ (models[i]->unitName, written[i]->unitName) << v.what << ", unit " << i;
+        }
+    }
+
+    // without its byte-order mark UTF-16 is not read as anything
+    const auto unmarked = utf16 (text, false).substr (2);
+    std::vector<std::unique_ptr<Outboard>> models;
+    EXPECT_EQ (storeTree (unmarked), nullptr);
+    EXPECT_FALSE (RecallStoreFile::readXmlStore (unmarked.data(), unmarked.size(), models));
+}
+
+TEST (StoreTree, TheStoresKeptWithTheTestsGiveTheTreesJucesParserGave)
+{
+    const auto source = juce::File (VESK_SOURCE_DIR);
+    const juce::File files[] =
+    {
+        source.getChildFile ("tests/gui_stores/SavedRack.xml"),
+        source.getChildFile ("tests/fuzz/corpus/xml_store/rack.xml"),
+        source.getChildFile ("tests/fuzz/corpus/xml_store/entities.xml"),
+        source.getChildFile ("tests/fuzz/corpus/xml_store/empty.xml"),
+        source.getChildFile ("tests/fuzz/corpus/xml_store/nested_at_limit.xml"),
+    };
+
+    for (auto& file : files)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (file.loadFileAsData (data)) << file.getFullPathName();
+        const std::string bytes (static_cast<const char*> (data.getData()), data.getSize());
+
+        const auto before = juceTree (bytes);
+        const auto now = storeTree (bytes);
+        ASSERT_NE (before, nullptr) << file.getFileName();
+        ASSERT_NE (now, nullptr) << file.getFileName();
+        EXPECT_EQ (firstDifference (*before, *now), "") << file.getFileName();
+    }
+}
+
+// Text between elements becomes text elements where JUCE's parser made them:
+// not of white space, always of a CDATA section, with comments and
+// references inside the text taken as its parts.
+TEST (StoreTree, TextBetweenElementsIsKeptAsJucesParserKeptIt)
+{
+    const std::string texts[] =
+    {
+        "<VeskRecallData>\r\n  <VeskSnapshot>  \r\n  </VeskSnapshot>\r\n</VeskRecallData>",
+        "<VeskRecallData> a <!-- c --> b &amp; &#65; <VeskSnapshot/> tail </VeskRecallData>",
+        "<VeskRecallData>x<![CDATA[ <not an element> ]]>y<![CDATA[]]><VeskSnapshot/></VeskRecallData>",
+        "<VeskRecallData>line\r\nnext\rlast</VeskRecallData>",
+    };
+
+    for (auto& t : texts)
+    {
+        const auto before = juceTree (t);
+        const auto now = storeTree (t);
+        ASSERT_NE (before, nullptr) << t;
+        ASSERT_NE (now, nullptr) << t;
+        EXPECT_EQ (firstDifference (*before, *now), "") << t;
+    }
+}
