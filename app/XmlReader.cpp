@@ -216,6 +216,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Li
 
     if (! utf16 && std::memchr (data, 0, size) != nullptr)
         return {};
+
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser (XML_ParserCreate (utf16 ? "UTF-16" : "UTF-8"));
 
     if (parser == nullptr)
