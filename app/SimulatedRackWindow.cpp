@@ -29,6 +29,7 @@ namespace
         std::function<void (int)> set;
         int minimum = 0, maximum = 255;
         juce::StringArray choices;      // Kind::choice: item i has the value i
+        bool stepped = false;           // Kind::pot: the value is a step number
     };
 
     using Controls = std::vector<PanelControl>;
@@ -92,6 +93,7 @@ namespace
             // A stepped knob rests only on its steps, as the real switch does:
             // a reading between two of them would be no position at all.
             if (C3190::restingReading (i, 0) >= 0)
+            {
                 c.push_back (pot (potNames[i], [&u, i] { return nearestStep (i, u.getPotReading (i)); },
                                   [&u, i] (int step)
                                   {
@@ -99,9 +101,13 @@ namespace
                                           u.setPotReading (i, (juce::uint8) reading);
                                   },
                                   0, C3190::topStepOf (i)));
+                c.back().stepped = true;
+            }
             else
+            {
                 c.push_back (pot (potNames[i], [&u, i] { return (int) u.getPotReading (i); },
                                   [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
+            }
         }
 
         for (int i = 0; i < Sim3190::numSwitches; ++i)
@@ -298,6 +304,16 @@ namespace
                                                                       juce::Slider::TextBoxBelow);
                         slider->setRange (control.minimum, control.maximum, 1.0);
                         slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
+
+                        // a step number shows with the last step: "8/15"
+                        if (control.stepped)
+                        {
+                            slider->textFromValueFunction = [top = control.maximum] (double v)
+                                { return juce::String (juce::roundToInt (v)) + "/" + juce::String (top); };
+                            slider->valueFromTextFunction = [] (const juce::String& text)
+                                { return (double) text.upToFirstOccurrenceOf ("/", false, false).getIntValue(); };
+                            slider->updateText();
+                        }
                         slider->onValueChange = [this, i, s = slider.get()] { controls[i].set ((int) s->getValue()); };
                         widget = std::move (slider);
                         break;
@@ -491,7 +507,8 @@ namespace
                 tab->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFE8A33D));
                 tab->setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFD8D8D8));
                 tab->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
-                tab->onClick = [this, index] { show (index); };
+                // the tab turned off by the radio group is told of a click too
+                tab->onClick = [this, index, t = tab.get()] { if (t->getToggleState()) show (index); };
                 tabColumn.addAndMakeVisible (*tab);
                 tabWidth = juce::jmax (tabWidth, (int) std::ceil (tabFont.getStringWidthFloat (name)) + 2 * tabPadding);
                 tabs.push_back (std::move (tab));
@@ -502,6 +519,7 @@ namespace
                 pages.push_back (std::move (page));
             }
 
+            tabColumn.setName ("unit tabs");
             tabView.setViewedComponent (&tabColumn, false);
             tabView.setScrollBarsShown (true, false);
             addAndMakeVisible (tabView);

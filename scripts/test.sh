@@ -23,10 +23,13 @@ xvfb-run -a -s "-screen 0 2560x1440x24" \
 # that user can read the build (as root in CI: as nobody), into a scratch
 # prefix given only at install time, and every file it lists must lie under
 # that prefix; then a package-style install (DESTDIR, --prefix /usr).
-check_manifest() {   # prefix
-    local outside
+check_manifest() {   # prefix [DESTDIR] (the list leaves DESTDIR out)
+    local outside f
     outside=$(grep -v -e "^$1/" build/install_manifest.txt || true)
     [[ -s build/install_manifest.txt && -z $outside ]] || { echo "the install wrote outside $1:"; echo "$outside"; exit 1; }
+    while read -r f; do
+        [[ -e ${2:-}$f ]] || { echo "the install lists $f but did not write ${2:-}$f"; exit 1; }
+    done <build/install_manifest.txt
 }
 check_layout() {   # root
     for f in bin/VeskRecall share/VeskRecall/README.txt share/applications/veskrecall.desktop \
@@ -51,7 +54,7 @@ check_layout "$prefix/usr/local"
 rm -rf "$prefix"
 root=$(mktemp -d)
 DESTDIR="$root" cmake --install build --prefix /usr >/dev/null
-check_manifest "$root/usr"
+check_manifest /usr "$root"
 check_layout "$root/usr"
 rm -rf "$root"
 echo "install layout checked (as $(${as_user[@]} id -un), and with DESTDIR)"
