@@ -81,13 +81,19 @@ TEST_F (ShellFixture, FirstScanIsRequestedAboutThreeHundredMillisecondsAfterStar
 {
     // leave discovery out: only the request is looked at here
     main->appMode = appModeChangingUnit;
-    const auto start = juce::Time::getMillisecondCounter();
 
+    if (main->scanCount == 0)
+    {
+        EXPECT_EQ (main->getTimerInterval (VeskRecall::scanTimerId), 300);
+    }
+
+    // counted from before the component (and its timer) was made, so a slow
+    // construction cannot make the wait look short; a busy machine only
+    // makes it longer
     ASSERT_TRUE (pumpUntil ([this] { return main->scanCount > 0; }, 10000));
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
+    const auto elapsed = juce::Time::getMillisecondCounter() - startedAt;
 
     EXPECT_GE (elapsed, 250u);
-    EXPECT_LE (elapsed, 3000u);   // loosely: a busy machine delays the timer
     EXPECT_EQ (main->scanCount, 1);
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
 }
