@@ -67,11 +67,8 @@ class ShellFixture  : public RackTest
 protected:
     void SetUp() override
     {
-        startedAt = juce::Time::getMillisecondCounter();
         startProgram (false);
     }
-
-    juce::uint32 startedAt = 0;     // just before the main component was made
 
     /** Keeps the first scan from running (it would show "No Racks Found"). */
     void holdBackScan()
