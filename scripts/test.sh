@@ -59,8 +59,9 @@ check_layout "$root/usr"
 rm -rf "$root"
 echo "install layout checked (as $(${as_user[@]} id -un), and with DESTDIR)"
 
-# The benchmarks check that the work they time happens; their figures for the
-# README come from scripts/bench.sh (a Release build) on a quiet machine.
+# The benchmarks fail only when the work they time did not happen; a slow
+# figure (a busy machine) is reported in its label and a closing line. The
+# README's figures come from scripts/bench.sh (a Release build).
 xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/vesk_bench
 
 # The sanitizer builds: optimised a little and with line tables only, which
