@@ -9,6 +9,7 @@
 #include "sim/SimulatedRack.h"
 #include "units/C3190.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 
