@@ -7,7 +7,10 @@
 #include "sim/Sim6460.h"
 #include "sim/SimUnitFactory.h"
 #include "sim/SimulatedRack.h"
+#include "units/C3190.h"
 
+#include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace
@@ -27,6 +30,7 @@ namespace
         std::function<void (int)> set;
         int minimum = 0, maximum = 255;
         juce::StringArray choices;      // Kind::choice: item i has the value i
+        bool stepped = false;           // Kind::pot: the value is a step number
     };
 
     using Controls = std::vector<PanelControl>;
@@ -65,6 +69,18 @@ namespace
     }
 
     //==============================================================================
+    /** The step of a 3190 knob whose resting reading lies nearest this reading. */
+    int nearestStep (int pot, int reading)
+    {
+        int best = 0;
+
+        for (int step = 1; step <= C3190::topStepOf (pot); ++step)
+            if (std::abs (C3190::restingReading (pot, step) - reading) < std::abs (C3190::restingReading (pot, best) - reading))
+                best = step;
+
+        return best;
+    }
+
     Controls controlsFor (Sim3190& u)
     {
         static const char* const potNames[] = { "Limit Level", "Limit Recovery", "Fast Attack", "Comp Ratio",
@@ -74,8 +90,26 @@ namespace
         Controls c;
 
         for (int i = 0; i < Sim3190::numPots; ++i)
-            c.push_back (pot (potNames[i], [&u, i] { return (int) u.getPotReading (i); },
-                              [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
+        {
+            // A stepped knob rests only on its steps, as the real switch does:
+            // a reading between two of them would be no position at all.
+            if (C3190::restingReading (i, 0) >= 0)
+            {
+                c.push_back (pot (potNames[i], [&u, i] { return nearestStep (i, u.getPotReading (i)); },
+                                  [&u, i] (int step)
+                                  {
+                                      if (const int reading = C3190::restingReading (i, step); reading >= 0)
+                                          u.setPotReading (i, (juce::uint8) reading);
+                                  },
+                                  0, C3190::topStepOf (i)));
+                c.back().stepped = true;
+            }
+            else
+            {
+                c.push_back (pot (potNames[i], [&u, i] { return (int) u.getPotReading (i); },
+                                  [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
+            }
+        }
 
         for (int i = 0; i < Sim3190::numSwitches; ++i)
             c.push_back (toggle (switchNames[i], [&u, i] { return u.getSwitch (i) ? 1 : 0; },
@@ -271,6 +305,16 @@ namespace
                                                                       juce::Slider::TextBoxBelow);
                         slider->setRange (control.minimum, control.maximum, 1.0);
                         slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
+
+                        // a step number shows with the last step: "8/15"
+                        if (control.stepped)
+                        {
+                            slider->textFromValueFunction = [top = control.maximum] (double v)
+                                { return juce::String (juce::roundToInt (v)) + "/" + juce::String (top); };
+                            slider->valueFromTextFunction = [] (const juce::String& text)
+                                { return (double) text.upToFirstOccurrenceOf ("/", false, false).getIntValue(); };
+                            slider->updateText();
+                        }
                         slider->onValueChange = [this, i, s = slider.get()] { controls[i].set ((int) s->getValue()); };
                         widget = std::move (slider);
                         break;
@@ -435,26 +479,94 @@ namespace
         }
     };
 
+    /** One tab per unit, in a column beside the pages so that every unit is
+        in sight however many there are (a row of tabs would hide some in an
+        overflow menu); the chosen tab is lit. */
     class RackContent  : public juce::Component
     {
     public:
         explicit RackContent (SimulatedRack& rack)
         {
-            for (int i = 0; i < rack.getNumUnits(); ++i)
-                if (auto* unit = rack.getUnit (i))
-                    tabs.addTab (tabName (*unit), juce::Colours::darkgrey, new UnitPage (*unit), true);
+            const juce::Font tabFont (tabFontHeight);
+            tabWidth = minimumTabWidth;
 
-            addAndMakeVisible (tabs);
-            setSize (UnitPanel::panelWidth + 24, 620);
+            for (int i = 0; i < rack.getNumUnits(); ++i)
+            {
+                auto* unit = rack.getUnit (i);
+
+                if (unit == nullptr)
+                    continue;
+
+                const auto name = tabName (*unit);
+                const int index = (int) tabs.size();
+
+                auto tab = std::make_unique<juce::TextButton> (name);
+                tab->setName (name);
+                tab->setRadioGroupId (1);
+                tab->setClickingTogglesState (true);
+                tab->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF3A3A3A));
+                tab->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFE8A33D));
+                tab->setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFD8D8D8));
+                tab->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+                // the tab turned off by the radio group is told of a click too
+                tab->onClick = [this, index, t = tab.get()] { if (t->getToggleState()) show (index); };
+                tabColumn.addAndMakeVisible (*tab);
+                tabWidth = juce::jmax (tabWidth, (int) std::ceil (tabFont.getStringWidthFloat (name)) + 2 * tabPadding);
+                tabs.push_back (std::move (tab));
+
+                auto page = std::make_unique<UnitPage> (*unit);
+                page->setName (name);
+                addChildComponent (*page);
+                pages.push_back (std::move (page));
+            }
+
+            tabColumn.setName ("unit tabs");
+            tabView.setViewedComponent (&tabColumn, false);
+            tabView.setScrollBarsShown (true, false);
+            addAndMakeVisible (tabView);
+
+            if (! tabs.empty())
+                show (0);
+
+            setSize (tabWidth + UnitPanel::panelWidth + 24, 620);
         }
 
         void resized() override
         {
-            tabs.setBounds (getLocalBounds());
+            auto area = getLocalBounds();
+            tabView.setBounds (area.removeFromLeft (tabWidth));
+            tabColumn.setSize (tabWidth - (tabHeight * (int) tabs.size() > tabView.getHeight() ? tabView.getScrollBarThickness() : 0),
+                               juce::jmax (tabView.getHeight(), tabHeight * (int) tabs.size()));
+
+            for (size_t i = 0; i < tabs.size(); ++i)
+                tabs[i]->setBounds (0, (int) i * tabHeight, tabColumn.getWidth(), tabHeight - 2);
+
+            for (auto& page : pages)
+                page->setBounds (area);
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.fillAll (juce::Colour (0xFF262626));
         }
 
     private:
-        juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+        void show (int index)
+        {
+            tabs[(size_t) index]->setToggleState (true, juce::dontSendNotification);
+
+            for (size_t i = 0; i < pages.size(); ++i)
+                pages[i]->setVisible ((int) i == index);
+        }
+
+        static constexpr float tabFontHeight = 16.0f;     // what a 28-pixel text button draws with
+        static constexpr int tabHeight = 30, tabPadding = 14, minimumTabWidth = 120;
+
+        int tabWidth = minimumTabWidth;
+        juce::Component tabColumn;
+        juce::Viewport tabView;
+        std::vector<std::unique_ptr<juce::TextButton>> tabs;
+        std::vector<std::unique_ptr<UnitPage>> pages;
     };
 }
 
@@ -580,33 +692,4 @@ std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::Strin
     }
 
     return rack;
-}
-
-bool SimulatedRackWindow::findSimulateOption (const juce::String& commandLine, juce::String& units)
-{
-    auto args = juce::StringArray::fromTokens (commandLine, true);
-
-    for (int i = 0; i < args.size(); ++i)
-    {
-        auto arg = args[i].unquoted();
-
-        if (arg == "--simulate")
-        {
-            auto next = args[i + 1].unquoted();
-            units = next.isNotEmpty() && ! next.startsWith ("-") ? next : juce::String (defaultUnits);
-            return true;
-        }
-
-        if (arg.startsWith ("--simulate="))
-        {
-            units = arg.fromFirstOccurrenceOf ("=", false, false);
-
-            if (units.isEmpty())
-                units = defaultUnits;
-
-            return true;
-        }
-    }
-
-    return false;
 }

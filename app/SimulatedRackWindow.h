@@ -42,11 +42,6 @@ public:
         spaces. Returns null and sets error for a list it cannot read. */
     static std::shared_ptr<SimulatedRack> buildRack (const juce::String& units, juce::String& error);
 
-    /** Looks for "--simulate", "--simulate=LIST" or "--simulate LIST" in a
-        command line. True when the option is there; units then holds its list,
-        or defaultUnits when it names none. */
-    static bool findSimulateOption (const juce::String& commandLine, juce::String& units);
-
 private:
     std::shared_ptr<SimulatedRack> rack;
 

@@ -19,6 +19,12 @@ class VeskRecall;
 
     The bar reads its value on the message thread, so the worker never sets
     it: it writes an atomic that a message-thread timer hands to the bar.
+
+    The members below are set on the message thread before the thread
+    starts; the thread then reads them and writes counterA and counterB, and
+    the message thread leaves them alone until runThread has returned (after
+    the thread's end). Of the owner the thread uses only what VeskRecall's
+    firmware members list, on the same terms.
 */
 class VeskProgressBar  : public juce::ThreadWithProgressWindow
 {

@@ -60,7 +60,9 @@ public:
     view's tiles and tool buttons, the timers and the settings file.
 
     Editor screens, dialogs and popup actions keep a pointer to it and use its
-    members directly; everything here lives on the message thread.
+    members directly; everything here lives on the message thread, except the
+    firmware members that the upload's own thread is handed while it runs
+    (see "Firmware update" below).
 
     The member functions are spread over several files by concern:
       VeskRecall.cpp            construction, shutdown, buttons, timers, layout
@@ -217,6 +219,24 @@ public:
     juce::String pendingWarning;                  // shown by messageTimerId
 
     // Firmware update (VeskRecallFirmware.cpp)
+    //
+    // The upload runs on a VeskProgressBar thread. Of this component that
+    // thread uses dfuWrite and dfuRead (and so lastHidError,
+    // lastWriteStillInFlight and the shared device slot), dfuPacket, uploadOk
+    // and the HexFile that hexFile holds (its record cursor). It is safe
+    // without a lock because they are handed over whole, never shared:
+    //  - the message thread sets them up before runProgress starts the
+    //    thread, and the thread's start orders those writes before its reads;
+    //  - while it runs, the message thread only turns the progress window's
+    //    modal loop, whose timers use none of them (the scan and refresh
+    //    timers are stopped, the readers are gone, a quit waits while a modal
+    //    window is up, and every button is behind the modal window), and
+    //    hexFile is neither replaced nor deleted;
+    //  - the message thread reads them again (uploadOk) only after runThread
+    //    has returned, which the window's stopThread makes wait for the
+    //    thread's end, ordering the thread's writes before those reads.
+    // Nothing else may call dfuWrite or dfuRead, or touch these members,
+    // while progressWindow runs an upload.
     std::unique_ptr<HexFile> hexFile;             // the last update's file
     juce::String lastHidError;
     std::array<juce::uint8, 27> dfuPacket {};

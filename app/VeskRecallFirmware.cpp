@@ -320,7 +320,8 @@ void VeskRecall::runProgress (const juce::String& title, bool fakeProgress)
 
 //==============================================================================
 // dfuWrite and dfuRead run on the message thread, and on the upload thread
-// while the message thread waits for it.
+// while the message thread waits for it (never both at once: VeskRecall.h
+// says why that holds).
 
 bool VeskRecall::dfuWrite (const juce::uint8* report)
 {

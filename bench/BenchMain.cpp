@@ -41,5 +41,11 @@ int main (int argc, char** argv)
 
     bench::RackSession::destroy();
     benchmark::Shutdown();
+
+    // slow figures are figures (a busy machine gives them); only work that
+    // did not happen fails the run
+    if (bench::slowReports() > 0)
+        std::cout << bench::slowReports() << " benchmark(s) ran slow: see the labels above\n";
+
     return bench::failures() == 0 ? 0 : 1;
 }

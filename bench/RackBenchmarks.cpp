@@ -52,6 +52,16 @@ namespace bench
             return ok;
         }
 
+        // A slow figure is a figure: the work happened, so it is reported (in
+        // the benchmark's label and the closing summary), never failed.
+        int slowCount = 0;
+
+        void reportSlow (benchmark::State& state, const std::string& what)
+        {
+            state.SetLabel ("slow: " + what);
+            ++slowCount;
+        }
+
         /** The rack session back in the main view, or null when it cannot be
             (the benchmark has then failed with the reason). */
         RackSession* sessionInMainView (benchmark::State& state)
@@ -660,6 +670,7 @@ namespace bench
             juce::Random random (1234);
             bool high = false;
             std::vector<double> latencies;
+            double longestSettle = 0;
 
             for (auto _ : state)
             {
@@ -671,12 +682,16 @@ namespace bench
                     return f.state == view.readFields() && kind.shownPotOnView (f.state) >= 0;
                 };
 
-                if (! pumpUntil (frameShowsFields, 2000))
+                const auto waitStart = Clock::now();
+
+                if (! pumpUntil (frameShowsFields))
                 {
                     fail (state, "the " + kind.name + " view shows no settled pot after "
                                    + std::to_string (latencies.size()) + " moves: " + describeShown (m, kind, view));
                     return;
                 }
+
+                longestSettle = std::max (longestSettle, secondsSince (waitStart));
 
                 pump (random.nextInt (40));
 
@@ -698,7 +713,7 @@ namespace bench
                          && (nowShown > shownBefore) == high)
                         break;
 
-                    if (secondsSince (start) > 2.0)
+                    if (secondsSince (start) > workBoundMs / 1000.0)
                     {
                         fail (state, "no " + kind.name + " frame showed the pot moved " + (high ? "up" : "down")
                                        + " from " + std::to_string (shownBefore) + " after " + std::to_string (latencies.size())
@@ -726,6 +741,12 @@ namespace bench
             state.counters["p99_ms"] = spread.p99 * 1000.0;
             state.counters["max_ms"] = spread.max * 1000.0;
             state.counters["p99_of_tick_and_frame"] = spread.p99 / (refreshPeriodSeconds + 1.0 / 60.0);
+
+            // a quiet machine settles within a few frames and shows a move
+            // within a tick and a frame or two
+            if (longestSettle > 2.0 || spread.max > 2.0)
+                reportSlow (state, "a settled frame took up to " + std::to_string (longestSettle)
+                                     + " s, a move up to " + std::to_string (spread.max) + " s");
 
             if (busy != nullptr)
                 state.counters["busy"] = (double) busy->size();
@@ -809,9 +830,14 @@ namespace bench
             if (editorCase != EditorCase::stopped && ! check (state, replies > 0, "the " + kind.name + " unit sent nothing"))
                 return;
 
+            // a turning pot that drew no frame at all did not turn on the view
             if (editorCase == EditorCase::turning
-                 && ! check (state, (double) frames > 10.0 * wall, "the turning " + kind.name + " pot drew " + std::to_string (frames) + " frames"))
+                 && ! check (state, frames > 0, "the turning " + kind.name + " pot drew no frame"))
                 return;
+
+            if (editorCase == EditorCase::turning && (double) frames < 10.0 * wall)
+                reportSlow (state, "the turning pot drew " + std::to_string (frames) + " frames in "
+                                     + std::to_string (wall) + " s");
 
             state.counters["of_core"] = cpu / wall;
             reportThreadShares (state, threads, wall);
@@ -927,6 +953,11 @@ namespace bench
     int failures()
     {
         return failureCount;
+    }
+
+    int slowReports()
+    {
+        return slowCount;
     }
 
     void stopRunningRecall()

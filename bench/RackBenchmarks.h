@@ -11,6 +11,9 @@ namespace bench
     /** How many benchmarks found their work not done. */
     int failures();
 
+    /** How many benchmarks reported a figure as slow (their work happened). */
+    int slowReports();
+
     /** Counts one benchmark that found its work not done. */
     void failedOnce();
 

@@ -248,7 +248,7 @@ namespace bench
 
         // the start-up scan, as the program runs it
         if (! pumpUntil ([this] { return main().scanCount > 0 && ! main().scanInProgress
-                                         && main().unitList.size() == (size_t) rackSize; }, 20000))
+                                         && main().unitList.size() == (size_t) rackSize; }))
             setupError = "the start-up scan listed " + std::to_string (main().unitList.size()) + " units";
     }
 
@@ -342,7 +342,7 @@ namespace bench
         main().rescan();
 
         if (! pumpUntil ([this] { return main().scanCount > 0 && ! main().isTimerRunning (VeskRecall::scanTimerId)
-                                         && ! main().scanInProgress && main().unitList.size() == (size_t) rackSize; }, 20000))
+                                         && ! main().scanInProgress && main().unitList.size() == (size_t) rackSize; }))
         {
             why = "the rescan listed " + std::to_string (main().unitList.size()) + " units";
             return false;

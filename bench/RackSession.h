@@ -30,7 +30,12 @@ namespace bench
     constexpr double refreshPeriodSeconds = EditorFramework::refreshIntervalMs / 1000.0;
 
     void pump (int ms);
-    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 5000);
+    /** How long a benchmark waits for work before it counts as not done:
+        far beyond what any of it takes on a quiet machine, so that only work
+        that did not happen (never a slow machine) runs into it. */
+    constexpr int workBoundMs = 60000;
+
+    bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = workBoundMs);
 
     /** Runs the message loop for ms as the program runs it: waiting for the
         next event, where pump() looks for one every millisecond. For

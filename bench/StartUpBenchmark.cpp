@@ -114,7 +114,7 @@ namespace bench
 
             std::optional<double> seconds;
 
-            while (secondsSince (start) < 20.0)
+            while (secondsSince (start) < workBoundMs / 1000.0)
             {
                 if (mainWindowPainted (display, pid))
                 {
@@ -140,7 +140,7 @@ namespace bench
             waitpid (pid, nullptr, WNOHANG);
 
             if (! seconds)
-                why = "no painted main window within 20 s";
+                why = "no painted main window within " + std::to_string (workBoundMs / 1000) + " s";
 
             return seconds;
         }

@@ -88,3 +88,36 @@ function(vesk_add_test_suite name dir)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT 600)
 endfunction()
+
+# juce_add_binary_data, except that the generated sources depend on the
+# pictures themselves and the list of them is rewritten only when it changes:
+# JUCE's own rewrites the list at every configure (so every cmake run
+# regenerated and recompiled the pictures) and never looks at the pictures.
+function(vesk_add_binary_data target)
+    cmake_parse_arguments(ARG "" "NAMESPACE;HEADER_NAME" "SOURCES" ${ARGN})
+    set(folder "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode")
+    list(LENGTH ARG_SOURCES count)
+    set(outputs)
+    foreach(index RANGE 1 ${count})
+        list(APPEND outputs "${folder}/BinaryData${index}.cpp")
+    endforeach()
+    list(APPEND outputs "${folder}/${ARG_HEADER_NAME}")
+
+    string(REPLACE ";" "\n" list_text "${ARG_SOURCES}")
+    set(input_list "${folder}/input_file_list")
+    file(CONFIGURE OUTPUT "${input_list}" CONTENT "${list_text}\n" @ONLY)
+
+    add_custom_command(OUTPUT ${outputs}
+        COMMAND juce::juceaide binarydata "${ARG_NAMESPACE}" "${ARG_HEADER_NAME}" "${folder}" "${input_list}"
+        DEPENDS "${input_list}" ${ARG_SOURCES}
+        WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}"
+        COMMENT "Compiling the pictures into ${target}"
+        VERBATIM)
+
+    add_library(${target} STATIC ${outputs})
+    target_include_directories(${target} INTERFACE "${folder}")
+    target_compile_features(${target} PRIVATE cxx_std_17)
+    if(ARG_HEADER_NAME STREQUAL "BinaryData.h")
+        target_compile_definitions(${target} INTERFACE JUCE_TARGET_HAS_BINARY_DATA=1)
+    endif()
+endfunction()

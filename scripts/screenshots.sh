@@ -3,7 +3,8 @@
 # screen tour (tests/gui_editor_tour) photographs the main view on the
 # default simulated rack, every editor stopped and mid-recall at both window
 # sizes and the two unit dialogs; the recall road test gives the 3190 editor
-# mid-recall. Run after a build (scripts/run.sh or scripts/test.sh).
+# mid-recall; the rack window test gives the simulated rack's window on its
+# 3190 tab. Run after a build (scripts/run.sh or scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=docs/screenshots
@@ -16,10 +17,11 @@ cmake --build build --target test_gui_editor_tour test_gui_editor3190
 VESK_SCREENSHOT_DIR="$scratch" xvfb-run -a -s "-screen 0 2560x1440x24" \
     build/tests/test_gui_editor_tour --gtest_filter='ScreenTour.*'
 VESK_SCREENSHOT_DIR="$scratch" xvfb-run -a -s "-screen 0 2560x1440x24" \
-    build/tests/test_gui_editor3190 --gtest_filter='RecallRoad.*'
+    build/tests/test_gui_editor3190 --gtest_filter='RecallRoad.*:SimulatedRackWindowTabs.*'
 
 cp "$scratch/main-view.png" "$out/main-view.png"
 cp "$scratch/editor3190-large-running.png" "$out/editor-3190-mid-recall.png"
+cp "$scratch/simulated-rack.png" "$out/simulated-rack.png"
 
 for unit in 3190 6420 6430 6440 6460; do
     for size in small large; do

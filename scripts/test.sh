@@ -11,25 +11,58 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 JOBS=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCHMARKS=ON
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESK_BUILD_BENCHMARKS=ON -DVESK_BUILD_TESTS=ON
 cmake --build build -j "$JOBS"
+# With nothing changed a build does nothing: what it generates depends only
+# on its inputs.
+again=$(cmake --build build -j "$JOBS" 2>&1)
+grep -q "^ninja: no work to do" <<<"$again" || { echo "a build with nothing changed did work:"; echo "$again"; exit 1; }
 xvfb-run -a -s "-screen 0 2560x1440x24" \
     ctest --test-dir build --output-on-failure -j "$JOBS"
 
-# An install into a scratch root lays out what a desktop install needs.
+# An install writes only under its prefix. It runs as an ordinary user where
+# that user can read the build (as root in CI: as nobody), into a scratch
+# prefix given only at install time, and every file it lists must lie under
+# that prefix; then a package-style install (DESTDIR, --prefix /usr).
+check_manifest() {   # prefix [DESTDIR] (the list leaves DESTDIR out)
+    local outside f
+    outside=$(grep -v -e "^$1/" build/install_manifest.txt || true)
+    [[ -s build/install_manifest.txt && -z $outside ]] || { echo "the install wrote outside $1:"; echo "$outside"; exit 1; }
+    while read -r f; do
+        [[ -e ${2:-}$f ]] || { echo "the install lists $f but did not write ${2:-}$f"; exit 1; }
+    done <build/install_manifest.txt
+}
+check_layout() {   # root
+    for f in bin/VeskRecall share/VeskRecall/README.txt share/applications/veskrecall.desktop \
+             share/pixmaps/veskrecall.png lib/udev/rules.d/70-veskrecall.rules; do
+        [[ -e $1/$f ]] || { echo "the install lacks $f"; exit 1; }
+    done
+    desktop-file-validate "$1/share/applications/veskrecall.desktop"
+}
+prefix=$(mktemp -d)
+as_user=()
+if [[ $(id -u) -eq 0 ]] && command -v setpriv >/dev/null \
+   && setpriv --reuid=nobody --regid=nogroup --clear-groups test -r build/cmake_install.cmake; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    chown nobody:nogroup "$prefix"
+    # cmake writes its list of installed files into the build folder
+    : >build/install_manifest.txt
+    chown nobody:nogroup build/install_manifest.txt
+fi
+"${as_user[@]}" env HOME="$prefix" cmake --install build --prefix "$prefix/usr/local" >/dev/null
+check_manifest "$prefix/usr/local"
+check_layout "$prefix/usr/local"
+rm -rf "$prefix"
 root=$(mktemp -d)
-DESTDIR="$root" cmake --install build --prefix /usr/local >/dev/null
-for f in usr/local/bin/VeskRecall usr/local/share/VeskRecall/README.txt \
-         usr/local/share/applications/veskrecall.desktop usr/local/share/pixmaps/veskrecall.png \
-         etc/udev/rules.d/70-veskrecall.rules; do
-    [[ -e $root/$f ]] || { echo "the install lacks $f"; exit 1; }
-done
-desktop-file-validate "$root/usr/local/share/applications/veskrecall.desktop"
+DESTDIR="$root" cmake --install build --prefix /usr >/dev/null
+check_manifest /usr "$root"
+check_layout "$root/usr"
 rm -rf "$root"
-echo "install layout checked"
+echo "install layout checked (as $(${as_user[@]} id -un), and with DESTDIR)"
 
-# The benchmarks check that the work they time happens; their figures for the
-# README come from scripts/bench.sh (a Release build) on a quiet machine.
+# The benchmarks fail only when the work they time did not happen; a slow
+# figure (a busy machine) is reported in its label and a closing line. The
+# README's figures come from scripts/bench.sh (a Release build).
 xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/vesk_bench
 
 # The sanitizer builds: optimised a little and with line tables only, which

@@ -181,6 +181,18 @@ int C3190::topStepOf (int index) noexcept
     return 255;     // the fast-attack pot keeps its raw reading
 }
 
+int C3190::restingReading (int index, int step) noexcept
+{
+    if (! juce::isPositiveAndBelow (index, numPots))
+        return -1;
+
+    for (auto& knob : steppedKnobs)
+        if (knob.field == potFields[index])
+            return juce::isPositiveAndBelow (step, knob.numSteps) ? knob.centres[step] : -1;
+
+    return -1;
+}
+
 void C3190::encodeSwitchPacket (juce::uint8* packet) const noexcept
 {
     packet[1] = (juce::uint8) UnitCommand::setSwitches;

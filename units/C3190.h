@@ -48,6 +48,12 @@ public:
         or -1 for an index that is no knob. */
     static int topStepOf (int index) noexcept;
 
+    /** The reading at which the stepped knob at an editor index rests on a
+        step: the centre of the step's reading window (for the end steps the
+        nominal end position, inside the end window). -1 for a step the knob
+        does not have and for the fast-attack pot, which has no steps. */
+    static int restingReading (int index, int step) noexcept;
+
     //==============================================================================
     // Step numbers, except Fast_Attack (raw reading).
     juce::uint8 Limit_Level = 0;        // 0..16

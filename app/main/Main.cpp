@@ -1,5 +1,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "app/CommandLine.h"
 #include "app/DisplayConnection.h"
 #include "app/MainWindow.h"
 #include "app/VeskRecall.h"
@@ -19,17 +20,35 @@ public:
     const juce::String getApplicationVersion() override { return "1.14"; }
     bool moreThanOneInstanceAllowed() override          { return true; }
 
-    void initialise (const juce::String& commandLine) override
+    void initialise (const juce::String&) override
     {
+        // Nothing is opened before the command line is read: --help and a bad
+        // argument end here, with no window and no unit touched.
+        const auto options = commandline::parse (getCommandLineParameterArray());
+
+        if (options.action == commandline::Options::Action::showHelp)
+        {
+            std::cout << commandline::usage() << std::flush;
+            setApplicationReturnValue (0);
+            quit();
+            return;
+        }
+
+        if (options.action == commandline::Options::Action::refuse)
+        {
+            std::cerr << "VeskRecall: " << options.problem << "\n\n" << commandline::usage() << std::flush;
+            setApplicationReturnValue (2);
+            quit();
+            return;
+        }
+
         // --simulate runs the program on a simulated rack instead of the
         // attached units; the back-end must be in place before the main
         // component starts the HID layer.
-        juce::String simulatedUnits;
-
-        if (SimulatedRackWindow::findSimulateOption (commandLine, simulatedUnits))
+        if (options.simulate)
         {
             juce::String error;
-            simulatedRack = SimulatedRackWindow::buildRack (simulatedUnits, error);
+            simulatedRack = SimulatedRackWindow::buildRack (options.simulatedUnits, error);
 
             if (simulatedRack == nullptr)
             {

@@ -390,26 +390,3 @@ TEST (SimulatedRackOption, RefusesWhatItCannotRead)
         EXPECT_TRUE (error.isNotEmpty()) << bad;
     }
 }
-
-TEST (SimulatedRackOption, FoundOnTheCommandLine)
-{
-    struct Case { const char* commandLine; bool found; const char* units; };
-
-    const Case cases[] = {
-        { "",                                  false, "" },
-        { "--real",                            false, "" },
-        { "--simulate",                        true,  SimulatedRackWindow::defaultUnits },
-        { "--simulate --other",                true,  SimulatedRackWindow::defaultUnits },
-        { "--simulate 6460P:Mix,3190",         true,  "6460P:Mix,3190" },
-        { "--simulate=6440S:Fad",              true,  "6440S:Fad" },
-        { "--simulate=",                       true,  SimulatedRackWindow::defaultUnits },
-        { "-x \"--simulate=3190:Kit 2\"",      true,  "3190:Kit 2" },
-    };
-
-    for (auto& c : cases)
-    {
-        juce::String units;
-        EXPECT_EQ (SimulatedRackWindow::findSimulateOption (c.commandLine, units), c.found) << c.commandLine;
-        EXPECT_EQ (units, juce::String (c.units)) << c.commandLine;
-    }
-}

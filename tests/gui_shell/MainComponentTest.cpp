@@ -81,13 +81,18 @@ TEST_F (ShellFixture, FirstScanIsRequestedAboutThreeHundredMillisecondsAfterStar
 {
     // leave discovery out: only the request is looked at here
     main->appMode = appModeChangingUnit;
-    const auto start = juce::Time::getMillisecondCounter();
+
+    // The interval is what is checked, not the wall clock: the framework's
+    // timer thread counts a new timer down from when it last woke (so it may
+    // fire up to a few hundred milliseconds early), and a busy machine fires
+    // it late. A construction slower than the interval leaves the scan
+    // already asked for.
+    if (main->scanCount == 0)
+    {
+        EXPECT_EQ (main->getTimerInterval (VeskRecall::scanTimerId), 300);
+    }
 
     ASSERT_TRUE (pumpUntil ([this] { return main->scanCount > 0; }, 10000));
-    const auto elapsed = juce::Time::getMillisecondCounter() - start;
-
-    EXPECT_GE (elapsed, 250u);
-    EXPECT_LE (elapsed, 3000u);   // loosely: a busy machine delays the timer
     EXPECT_EQ (main->scanCount, 1);
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
 }

@@ -18,7 +18,8 @@ class ProgramProcess
 {
 public:
     /** Starts the program with these arguments, a scratch HOME of its own and
-        the given display; its stderr goes to errorFile() when asked for. */
+        the given display (none when empty); its stderr goes to errorFile()
+        and its stdout to outputFile() when asked for. */
     ProgramProcess (const juce::StringArray& arguments, const juce::String& display, bool keepErrors = false)
     {
         juce::StringArray environment;
@@ -28,14 +29,17 @@ public:
                 environment.add (*e);
 
         environment.add ("HOME=" + home.folder.getFullPathName());
-        environment.add ("DISPLAY=" + display);
+        if (display.isNotEmpty())
+            environment.add ("DISPLAY=" + display);
 
         juce::StringArray argv (VESK_PROGRAM);
         argv.addArray (arguments);
-        pid = spawn (argv, environment, keepErrors ? errorFile() : juce::File());
+        pid = spawn (argv, environment, keepErrors ? errorFile() : juce::File(),
+                     keepErrors ? outputFile() : juce::File());
     }
 
     juce::File errorFile() const    { return home.folder.getChildFile ("stderr.txt"); }
+    juce::File outputFile() const   { return home.folder.getChildFile ("stdout.txt"); }
 
     ~ProgramProcess()
     {
@@ -46,10 +50,10 @@ public:
         }
     }
 
-    /** Starts any program, its stderr into errors when that is given; -1 when
-        it could not be started. */
+    /** Starts any program, its stderr into errors and its stdout into output
+        when those are given; -1 when it could not be started. */
     static pid_t spawn (const juce::StringArray& argv, const juce::StringArray& environment,
-                        const juce::File& errors = {})
+                        const juce::File& errors = {}, const juce::File& output = {})
     {
         std::vector<char*> args, env;
 
@@ -64,6 +68,10 @@ public:
 
         if (errors != juce::File())
             ::posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, errors.getFullPathName().toRawUTF8(),
+                                                O_WRONLY | O_CREAT | O_TRUNC, 0600);
+
+        if (output != juce::File())
+            ::posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, output.getFullPathName().toRawUTF8(),
                                                 O_WRONLY | O_CREAT | O_TRUNC, 0600);
 
         pid_t child = -1;

@@ -90,6 +90,44 @@ TEST (Model3190, AKnobBetweenTwoStepsKeepsTheStepItLastHad)
     }
 }
 
+// A knob left at a step's resting reading decodes to that step whichever
+// step it came from, with a reading the next step's tolerance does not reach.
+TEST (Model3190, EveryRestingReadingDecodesToItsStep)
+{
+    for (int knob = 0; knob < C3190::numPots; ++knob)
+    {
+        if (knob == fastAttack)
+            continue;
+
+        const int top = C3190::topStepOf (knob);
+
+        for (int step = 0; step <= top; ++step)
+        {
+            const int reading = C3190::restingReading (knob, step);
+            ASSERT_TRUE (juce::isPositiveAndBelow (reading, 256)) << "knob " << knob << " step " << step;
+
+            for (int from = 0; from <= top; ++from)
+            {
+                C3190 model;
+                model.*knobField[knob] = (juce::uint8) from;
+                model.decodeReply (ReplyBytes().set (knobPayloadByte[knob], reading).data());
+                EXPECT_EQ (model.potAt (knob), step) << "knob " << knob << " from step " << from << " reading " << reading;
+            }
+        }
+
+        EXPECT_EQ (C3190::restingReading (knob, -1), -1);
+        EXPECT_EQ (C3190::restingReading (knob, top + 1), -1);
+    }
+
+    // the nominal ends, as the step tables give them
+    EXPECT_EQ (C3190::restingReading (limitLevel, 0), 230);
+    EXPECT_EQ (C3190::restingReading (limitLevel, 16), 31);
+    EXPECT_EQ (C3190::restingReading (compThreshold, 8), 103);
+    EXPECT_EQ (C3190::restingReading (meter, 1), 128);
+    EXPECT_EQ (C3190::restingReading (fastAttack, 0), -1);
+    EXPECT_EQ (C3190::restingReading (8, 0), -1);
+}
+
 TEST (Model3190, OnlyTheFastAttackPotIsSmoothed)
 {
     C3190 model;

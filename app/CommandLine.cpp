@@ -1,0 +1,83 @@
+#include "app/CommandLine.h"
+
+#include "app/SimulatedRackWindow.h"
+
+namespace commandline
+{
+
+Options parse (const juce::StringArray& arguments)
+{
+    Options options;
+
+    auto refuse = [&options] (const juce::String& problem)
+    {
+        options.action = Options::Action::refuse;
+        options.problem = problem;
+        return options;
+    };
+
+    bool help = false;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& arg = arguments[i];
+
+        if (arg == "--help")
+        {
+            help = true;
+        }
+        else if (arg == "--simulate" || arg.startsWith ("--simulate="))
+        {
+            if (options.simulate)
+                return refuse ("--simulate given twice");
+
+            options.simulate = true;
+
+            if (arg.containsChar ('='))
+                options.simulatedUnits = arg.fromFirstOccurrenceOf ("=", false, false);
+            else if (i + 1 < arguments.size() && ! arguments[i + 1].startsWith ("-"))
+                options.simulatedUnits = arguments[++i];
+
+            if (options.simulatedUnits.isEmpty())
+                options.simulatedUnits = SimulatedRackWindow::defaultUnits;
+        }
+        else if (arg.startsWith ("-"))
+        {
+            return refuse ("unknown option " + arg.quoted());
+        }
+        else
+        {
+            return refuse ("unexpected argument " + arg.quoted());
+        }
+    }
+
+    if (help)
+        options.action = Options::Action::showHelp;
+
+    return options;
+}
+
+juce::String usage()
+{
+    return juce::String ("Usage: VeskRecall [--simulate [LIST]]\n"
+           "       VeskRecall --help\n"
+           "\n"
+           "Recalls the settings of the attached 3190, 6420, 6430, 6440 and 6460 units.\n"
+           "\n"
+           "Options:\n"
+           "  --simulate [LIST], --simulate=LIST\n"
+           "              run on a simulated rack instead of the attached units, with a\n"
+           "              window of its own in which the units' controls can be set\n"
+           "  --help      print this help and exit\n"
+           "\n"
+           "LIST is a comma-separated list of units, each TYPE[P|S][:NAME][@FIRMWARE]:\n"
+           "  TYPE       6460, 6440, 6430, 6420 or 3190\n"
+           "  P or S     the role of a 6460 or 6440: primary (the default) or secondary\n"
+           "  NAME       at most 8 letters, digits or spaces\n"
+           "  FIRMWARE   the firmware version the unit reports, 0 to 255\n"
+           "Without a LIST the rack holds\n"
+           "  ") + SimulatedRackWindow::defaultUnits + "\n"
+           "Example: VeskRecall --simulate 6460P:Mix,6440P:Faders,3190:Comp@4\n";
+}
+
+}

@@ -1,0 +1,238 @@
+// The "Simulated rack" window as a person uses it: every unit's tab in sight
+// and the chosen one lit; the 3190's stepped knobs rest only on their steps,
+// and one turned there shows in the editor as changed.
+//
+// With VESK_SCREENSHOT_DIR set, the window is photographed on its 3190 tab
+// (needs ImageMagick's import).
+
+#include "app/SimulatedRackWindow.h"
+#include "sim/SimulatedRack.h"
+#include "EditorFixture.h"
+
+using namespace editortest;
+
+namespace
+{
+    template <typename ComponentType>
+    ComponentType* findNamed (juce::Component& root, const juce::String& name)
+    {
+        if (auto* c = dynamic_cast<ComponentType*> (&root); c != nullptr && root.getName() == name)
+            return c;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findNamed<ComponentType> (*child, name))
+                return found;
+
+        return nullptr;
+    }
+
+    std::vector<juce::TextButton*> tabsOf (SimulatedRackWindow& window)
+    {
+        std::vector<juce::TextButton*> tabs;
+
+        if (auto* column = findNamed<juce::Component> (window, "unit tabs"))
+            for (auto* child : column->getChildren())
+                if (auto* tab = dynamic_cast<juce::TextButton*> (child))
+                    tabs.push_back (tab);
+
+        return tabs;
+    }
+
+    /** Chooses a unit's tab as a click would and waits until its page shows. */
+    juce::Viewport* choose (SimulatedRackWindow& window, const juce::String& tabName)
+    {
+        for (auto* tab : tabsOf (window))
+            if (tab->getName() == tabName)
+                tab->triggerClick();
+
+        auto* page = findNamed<juce::Viewport> (window, tabName);
+        messageloop::pumpUntil ([page] { return page != nullptr && page->isShowing(); });
+        return page;
+    }
+
+    void screenshot (const juce::Component& window, const juce::String& name)
+    {
+        const auto folder = juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {});
+
+        if (folder.isEmpty())
+            return;
+
+        pump (500);
+        const auto b = window.getScreenBounds();
+        juce::ChildProcess import;
+
+        if (import.start (juce::StringArray { "import", "-window", "root", "-crop",
+                                              juce::String (b.getWidth()) + "x" + juce::String (b.getHeight())
+                                                  + "+" + juce::String (b.getX()) + "+" + juce::String (b.getY()),
+                                              juce::File (folder).getChildFile (name).getFullPathName() }))
+            import.waitForProcessToFinish (20000);
+    }
+
+    // The stepped knobs of the 3190 page, by the model's editor index.
+    const std::pair<int, const char*> steppedKnobs[] =
+    {
+        { 0, "Limit Level" }, { 1, "Limit Recovery" }, { 3, "Comp Ratio" }, { 4, "Comp Threshold" },
+        { 5, "Gain Makeup" }, { 6, "Comp Recovery" }, { 7, "Meter" }
+    };
+
+    /** The step the model takes from the unit's reading of that knob, or -1
+        when the reading leaves the knob where it was (between two steps). */
+    int decodedStep (int pot, int reading)
+    {
+        constexpr juce::uint8 unchanged = 99;     // no knob's step
+        juce::uint8 reply[62] = {};
+        reply[6 + 2 * pot] = (juce::uint8) reading;
+
+        C3190 m;
+        m.Limit_Level = m.Limit_Recovery = m.Comp_Ratio = m.Comp_Threshold = m.Gain_Makeup = m.Comp_Recovery = m.Meter = unchanged;
+        m.decodeReply (reply);
+        return m.potAt (pot) == unchanged ? -1 : m.potAt (pot);
+    }
+}
+
+//==============================================================================
+TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
+{
+    juce::String error;
+    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    pump (200);
+
+    const juce::StringArray expected { "6460 P MixA", "6460 S MixB", "6440 P FaderA", "6440 S FaderB",
+                                       "6430 EQ1", "6420 Strip1", "3190 Comp1" };
+    const auto tabs = tabsOf (window);
+    ASSERT_EQ ((int) tabs.size(), expected.size());
+
+    const auto content = window.getContentComponent()->getScreenBounds();
+
+    for (size_t i = 0; i < tabs.size(); ++i)
+    {
+        auto& tab = *tabs[i];
+        SCOPED_TRACE (tab.getName());
+        EXPECT_EQ (tab.getButtonText(), expected[(int) i]);
+        EXPECT_TRUE (tab.isShowing());
+        EXPECT_TRUE (content.contains (tab.getScreenBounds())) << tab.getScreenBounds().toString();
+
+        // its whole name is drawn, nothing cut off or squeezed: the look-and-feel
+        // keeps about 9 pixels a side free
+        const auto font = tab.getLookAndFeel().getTextButtonFont (tab, tab.getHeight());
+        EXPECT_LE (font.getStringWidthFloat (tab.getButtonText()) + 20.0f, (float) tab.getWidth());
+    }
+
+    // the first unit is chosen at the start; then each in turn
+    EXPECT_TRUE (tabs[0]->getToggleState());
+
+    for (size_t chosen : { (size_t) 6, (size_t) 2, (size_t) 0, (size_t) 5 })
+    {
+        SCOPED_TRACE (expected[(int) chosen]);
+        auto* page = choose (window, expected[(int) chosen]);
+        ASSERT_NE (page, nullptr);
+        EXPECT_TRUE (page->isShowing());
+
+        for (size_t i = 0; i < tabs.size(); ++i)
+        {
+            EXPECT_EQ (tabs[i]->getToggleState(), i == chosen) << tabs[i]->getName();
+
+            if (i == chosen)
+                continue;
+
+            // a lit tab looks unlike the others, and only its unit's page shows
+            EXPECT_NE (tabs[i]->findColour (juce::TextButton::buttonColourId),
+                       tabs[chosen]->findColour (juce::TextButton::buttonOnColourId));
+
+            if (auto* other = findNamed<juce::Viewport> (window, expected[(int) i]))
+            {
+                EXPECT_FALSE (other->isShowing()) << expected[(int) i];
+            }
+        }
+    }
+
+    // photographed with two knobs off their first step
+    if (auto* page = choose (window, "3190 Comp1"))
+    {
+        for (auto [name, step] : { std::pair { "Comp Threshold", 8 }, std::pair { "Gain Makeup", 3 } })
+            if (auto* knob = findNamed<juce::Slider> (*page, name))
+                knob->setValue (step, juce::sendNotificationSync);
+
+        screenshot (window, "simulated-rack.png");
+    }
+}
+
+TEST (SimulatedRackWindowTabs, SteppedKnobsOfThe3190RestOnlyOnTheirSteps)
+{
+    juce::String error;
+    auto rack = SimulatedRackWindow::buildRack ("3190:Comp1", error);
+    ASSERT_NE (rack, nullptr) << error;
+    auto& unit = dynamic_cast<Sim3190&> (*rack->getUnit (0));
+
+    SimulatedRackWindow window (rack);
+    auto* page = choose (window, "3190 Comp1");
+    ASSERT_NE (page, nullptr);
+
+    for (auto [pot, name] : steppedKnobs)
+    {
+        SCOPED_TRACE (name);
+        auto* knob = findNamed<juce::Slider> (*page, name);
+        ASSERT_NE (knob, nullptr);
+        const int top = C3190::topStepOf (pot);
+        EXPECT_EQ (knob->getRange(), juce::Range<double> (0.0, top));
+
+        // wherever it is let go, the unit reads the middle of one step's window
+        for (double at = -1.0; at <= top + 1.0; at += 0.3)
+        {
+            knob->setValue (at, juce::sendNotificationSync);
+            const int step = (int) knob->getValue();
+            const int reading = unit.getPotReading (pot);
+
+            EXPECT_EQ (knob->getValue(), juce::jlimit (0.0, (double) top, std::round (at))) << at;
+            EXPECT_EQ (reading, C3190::restingReading (pot, step)) << at;
+            EXPECT_EQ (decodedStep (pot, reading), step) << at;
+        }
+    }
+
+    // the attack-time pot has no steps: every reading is a position
+    auto* attack = findNamed<juce::Slider> (*page, "Fast Attack");
+    ASSERT_NE (attack, nullptr);
+    EXPECT_EQ (attack->getRange(), juce::Range<double> (0.0, 255.0));
+    attack->setValue (101, juce::sendNotificationSync);
+    EXPECT_EQ (unit.getPotReading (2), 101);
+}
+
+//==============================================================================
+// The road that misled: Comp Threshold stored at its first step, turned on
+// the rack. Wherever it is turned, the editor shows it as changed until it
+// is back.
+TEST_F (Editor3190Fixture, AKnobTurnedOnTheSimulatedRackShowsInTheEditor)
+{
+    const Pots stored { 0, 0, 128, 0, 0, 0, 0, 0 };
+    attachPaired (stored);
+    open();
+    start();
+    ASSERT_TRUE (shownPots().empty());
+
+    auto window = std::make_unique<SimulatedRackWindow> (rack);
+    auto* page = choose (*window, "3190");
+    ASSERT_NE (page, nullptr);
+    auto* threshold = findNamed<juce::Slider> (*page, "Comp Threshold");
+    ASSERT_NE (threshold, nullptr);
+
+    for (double to : { 1.0, 7.6, 8.0, 15.0 })
+    {
+        SCOPED_TRACE (to);
+        threshold->setValue (to, juce::sendNotificationSync);
+        const int step = (int) std::round (to);
+
+        ASSERT_TRUE (pumpUntil ([&] { return shownPots() == std::vector<int> { 4 }; }))
+            << "shown: " << ::testing::PrintToString (shownPots());
+        EXPECT_TRUE (pumpUntil ([&] { return editor().potDisplays[4]->liveValue == step; }))
+            << editor().potDisplays[4]->liveValue;
+        EXPECT_EQ (editor().potDisplays[4]->storedValue, 0);
+    }
+
+    threshold->setValue (0.0, juce::sendNotificationSync);
+    EXPECT_TRUE (pumpUntil ([&] { return ! editor().potDisplays[4]->isVisible(); }));
+
+    window = nullptr;
+}

@@ -1,0 +1,155 @@
+// What the command line answers: --help and a bad argument, through the real
+// program, end before a window opens or a unit is touched; and how the
+// arguments are read.
+
+#include "ProgramProcess.h"
+
+#include "app/CommandLine.h"
+#include "app/SimulatedRackWindow.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::String endOf (const ProgramProcess& p)
+    {
+        return WIFSIGNALED (p.waitStatus) ? "signal " + juce::String (WTERMSIG (p.waitStatus))
+                                          : "status " + juce::String (WEXITSTATUS (p.waitStatus));
+    }
+
+    // What the program left in its scratch HOME besides the two files its
+    // output went to: a settings folder would mean the main component ran.
+    juce::StringArray leftInHome (const ProgramProcess& p)
+    {
+        juce::StringArray left;
+
+        for (auto& f : p.home.folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+            if (f != p.errorFile() && f != p.outputFile())
+                left.add (f.getRelativePathFrom (p.home.folder));
+
+        return left;
+    }
+}
+
+TEST (CommandLine, HelpAndBadArgumentsEndBeforeAnyWindowOrUnit)
+{
+    struct Case
+    {
+        const char* what;
+        juce::StringArray arguments;
+        int status;
+        const char* firstErrorLine;     // nullptr: stderr stays empty
+    };
+
+    const Case cases[] =
+    {
+        { "help",                         { "--help" },                            0, nullptr },
+        { "help beside the simulated rack", { "--simulate", "3190", "--help" },    0, nullptr },
+        { "unknown option",               { "--bogus" },                           2, "VeskRecall: unknown option \"--bogus\"" },
+        { "unknown option after --simulate", { "--simulate", "--verbose" },        2, "VeskRecall: unknown option \"--verbose\"" },
+        { "unknown short option",         { "-h" },                                2, "VeskRecall: unknown option \"-h\"" },
+        { "stray argument",               { "--simulate", "3190", "6460" },        2, "VeskRecall: unexpected argument \"6460\"" },
+    };
+
+    // With the test's display the program could open a window; without any,
+    // a program that tried would end saying it cannot open the display.
+    juce::StringArray displays { juce::String() };
+
+    if (auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); display.isNotEmpty())
+        displays.add (display);
+
+    for (const auto& display : displays)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (display.isEmpty() ? ", no display" : ", display " + display));
+            ProgramProcess program (c.arguments, display, true);
+            ASSERT_GT (program.pid, 0);
+
+            // a program that went on to its window and its scan would not end by itself
+            ASSERT_TRUE (program.waitForEnd (30000)) << "still running 30 s after the start";
+            EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == c.status) << endOf (program);
+
+            const auto out = program.outputFile().loadFileAsString();
+            const auto err = program.errorFile().loadFileAsString();
+            const auto usage = commandline::usage();
+
+            if (c.firstErrorLine == nullptr)
+            {
+                EXPECT_EQ (out, usage);
+                EXPECT_EQ (err, "");
+            }
+            else
+            {
+                EXPECT_EQ (out, "");
+                EXPECT_EQ (juce::StringArray::fromLines (err)[0], c.firstErrorLine) << err;
+                EXPECT_TRUE (err.endsWith (usage)) << err;
+            }
+
+            EXPECT_TRUE (leftInHome (program).isEmpty()) << leftInHome (program).joinIntoString (", ");
+        }
+    }
+}
+
+TEST (CommandLine, UsageTellsTheOptionsAndTheListFormat)
+{
+    const auto usage = commandline::usage();
+
+    for (auto* part : { "--help", "--simulate [LIST]", "--simulate=LIST", "TYPE[P|S][:NAME][@FIRMWARE]",
+                        "6460, 6440, 6430, 6420 or 3190", "at most 8 letters, digits or spaces" })
+        EXPECT_TRUE (usage.contains (part)) << part;
+
+    EXPECT_TRUE (usage.contains (SimulatedRackWindow::defaultUnits));
+
+    // the example must be a list the rack takes
+    juce::String error;
+    const auto example = usage.fromLastOccurrenceOf ("--simulate ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    EXPECT_NE (SimulatedRackWindow::buildRack (example, error), nullptr) << example << ": " << error;
+}
+
+TEST (CommandLine, ReadsTheSimulateOption)
+{
+    using Action = commandline::Options::Action;
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        Action action;
+        bool simulate;
+        juce::String units;
+        juce::String problem;
+    };
+
+    const juce::String defaults = SimulatedRackWindow::defaultUnits;
+
+    const Case cases[] =
+    {
+        { {},                                     Action::run,      false, {},                {} },
+        { { "--simulate" },                       Action::run,      true,  defaults,          {} },
+        { { "--simulate", "6460P:Mix,3190" },     Action::run,      true,  "6460P:Mix,3190",  {} },
+        { { "--simulate=6440S:Fad" },             Action::run,      true,  "6440S:Fad",       {} },
+        { { "--simulate=" },                      Action::run,      true,  defaults,          {} },
+        { { "--simulate=3190:Kit 2" },            Action::run,      true,  "3190:Kit 2",      {} },
+        { { "--simulate", "3190:Kit 2" },         Action::run,      true,  "3190:Kit 2",      {} },
+        { { "--help", "--simulate" },             Action::showHelp, true,  defaults,          {} },
+        { { "--real" },                           Action::refuse,   false, {},                "unknown option \"--real\"" },
+        { { "--simulate", "--other" },            Action::refuse,   true,  defaults,          "unknown option \"--other\"" },
+        { { "--simulate", "3190", "--simulate" }, Action::refuse,   true,  "3190",            "--simulate given twice" },
+        { { "--help", "--bogus" },                Action::refuse,   false, {},                "unknown option \"--bogus\"" },
+        { { "3190" },                             Action::refuse,   false, {},                "unexpected argument \"3190\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto options = commandline::parse (c.arguments);
+        EXPECT_EQ (options.action, c.action);
+        EXPECT_EQ (options.problem, c.problem);
+
+        if (c.action != Action::refuse)
+        {
+            EXPECT_EQ (options.simulate, c.simulate);
+            EXPECT_EQ (options.simulatedUnits, c.units);
+        }
+    }
+}
