@@ -223,7 +223,7 @@ void PacketReader::run()
         if (const auto interval = replyIntervalMs.load(); interval > 0)
         {
             // replies are wanted seldom: take what has come, then pause
-            readWaitingReports();
+            readWaitingReports (64);
 
             if (getQueuedPacketCount() == 0 && replyIntervalMs.load() > 0 && ! threadShouldExit())
                 pauseEnds.wait (interval);
@@ -248,25 +248,9 @@ void PacketReader::run()
     }
 }
 
-void PacketReader::readWaitingReports()
+void PacketReader::readWaitingReports (int atMost)
 {
-    for (int i = 0; i < 64 && ! threadShouldExit(); ++i)
-    {
-        juce::uint8 report[64] = {};
-        juce::int64 n = 0;
-
-        if (hid::currentDeviceSlot (slot).readReport (report, &n, 0).failed() || n <= 0)
-            return;
-
-        handleReport (report, (int) n);
-    }
-}
-
-void PacketReader::takeBufferedReports()
-{
-    // hidraw keeps up to 64 reports a descriptor; a streaming unit adds more
-    // while they are read, so the count is bounded
-    for (int i = 0; i < 256 && ! threadShouldExit(); ++i)
+    for (int i = 0; i < atMost && ! threadShouldExit(); ++i)
     {
         juce::uint8 report[64] = {};
         juce::int64 n = 0;
@@ -285,9 +269,11 @@ void PacketReader::writeQueuedPackets()
 
     while (getQueuedPacketCount() > 0 && ! threadShouldExit() && popPacket (packet, freshRequest))
     {
-        // what the device held before the request tells an older state
+        // What the device held before the request tells an older state.
+        // hidraw keeps up to 64 reports a descriptor, and a streaming unit
+        // adds more while they are read: the count is bounded.
         if (freshRequest != 0)
-            takeBufferedReports();
+            readWaitingReports (256);
 
         // a failed write loses the packet; the units give no acknowledgement to retry on
         if (hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket).failed())

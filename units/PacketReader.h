@@ -165,8 +165,7 @@ private:
     void run() override;
     void exitSignalSent() override;
     void writeQueuedPackets();
-    void readWaitingReports();
-    void takeBufferedReports();
+    void readWaitingReports (int atMost);
     void enqueue (int length, const juce::uint8* data, int freshRequest);
     bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);
