@@ -41,18 +41,18 @@ namespace
 
     // What a PIC18 assembler writes outside program memory: the ID
     // locations, the configuration words and the EEPROM data.
-    struct Area { juce::uint32 first, last; };
+    struct Area { juce::uint64 first, last; };
     constexpr Area areasOutsideProgram[] = { { 0x200000, 0x20000F }, { 0x300000, 0x3000FF }, { 0xF00000, 0xF003FF } };
 
-    bool liesOutsideProgram (juce::uint32 start, juce::uint32 end)
+    bool liesOutsideProgram (juce::uint64 start, juce::uint64 end)
     {
         return std::any_of (std::begin (areasOutsideProgram), std::end (areasOutsideProgram),
                             [=] (const Area& a) { return start >= a.first && end - 1 <= a.last; });
     }
 
-    juce::String hexText (int value, int digits)
+    juce::String hexText (juce::uint64 value, int digits)
     {
-        return "0x" + juce::String::toHexString (value).toUpperCase().paddedLeft ('0', digits);
+        return "0x" + juce::String::toHexString ((juce::int64) value).toUpperCase().paddedLeft ('0', digits);
     }
 
     void trimLineEnd (std::string& line)
@@ -159,6 +159,13 @@ bool HexFile::readHexRecords()
             continue;
         }
 
+        // Two files joined: the second would be lost without a word.
+        if (endOfFileSeen)
+        {
+            refuse (lineNumber, "holds data after the end-of-file record");
+            return false;
+        }
+
         if (const auto why = checkHexLine (line); why.isNotEmpty())
         {
             refuse (lineNumber, why);
@@ -174,8 +181,15 @@ bool HexFile::readHexRecords()
                 if (record.byteCount == 0)
                     break;
 
-                const auto start = upperAddress + record.address;
+                // 64 bits: a record at the top of the 32-bit space must not wrap to 0
+                const auto start = (juce::uint64) upperAddress + record.address;
                 const auto end = start + record.byteCount;
+
+                if (end > 0x100000000ull)
+                {
+                    refuse (lineNumber, "runs past address 0xFFFFFFFF");
+                    return false;
+                }
 
                 if (start > 0xFFFF)
                 {
@@ -183,7 +197,7 @@ bool HexFile::readHexRecords()
                     if (liesOutsideProgram (start, end))
                         break;
 
-                    refuse (lineNumber, "puts data at " + hexText ((int) start, 6)
+                    refuse (lineNumber, "puts data at " + hexText (start, 6)
                                           + ", outside the unit's 64K program memory");
                     return false;
                 }
@@ -208,7 +222,7 @@ bool HexFile::readHexRecords()
                     {
                         const auto earlier = std::find_if (spans.begin(), spans.end(),
                                                            [a] (const Span& p) { return a >= p.start && a < p.end; });
-                        refuse (lineNumber, "writes " + hexText ((int) a, 4) + " again, which line "
+                        refuse (lineNumber, "writes " + hexText (a, 4) + " again, which line "
                                               + juce::String (earlier != spans.end() ? earlier->line : 0) + " already wrote");
                         return false;
                     }
@@ -216,7 +230,7 @@ bool HexFile::readHexRecords()
                     written[a] = true;
                 }
 
-                spans.push_back ({ start, end, lineNumber });
+                spans.push_back ({ (juce::uint32) start, (juce::uint32) end, lineNumber });
                 record.address = (juce::uint16) start;   // where the unit is to write it
 
                 if (record.address < firstWrittenAddress)
@@ -238,6 +252,12 @@ bool HexFile::readHexRecords()
             }
 
             case endOfFileRecord:
+                if (record.byteCount != 0)
+                {
+                    refuse (lineNumber, "is an end-of-file record that carries data");
+                    return false;
+                }
+
                 endOfFileSeen = true;
                 break;
 
@@ -264,7 +284,7 @@ bool HexFile::readHexRecords()
                 return false;
         }
 
-        if (endOfFileSeen || lastLine)
+        if (lastLine)
             break;
     }
 

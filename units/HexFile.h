@@ -36,10 +36,11 @@ struct HexRecord
     line that is not a well-formed record (colon, hex digits, length,
     checksum), a line too long to read, a data record longer than a report
     carries, running past 0xFFFF or across 0x1100, writing bytes an earlier
-    record wrote, or lying anywhere else outside program memory, a record
-    type it doesn't know, a file that ends without its end-of-file record, an
-    image with no record to send or one whose erase block count doesn't fit
-    its byte. Then getProblem() says why and records is empty.
+    record wrote, lying anywhere else outside program memory or past the
+    32-bit address space, a record type it doesn't know, an end-of-file record
+    that carries data, a file that ends without its end-of-file record or goes
+    on after it (two files joined), an image with no record to send or one
+    whose erase block count doesn't fit its byte. Then getProblem() says why and records is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
     thread while the message thread waits.

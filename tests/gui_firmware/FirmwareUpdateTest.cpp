@@ -601,7 +601,13 @@ INSTANTIATE_TEST_SUITE_P (Cases, FirmwareEarlyEnd, ::testing::Values (
     EarlyEnd { "program past 0xFFFF under extended linear address 1", "down_6460_8.hex",
                { hexRecord (0, 0x1100, { 1, 2, 3, 4 }), hexRecord (4, 0, { 0x00, 0x01 }), hexRecord (0, 0x0000, { 5, 6 }),
                  ":00000001FF" }, {},
-               { "Firmware File Rejected", cancelled }, "Line 3 puts data at 0x010000" }),
+               { "Firmware File Rejected", cancelled }, "Line 3 puts data at 0x010000" },
+    EarlyEnd { "a record wrapping past 0xFFFFFFFF to 0x0008", "down_6460_8.hex",
+               { ":0411000001020304E1", ":02000004FFFFFC", ":10FFF8000909090909090909090909090909090969", ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled }, "Line 3 runs past address 0xFFFFFFFF" },
+    EarlyEnd { "two files joined", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, { 1, 2, 3, 4 }), ":00000001FF", hexRecord (0, 0x1200, { 5, 6 }), ":00000001FF" }, {},
+               { "Firmware File Rejected", cancelled }, "Line 3 holds data after the end-of-file record" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST_F (FirmwareFixture, TwoUnitsAttachedAsksAgainUntilCancelled)
