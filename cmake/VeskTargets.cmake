@@ -27,6 +27,9 @@ function(vesk_add_juce_library)
     endif()
     target_link_libraries(vesk_juce PRIVATE ${mods})
     target_compile_definitions(vesk_juce PUBLIC ${VESK_JUCE_DEFINITIONS})
+    # A Debug build of juce_core prints its version to stderr before main:
+    # the program's --help and its complaints must be all it writes.
+    target_compile_definitions(vesk_juce PRIVATE JUCE_DISABLE_JUCE_VERSION_PRINTING=1)
     foreach(m IN LISTS mods)
         target_include_directories(vesk_juce PUBLIC
             $<TARGET_PROPERTY:${m},INTERFACE_INCLUDE_DIRECTORIES>)

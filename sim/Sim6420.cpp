@@ -18,7 +18,8 @@ namespace
     // bit 2 of bytes A and C carries no switch
     constexpr juce::uint8 switchMask[3] = { 0xfb, 0xff, 0xfb };
 
-    constexpr juce::uint8 dynamics = 3, equaliser = 4, insert = 5;
+    // the processing blocks: 3 dynamics, 4 equaliser, 5 insert
+    constexpr juce::uint8 dynamics = 3, insert = 5;
 }
 
 Sim6420::Sim6420 (juce::String serial, int firmwareVersion)
