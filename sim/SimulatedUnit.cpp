@@ -78,6 +78,12 @@ void SimulatedUnit::setSilent (bool shouldBeSilent)
     changed.notify_all();
 }
 
+void SimulatedUnit::stopStreaming()
+{
+    const juce::ScopedLock sl (lock);
+    streaming = false;
+}
+
 void SimulatedUnit::setStalled (bool shouldBeStalled)
 {
     const juce::ScopedLock sl (lock);

@@ -88,6 +88,10 @@ public:
     /** A silent unit takes commands but sends no report at all. */
     void setSilent (bool shouldBeSilent);
 
+    /** The unit stops streaming as if told to: one that falls quiet on its
+        own. It still answers requests. */
+    void stopStreaming();
+
     /** A stalled unit takes no output report: writes wait and then time out,
         and a write that timed out is never delivered. */
     void setStalled (bool shouldBeStalled);

@@ -269,28 +269,39 @@ TEST_P (SaveOfSlowUnits, NeverTakeAReportFromBeforeTheRequest)
     const std::initializer_list<SimulatedUnit*> units { &mixer, &fader };
     constexpr int before = 60, after = 180;
 
-    const auto setLevels = [&] (int value)
-    {
-        auto mixerPanel = mixer.getPanel();
-        mixerPanel.channels[0].level = (juce::uint8) value;
-        mixer.setPanel (mixerPanel);
+    // far inside the write's bound, far longer than the save takes to queue
+    // the request behind the prepare packet
+    constexpr int prepareWriteDelayMs = 40;
 
-        auto faderPanel = fader.getPanel();
-        faderPanel.channels[2].fader = (juce::uint8) value;
-        fader.setPanel (faderPanel);
+    const auto setLevel = [&] (SimulatedUnit* unit, int value)
+    {
+        if (unit == &mixer)
+        {
+            auto panel = mixer.getPanel();
+            panel.channels[0].level = (juce::uint8) value;
+            mixer.setPanel (panel);
+        }
+        else
+        {
+            auto panel = fader.getPanel();
+            panel.channels[2].fader = (juce::uint8) value;
+            fader.setPanel (panel);
+        }
     };
 
-    // the state reports each unit sends while at the earlier levels
+    // the state reports each unit sends at the earlier levels
     std::mutex reportsLock;
     std::map<SimulatedUnit*, std::map<int, std::vector<juce::uint8>>> oldReports;
-    setLevels (before);
 
     for (auto* unit : units)
+    {
+        setLevel (unit, before);
         unit->setReportObserver ([&, unit] (const std::vector<juce::uint8>& report)
         {
             const std::scoped_lock lock (reportsLock);
             oldReports[unit][report[0]] = report;
         });
+    }
 
     for (auto place : { 0, 2 })
         unittypes::queueCommand (*main->roleReaders[(size_t) place], UnitCommand::startStreaming);
@@ -305,23 +316,7 @@ TEST_P (SaveOfSlowUnits, NeverTakeAReportFromBeforeTheRequest)
     {
         unit->setReportObserver (nullptr);
         unit->setReplyLatency (c.replyLatencyMs);
-
-        // as a device that nobody read for a while holds them: 63 old states
-        // in front of whatever the request brings
-        unit->setPacketObserver ([&, unit] (const std::vector<juce::uint8>& packet)
-        {
-            if (packet[1] != (juce::uint8) UnitCommand::unitSetup || packet[3] != (juce::uint8) SetupCode::prepareRequest)
-                return;
-
-            const std::scoped_lock lock (reportsLock);
-
-            for (int i = 0; i < 63; ++i)
-                for (auto& [type, report] : oldReports[unit])
-                    unit->injectReport (report.data(), (int) report.size());
-        });
     }
-
-    setLevels (after);
 
     for (auto place : { 0, 2 })
     {
@@ -330,13 +325,46 @@ TEST_P (SaveOfSlowUnits, NeverTakeAReportFromBeforeTheRequest)
         if (! c.streams)
             unittypes::queueCommand (reader, UnitCommand::stopStreaming);
 
-        // the reader has taken in the new levels (or the unit has gone quiet)
+        // the reader takes the unit's stream (or the unit has gone quiet)
         const auto replies = reader.getReplyCounter();
         ASSERT_TRUE (waitFor ([&] { return reader.getQueuedPacketCount() == 0 && (! c.streams || reader.getReplyCounter() > replies + 2); }))
             << "reader " << place;
     }
 
     ASSERT_TRUE (waitFor ([&] { return c.streams == (mixer.isStreaming() && fader.isStreaming()); }));
+
+    for (auto* unit : units)
+    {
+        // The save's first packet is slow to reach the unit, so its request
+        // is queued behind it by then: the stale reports the unit queues as
+        // it takes that packet are still in the device when the request goes
+        // out, unless the reader takes them first.
+        unit->setWriteDelay (prepareWriteDelayMs);
+
+        // As a device that nobody read for a while holds them: 63 old states
+        // in front of whatever the request brings. The engineer's last move
+        // lands now, and the unit sends nothing more of its own until it
+        // answers: a newer streamed report would hide a stale one taken as
+        // the answer.
+        unit->setPacketObserver ([&, unit] (const std::vector<juce::uint8>& packet)
+        {
+            if (packet[1] != (juce::uint8) UnitCommand::unitSetup || packet[3] != (juce::uint8) SetupCode::prepareRequest)
+                return;
+
+            unit->setWriteDelay (0);
+
+            {
+                const std::scoped_lock lock (reportsLock);
+
+                for (int i = 0; i < 63; ++i)
+                    for (auto& [type, report] : oldReports[unit])
+                        unit->injectReport (report.data(), (int) report.size());
+            }
+
+            setLevel (unit, after);
+            unit->stopStreaming();
+        });
+    }
 
     const auto target = temp.folder.getChildFile ("Moved.xml");
     save (target);
