@@ -193,9 +193,9 @@ TEST (HostileStoreFiles, EachBoundHoldsAtItsValueAndRefusesOnePast)
                 EXPECT_EQ (RecallStoreFile::readXmlStore (text.data(), text.size(), models), ! past) << what;
             }
 
-            ASSERT_EQ (models.size(), past ? 0u : 1u) << what;
+            EXPECT_EQ (models.size(), past ? 0u : 1u) << what;
 
-            if (! past)
+            if (! past && models.size() == 1)
                 EXPECT_EQ (models[0]->unitName, bound.name) << what;
         }
     }
