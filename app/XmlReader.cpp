@@ -147,7 +147,7 @@ namespace
             for (auto** a = attributes; a[0] != nullptr; a += 2)
             {
                 // each attribute set looks through those before it
-                if (++count > maxAttributes || b.isNewNameTooMany (a[0])
+                if (++count > maxAttributes || ++b.attributes > maxAttributesInAll || b.isNewNameTooMany (a[0])
                      || std::strlen (a[1]) > b.limits.maxValueBytes)
                 {
                     b.refuse();
@@ -260,7 +260,7 @@ namespace
         std::vector<OpenElement> open;          // from the root down to the element being read
         std::unordered_set<std::string> names;
         std::string text;                       // UTF-8 since the last tag
-        size_t nodes = 0, rootChildren = 0;
+        size_t nodes = 0, rootChildren = 0, attributes = 0;
         bool textOverflowed = false;            // text went past its bound, all of it white space
         bool inCdata = false;
         bool refused = false;

@@ -122,6 +122,12 @@ TEST (HostileStoreFiles, RefusedByTheParser)
         { "as many names as a store may use",          storeWithNames ((int) xmlreader::maxNames),     true,  "U" },
         { "one name more",                             storeWithNames ((int) xmlreader::maxNames + 1), false, nullptr },
         { "many elements of the same names",           storeOf (hostilestores::repeated (withAttributes (50), 2000)), true, "U" },
+        // the unit's one attribute and elements of the most attributes
+        { "as many attributes in all as a store may have",
+          storeOf (hostilestores::repeated (withAttributes ((int) xmlreader::maxAttributes), (int) (xmlreader::maxAttributesInAll / xmlreader::maxAttributes) - 1)
+                   + withAttributes ((int) xmlreader::maxAttributes - 1)), true, "U" },
+        { "one attribute more in all",
+          storeOf (hostilestores::repeated (withAttributes ((int) xmlreader::maxAttributes), (int) (xmlreader::maxAttributesInAll / xmlreader::maxAttributes))), false, nullptr },
         // a text element is a node of the tree like any element
         { "text element as the last node allowed",
           hostilestores::oneUnitXml ("x" + hostilestores::repeated ("<a/>", (int) RecallStoreFile::maxElements - 4)), true, "Vox" },
