@@ -82,6 +82,24 @@ namespace bench
             return std::string (textHeader) + "\r\n" + repeated (line, (size_t) maxTextLines);
         }
 
+        // The stores that froze the program before the bounds, each near
+        // the file bound: refused now, at the cost of reading up to the bound.
+        std::string twoLongNames()
+        {
+            const auto unit = "<VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"" + std::string (8000000, 'A') + "\"/></VeskSnapshot>";
+            return "<VeskRecallData>" + unit + unit + "</VeskRecallData>";
+        }
+
+        std::string manyWrappedUnitElements()
+        {
+            return "<VeskRecallData><VeskSnapshot>" + repeated ("<a><Vesk6460/></a>", 930000) + "</VeskSnapshot></VeskRecallData>";
+        }
+
+        std::string lineOfCommas()
+        {
+            return std::string (textHeader) + "\r\n" + std::string (maxStoreBytes - 100, ',') + "\r\n";
+        }
+
         struct WorstStore
         {
             const char* name;
@@ -89,6 +107,7 @@ namespace bench
             std::string (*make)();
             size_t units;           // models the load gives
             bool opensDialog;
+            bool refused = false;   // "Bad file format!", the loaded store and the title kept
         };
 
         const WorstStore worstStores[] =
@@ -97,6 +116,9 @@ namespace bench
             { "WrappedUnitElements",  "Wrapped.xml",    wrappedUnitElements,  0,                    false },
             { "MostAttributes",       "Attributes.xml", mostAttributes,       1,                    true },
             { "LongestTextRecords",   "Records.txt",    longestTextRecords,   (size_t) maxTextLines, true },
+            { "Refused/TwoLongNames",          "TwoNames.xml", twoLongNames,            0, false, true },
+            { "Refused/ManyWrappedUnitElements", "Wrapped930k.xml", manyWrappedUnitElements, 0, false, true },
+            { "Refused/LineOfCommas",          "Commas.txt",   lineOfCommas,            0, false, true },
         };
 
         size_t statusKilobytes (const std::string& field)
@@ -199,6 +221,10 @@ namespace bench
                     readSeconds += secondsSince (readStart);
                 }
 
+                const auto titleBefore = m.getTopLevelComponent()->getName();
+                const auto unitsBefore = m.storeUnits.size();
+                const auto boxesBefore = s.modalsAnswered();
+
                 const ResidentPeak resident;
                 start = Clock::now();
                 m.handleLoadButton();
@@ -209,7 +235,15 @@ namespace bench
 
                 const auto title = m.getTopLevelComponent()->getName();
 
-                if (m.storeUnits.size() != worst.units || title != "VeskRecall - " + juce::String (worst.fileName))
+                if (worst.refused)
+                {
+                    if (title != titleBefore || m.storeUnits.size() != unitsBefore || s.modalsAnswered() != boxesBefore + 1)
+                    {
+                        fail (state, "the refused store changed the title to " + title.toStdString() + " or the store");
+                        break;
+                    }
+                }
+                else if (m.storeUnits.size() != worst.units || title != "VeskRecall - " + juce::String (worst.fileName))
                 {
                     fail (state, "the load gave " + std::to_string (m.storeUnits.size()) + " units and the title "
                                    + title.toStdString());
@@ -246,7 +280,9 @@ namespace bench
             }
 
             state.counters["bytes"] = (double) content.size();
-            state.counters["units"] = (double) worst.units;
+            if (! worst.refused)
+                state.counters["units"] = (double) worst.units;
+
             state.counters["read_ms"] = readSeconds / n * 1000.0;
             state.counters["peak_MiB"] = peak;
 
