@@ -9,6 +9,8 @@
 #include "units/C6440.h"
 #include "units/C6460.h"
 
+#include <algorithm>
+
 namespace RecallStoreFile
 {
 namespace
@@ -38,16 +40,15 @@ namespace
     }
 
     // An old text store may hold bytes that are not UTF-8 (written in a
-    // Windows code page, or damaged). A line read from a stream keeps them as
-    // they are, and JUCE walks a string's UTF-8 without checking, past the
-    // end of the line; so such a line is taken as Latin-1, which keeps every
-    // ASCII field exactly as it was.
-    juce::String asValidText (const juce::String& text)
+    // Windows code page, or damaged), and JUCE walks a string's UTF-8
+    // without checking, past the end of the line; so such a line is taken as
+    // Latin-1, which keeps every ASCII field exactly as it was.
+    juce::String asValidText (const std::string& line)
     {
-        const auto* bytes = reinterpret_cast<const unsigned char*> (text.toRawUTF8());
+        const auto* bytes = reinterpret_cast<const unsigned char*> (line.c_str());
 
         if (isUtf8 (bytes))
-            return text;
+            return juce::String (juce::CharPointer_UTF8 (line.data()), juce::CharPointer_UTF8 (line.data() + line.size()));
 
         std::string utf8;
 
@@ -65,6 +66,38 @@ namespace
         }
 
         return juce::String::fromUTF8 (utf8.data(), (int) utf8.size());
+    }
+
+    // One line of a text store: it ends at a line feed, a carriage return,
+    // both, a zero byte or the end of the stream. False, with the stream
+    // left mid-line, once the line is longer than maxBytes: nothing past the
+    // bound is read or kept.
+    bool readLine (juce::InputStream& in, std::string& line, int maxBytes)
+    {
+        line.clear();
+
+        for (;;)
+        {
+            const auto c = in.readByte();
+
+            if (c == 0 || c == '\n')
+                return true;
+
+            if (c == '\r')
+            {
+                const auto afterReturn = in.getPosition();
+
+                if (in.readByte() != '\n')
+                    in.setPosition (afterReturn);
+
+                return true;
+            }
+
+            if ((int) line.size() == maxBytes)
+                return false;
+
+            line += c;
+        }
     }
 
     template <typename Model>
@@ -206,7 +239,7 @@ juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& tar
 
 std::unique_ptr<juce::XmlElement> parseXml (const void* data, size_t size)
 {
-    return xmlreader::parse (data, size, { maxStoreBytes, maxNesting });
+    return xmlreader::parse (data, size, { maxStoreBytes, maxNesting, maxElements, maxSnapshots, maxValueBytes, maxTextBytes });
 }
 
 bool readXmlStore (const void* data, size_t size, std::vector<std::unique_ptr<Outboard>>& models)
@@ -231,15 +264,32 @@ bool readXmlStore (const juce::String& text, std::vector<std::unique_ptr<Outboar
 TextStoreResult readTextStore (juce::InputStream& in, std::vector<std::unique_ptr<Outboard>>& models)
 {
     TextStoreResult result;
+    std::string bytes;
 
-    if (in.isExhausted() || asValidText (in.readNextLine()) != textHeader)
+    if (in.isExhausted() || ! readLine (in, bytes, maxTextLineBytes) || asValidText (bytes) != textHeader)
         return result;
 
     result.headerOk = true;
 
-    for (int lineNumber = 2; ! in.isExhausted(); ++lineNumber)
+    // Every line is looked at before any model sees one, so a store past a
+    // bound is refused whole, having cost little more than its reading.
+    std::vector<juce::String> lines;
+
+    while (! in.isExhausted())
     {
-        const auto line = asValidText (in.readNextLine());
+        if ((int) lines.size() == maxTextLines || ! readLine (in, bytes, maxTextLineBytes)
+             || std::count (bytes.begin(), bytes.end(), ',') > maxTextFields)
+        {
+            result.pastBounds = true;
+            return result;
+        }
+
+        lines.push_back (asValidText (bytes));
+    }
+
+    for (int lineNumber = 2; lineNumber < (int) lines.size() + 2; ++lineNumber)
+    {
+        const auto& line = lines[(size_t) lineNumber - 2];
 
         // A blank line (often one left at the end by an editor) is no record.
         if (line.trim().isEmpty())

@@ -27,6 +27,25 @@ namespace RecallStoreFile
     /** A store is four levels deep; the parser refuses anything deeper than this. */
     constexpr int maxNesting = 64;
 
+    /** What a store may hold, far above what one of 16 units holds (305
+        elements, 16 snapshots, names of 8 characters, small decimal numbers,
+        no text) and far below what would keep the window from painting for
+        a second: the elements and text elements of the whole document, the
+        snapshots (children of the root; any store read this way writes back
+        within maxElements), the UTF-8 bytes of one attribute value and of one
+        text element. */
+    constexpr size_t maxElements = 65536;
+    constexpr size_t maxSnapshots = 2048;
+    constexpr size_t maxValueBytes = 1024;
+    constexpr size_t maxTextBytes = 1024;
+
+    /** The same for the old text store: the lines after its header (blank
+        ones included), the bytes of one line and the fields of one record
+        (a record has at most 257 fields, each of at most 6 bytes). */
+    constexpr int maxTextLines = 256;
+    constexpr int maxTextLineBytes = 8192;
+    constexpr int maxTextFields = 1024;
+
     /** The name of a store file as the title bar shows it: the path after its
         last separator (either slash), or the whole path when there is none. */
     juce::String fileNameOf (const juce::String& path);
@@ -77,11 +96,15 @@ namespace RecallStoreFile
     struct TextStoreResult
     {
         bool headerOk = false;          // first line was "Vesk Recall Data"
+        bool pastBounds = false;        // more lines, a longer line or more fields than a store may hold: no model was read
         bool lastRecordAccepted = false;
         juce::Array<int> refusedLines;  // 1-based line numbers no model read
     };
 
     /** Reads an old text store, offering each record line to the 6460, 6420,
-        6440 and 6430 models in turn. Blank lines are not records. */
+        6440 and 6430 models in turn. Blank lines are not records. A store
+        with more than maxTextLines lines after its header, a line longer
+        than maxTextLineBytes or a record of more than maxTextFields fields
+        is past the bounds, and no line of it goes to a model. */
     TextStoreResult readTextStore (juce::InputStream& in, std::vector<std::unique_ptr<Outboard>>& models);
 }

@@ -322,7 +322,7 @@ bool VeskRecall::loadRecallStore()
         juce::MemoryInputStream in (read.data, false);
         const auto textStore = RecallStoreFile::readTextStore (in, models);
 
-        if (! textStore.headerOk)
+        if (! textStore.headerOk || textStore.pastBounds)
         {
             showWarning ("Bad file format!");
             return false;

@@ -15,7 +15,7 @@ namespace
     class TreeBuilder
     {
     public:
-        TreeBuilder (XML_Parser p, int depthLimit) : parser (p), maxDepth (depthLimit)
+        TreeBuilder (XML_Parser p, const Limits& l) : parser (p), limits (l)
         {
             XML_SetUserData (parser, this);
             XML_SetElementHandler (parser, startElement, endElement);
@@ -52,15 +52,54 @@ namespace
                 const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
 
                 if (content.containsNonWhitespaceChars())
-                    addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
+                    addText (content);
             }
 
             text.clear();
+            textOverflowed = false;
         }
 
         void addChild (std::unique_ptr<juce::XmlElement> child)
         {
             open.back().children.push_back (std::move (child));
+        }
+
+        void addText (const juce::String& content)
+        {
+            if (countNode())
+                addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (content)));
+        }
+
+        // Every element and text element of the tree, counted as the parser meets it.
+        bool countNode()
+        {
+            if (++nodes > limits.maxNodes)
+                refuse();
+
+            return ! refused;
+        }
+
+        static bool isWhiteSpace (const char* s, size_t length)
+        {
+            for (size_t i = 0; i < length; ++i)
+                if (s[i] != ' ' && s[i] != '\n' && s[i] != '\r' && s[i] != '\t')
+                    return ! juce::String::fromUTF8 (s, (int) length).containsNonWhitespaceChars();
+
+            return true;
+        }
+
+        // Text past its bound is refused unless all of it is white space,
+        // which makes no text element; then it need not be kept at all.
+        void overflowText (const XML_Char* s, size_t length)
+        {
+            if (inCdata || ! isWhiteSpace (text.data(), text.size()) || ! isWhiteSpace (s, length))
+            {
+                refuse();
+                return;
+            }
+
+            text.clear();
+            textOverflowed = true;
         }
 
         // Every name becomes an identifier in JUCE's one pool, which takes
@@ -74,15 +113,27 @@ namespace
         {
             auto& b = of (userData);
 
+            if (b.refused)
+                return;
+
             // counted here, as the parser meets each element, so that no
-            // element deeper than the limit is ever made
-            if ((int) b.open.size() >= b.maxDepth)
+            // element past a limit is ever made
+            if ((int) b.open.size() >= b.limits.maxDepth)
             {
                 b.refuse();
                 return;
             }
 
             b.flushText();
+
+            if (! b.countNode())
+                return;
+
+            if (b.open.size() == 1 && ++b.rootChildren > b.limits.maxRootChildren)
+            {
+                b.refuse();
+                return;
+            }
 
             if (b.isNewNameTooMany (name))
             {
@@ -96,7 +147,8 @@ namespace
             for (auto** a = attributes; a[0] != nullptr; a += 2)
             {
                 // each attribute set looks through those before it
-                if (++count > maxAttributes || b.isNewNameTooMany (a[0]))
+                if (++count > maxAttributes || ++b.attributes > maxAttributesInAll || b.isNewNameTooMany (a[0])
+                     || std::strlen (a[1]) > b.limits.maxValueBytes)
                 {
                     b.refuse();
                     return;
@@ -118,9 +170,13 @@ namespace
         static void endElement (void* userData, const XML_Char*)
         {
             auto& b = of (userData);
+
+            if (b.refused)
+                return;
+
             b.flushText();
 
-            if (b.open.empty())
+            if (b.refused || b.open.empty())
                 return;
 
             // Adding a child walks past those before it; putting each in
@@ -135,24 +191,40 @@ namespace
 
         static void characters (void* userData, const XML_Char* s, int length)
         {
-            of (userData).text.append (s, (size_t) length);
+            auto& b = of (userData);
+
+            if (b.refused)
+                return;
+
+            if (b.textOverflowed || b.text.size() + (size_t) length > b.limits.maxTextBytes)
+                b.overflowText (s, (size_t) length);
+            else
+                b.text.append (s, (size_t) length);
         }
 
         static void startCdata (void* userData)
         {
             auto& b = of (userData);
+
+            if (b.refused)
+                return;
+
             b.flushText();
+            b.inCdata = true;
         }
 
         static void endCdata (void* userData)
         {
             auto& b = of (userData);
 
+            if (b.refused)
+                return;
+
             if (! b.open.empty())
-                b.addChild (std::unique_ptr<juce::XmlElement> (juce::XmlElement::createTextElement (
-                    juce::String::fromUTF8 (b.text.data(), (int) b.text.size()))));
+                b.addText (juce::String::fromUTF8 (b.text.data(), (int) b.text.size()));
 
             b.text.clear();
+            b.inCdata = false;
         }
 
         static void doctype (void* userData, const XML_Char*, const XML_Char*, const XML_Char*, int)
@@ -183,11 +255,14 @@ namespace
         };
 
         XML_Parser parser;
-        const int maxDepth;
+        const Limits limits;
         std::unique_ptr<juce::XmlElement> root;
         std::vector<OpenElement> open;          // from the root down to the element being read
         std::unordered_set<std::string> names;
         std::string text;                       // UTF-8 since the last tag
+        size_t nodes = 0, rootChildren = 0, attributes = 0;
+        bool textOverflowed = false;            // text went past its bound, all of it white space
+        bool inCdata = false;
         bool refused = false;
     };
 
@@ -205,7 +280,8 @@ namespace
 //==============================================================================
 std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Limits& limits)
 {
-    if (size > limits.maxBytes || size > (size_t) std::numeric_limits<int>::max())
+    // An empty file (which has no data to point at) is no document.
+    if (data == nullptr || size == 0 || size > limits.maxBytes || size > (size_t) std::numeric_limits<int>::max())
         return {};
 
     // The encoding comes from the byte-order mark alone, as the stores of
@@ -222,7 +298,7 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Li
     if (parser == nullptr)
         return {};
 
-    TreeBuilder builder (parser.get(), limits.maxDepth);
+    TreeBuilder builder (parser.get(), limits);
 
     if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) size, XML_TRUE) != XML_STATUS_OK)
         return {};

@@ -20,18 +20,32 @@ namespace xmlreader
     constexpr size_t maxNames = 1024;
     constexpr size_t maxAttributes = 256;
 
+    /** Attributes of the whole document (a store of 16 units holds well
+        under 3,000): an element of maxAttributes costs maxAttributes² / 2 looks,
+        so this bounds the looks of the whole tree to some 17 million. */
+    constexpr size_t maxAttributesInAll = 131072;
+
     struct Limits
     {
         size_t maxBytes;        // larger input is not parsed at all
         int maxDepth;           // elements nested deeper are refused
+        size_t maxNodes;        // elements and text elements in the whole tree
+        size_t maxRootChildren; // elements directly below the document element
+        size_t maxValueBytes;   // of one attribute value, in UTF-8
+        size_t maxTextBytes;    // of one text element, in UTF-8
     };
 
     /** The document element with everything below it, or nullptr when the
-        input is refused: larger than the limit, nested deeper, holding a
-        document type declaration or an entity other than the five predefined
-        ones and character references, more than maxNames different names or
-        an element with more than maxAttributes, or anything expat reports as
-        an error.
+        input is empty or refused: larger than the limit, nested deeper, with
+        more nodes or more children of the root than the limits, an attribute
+        value or a text element longer than they allow (white space that
+        makes no text element is not counted), holding a document type
+        declaration or an entity other than the five predefined ones and
+        character references, more than maxNames different names, an element
+        with more than maxAttributes or more than maxAttributesInAll in all,
+        or anything expat reports as an
+        error. Each limit is checked as the parser meets what it bounds, so a
+        refused input costs no more than reading up to that point.
 
         The bytes are UTF-8, with or without a byte-order mark, or UTF-16 with
         one; an encoding the declaration names is not looked at. Text between

@@ -56,12 +56,6 @@ namespace bench
         // the benchmark's label and the closing summary), never failed.
         int slowCount = 0;
 
-        void reportSlow (benchmark::State& state, const std::string& what)
-        {
-            state.SetLabel ("slow: " + what);
-            ++slowCount;
-        }
-
         /** The rack session back in the main view, or null when it cannot be
             (the benchmark has then failed with the reason). */
         RackSession* sessionInMainView (benchmark::State& state)
@@ -904,6 +898,7 @@ namespace bench
         benchmark::RegisterBenchmark ("Store/LoadPairAndShow", loadStore)
             ->UseManualTime()->Unit (kMillisecond)->Iterations (5);
         benchmark::RegisterBenchmark ("Store/ParseXml", parseStore)->UseRealTime()->Unit (kMicrosecond);
+        registerHostileStoreBenchmarks();
 
         for (auto& kind : unitKinds())
             benchmark::RegisterBenchmark (("EditorTick/" + kind.name).c_str(),
@@ -948,6 +943,12 @@ namespace bench
     void failedOnce()
     {
         ++failureCount;
+    }
+
+    void reportSlow (benchmark::State& state, const std::string& what)
+    {
+        state.SetLabel ("slow: " + what);
+        ++slowCount;
     }
 
     int failures()

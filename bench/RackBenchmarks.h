@@ -1,5 +1,9 @@
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <string>
+
 namespace bench
 {
     /** Registers every benchmark, in the order they run. */
@@ -16,6 +20,12 @@ namespace bench
 
     /** Counts one benchmark that found its work not done. */
     void failedOnce();
+
+    /** Reports a figure as slow in the benchmark's label (its work happened). */
+    void reportSlow (benchmark::State& state, const std::string& what);
+
+    /** The loads of recall stores at the bounds of what a store may hold. */
+    void registerHostileStoreBenchmarks();
 
     /** The program's start to its painted window (runs it as a child). */
     void registerStartUpBenchmark();

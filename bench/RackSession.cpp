@@ -233,7 +233,7 @@ namespace bench
     //==============================================================================
     RackSession::RackSession()
     {
-        answerer.onPairing = [] (UnitsAndSnapshots& pairing) { pairing.acceptPairing(); };   // as proposed
+        answerPairingWith ({});
 
         juce::String error;
 
@@ -265,6 +265,14 @@ namespace bench
     {
         why = setupError;
         return setupError.empty();
+    }
+
+    void RackSession::answerPairingWith (std::function<void (UnitsAndSnapshots&)> answer)
+    {
+        if (answer == nullptr)
+            answer = [] (UnitsAndSnapshots& pairing) { pairing.acceptPairing(); };   // as proposed
+
+        answerer.onPairing = std::move (answer);
     }
 
     void RackSession::answerModalBoxes (bool shouldAnswer)

@@ -151,6 +151,15 @@ namespace bench
         /** Titles and texts of modal boxes that opened and were answered. */
         juce::StringArray modalsSeen() const;
 
+        /** How many boxes have been answered; forgetModalsAfter (n) drops the
+            record of those after the first n (boxes a benchmark expects). */
+        size_t modalsAnswered() const                   { return answerer.asked.size(); }
+        void forgetModalsAfter (size_t count)           { if (count < answerer.asked.size()) answerer.asked.resize (count); }
+
+        /** What the pairing dialog gets in place of acceptance as proposed;
+            an empty function puts that back. */
+        void answerPairingWith (std::function<void (UnitsAndSnapshots&)> answer);
+
         bool pairedWithStore = false;
 
     private:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/RecallStoreFile.h"
+
 #include <string>
 #include <vector>
 
@@ -58,4 +60,58 @@ namespace hostilestores
               "<!DOCTYPE VeskRecallData><VeskRecallData><VeskSnapshot><Vesk6420 Name='A'/></VeskSnapshot></VeskRecallData>" },
         };
     }
+
+    //==============================================================================
+    /** A store at one of the bounds of what a store may hold, and the same
+        store one past it. The store at the bound holds one unit, named
+        `name`, and reads as any store; the one past it is refused whole. */
+    struct Bound
+    {
+        const char* what;
+        const char* fileName;       // ".xml" or ".txt" by the kind of store
+        std::string atBound, pastBound;
+        std::string name;
+    };
+
+    inline std::string oneUnitXml (const std::string& inSnapshot, const std::string& afterSnapshot = {},
+                                   const std::string& name = "Vox")
+    {
+        return "<VeskRecallData><VeskSnapshot>" + inSnapshot + "<Vesk6420 Model=\"6420\" Name=\"" + name
+             + "\"/></VeskSnapshot>" + afterSnapshot + "</VeskRecallData>";
+    }
+
+    /** A 6430 record of the old text store with this many fields, the name
+        after the model number, and `tail` after the last comma (no field). */
+    inline std::string record6430 (const std::string& name, int numFields = 257, const std::string& tail = {})
+    {
+        return "6430" + name + "," + repeated ("0,", numFields - 1) + tail;
+    }
+
+    inline std::vector<Bound> bounds()
+    {
+        using namespace RecallStoreFile;
+        const auto elements = (int) maxElements - 3;         // beside the root, the snapshot and the unit
+        const auto header = std::string (textHeader) + "\r\n";
+        const auto record = record6430 ("Vox");
+        const auto recordOfLength = [&record] (int bytes) { return record + std::string ((size_t) bytes - record.size(), 'x'); };
+
+        return {
+            { "elements",     "Elements.xml",  oneUnitXml (repeated ("<a/>", elements)),
+                                               oneUnitXml (repeated ("<a/>", elements + 1)), "Vox" },
+            { "snapshots",    "Snapshots.xml", oneUnitXml ({}, repeated ("<VeskSnapshot/>", (int) maxSnapshots - 1)),
+                                               oneUnitXml ({}, repeated ("<VeskSnapshot/>", (int) maxSnapshots)), "Vox" },
+            { "attribute value bytes", "Name.xml", oneUnitXml ({}, {}, std::string (maxValueBytes, 'N')),
+                                               oneUnitXml ({}, {}, std::string (maxValueBytes + 1, 'N')),
+                                               std::string (maxValueBytes, 'N') },
+            { "text element bytes", "Text.xml", oneUnitXml (std::string (maxTextBytes, 't')),
+                                               oneUnitXml (std::string (maxTextBytes + 1, 't')), "Vox" },
+            { "text store lines", "Lines.txt", header + record + repeated ("\r\n", maxTextLines),
+                                               header + record + repeated ("\r\n", maxTextLines + 1), "Vox" },
+            { "text store line bytes", "Long.txt", header + recordOfLength (maxTextLineBytes) + "\r\n",
+                                               header + recordOfLength (maxTextLineBytes + 1) + "\r\n", "Vox" },
+            { "text store fields", "Fields.txt", header + record6430 ("Vox", maxTextFields) + "\r\n",
+                                               header + record6430 ("Vox", maxTextFields + 1) + "\r\n", "Vox" },
+        };
+    }
 }
+

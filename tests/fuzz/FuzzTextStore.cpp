@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     const auto result = RecallStoreFile::readTextStore (in, models);
 
-    if (! result.headerOk && ! models.empty())
+    // a store refused as a whole gives no model
+    if ((! result.headerOk || result.pastBounds) && ! models.empty())
         __builtin_trap();
 
     // a model read from a text store is saved as XML like any other

@@ -15,10 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     for (size_t i = 0; i < models.size(); ++i)
         root.addChildElement (RecallStoreFile::makeSnapshot ((int) i, *models[i]).release());
 
-    // What we write must read back as a store with the same units.
+    // What we write must read back as a store with the same units: a store
+    // read within the bounds writes back within them (at most maxSnapshots
+    // snapshots of 19 elements, the values it was given), except that its
+    // text may grow past the file bound by escaping long values.
+    const auto text = RecallStoreFile::toText (root);
     std::vector<std::unique_ptr<Outboard>> again;
 
-    if (! RecallStoreFile::readXmlStore (RecallStoreFile::toText (root), again) || again.size() != models.size())
+    if (text.getNumBytesAsUTF8() <= RecallStoreFile::maxStoreBytes
+         && (! RecallStoreFile::readXmlStore (text, again) || again.size() != models.size()))
         __builtin_trap();
 
     return 0;

@@ -1,7 +1,8 @@
 // Stores no recall store can be: nested past any store's depth, larger than
-// any store, holding a reference cut short or to no character, a document
+// any store, holding more elements, snapshots, longer values, text or text
+// lines than any store, a reference cut short or to no character, a document
 // type or its entities, or shaped to get past a checker in front of a lenient
-// parser. The parser refuses each as a whole; stores within the limits still read.
+// parser. The reader refuses each as a whole; stores within the limits still read.
 #include "app/RecallStoreFile.h"
 #include "app/XmlReader.h"
 #include "units/SafeFile.h"
@@ -121,6 +122,32 @@ TEST (HostileStoreFiles, RefusedByTheParser)
         { "as many names as a store may use",          storeWithNames ((int) xmlreader::maxNames),     true,  "U" },
         { "one name more",                             storeWithNames ((int) xmlreader::maxNames + 1), false, nullptr },
         { "many elements of the same names",           storeOf (hostilestores::repeated (withAttributes (50), 2000)), true, "U" },
+        // the unit's one attribute and elements of the most attributes
+        { "as many attributes in all as a store may have",
+          storeOf (hostilestores::repeated (withAttributes ((int) xmlreader::maxAttributes), (int) (xmlreader::maxAttributesInAll / xmlreader::maxAttributes) - 1)
+                   + withAttributes ((int) xmlreader::maxAttributes - 1)), true, "U" },
+        { "one attribute more in all",
+          storeOf (hostilestores::repeated (withAttributes ((int) xmlreader::maxAttributes), (int) (xmlreader::maxAttributesInAll / xmlreader::maxAttributes))), false, nullptr },
+        // a text element is a node of the tree like any element
+        { "text element as the last node allowed",
+          hostilestores::oneUnitXml ("x" + hostilestores::repeated ("<a/>", (int) RecallStoreFile::maxElements - 4)), true, "Vox" },
+        { "text element one node past the bound",
+          hostilestores::oneUnitXml ("x" + hostilestores::repeated ("<a/>", (int) RecallStoreFile::maxElements - 3)), false, nullptr },
+        // the bounds count UTF-8 bytes; white space that makes no text element is not held to one
+        { "name of two-byte letters at the bound",
+          withName (hostilestores::repeated ("\xc3\xa9", (int) RecallStoreFile::maxValueBytes / 2)), true, nullptr },
+        { "name of two-byte letters past the bound",
+          withName (hostilestores::repeated ("\xc3\xa9", (int) RecallStoreFile::maxValueBytes / 2) + "e"), false, nullptr },
+        { "white space past the text bound",
+          hostilestores::oneUnitXml (std::string (RecallStoreFile::maxTextBytes * 4, ' ')), true, "Vox" },
+        { "text after white space past the bound",
+          hostilestores::oneUnitXml (std::string (RecallStoreFile::maxTextBytes * 4, ' ') + "x"), false, nullptr },
+        { "text before white space past the bound",
+          hostilestores::oneUnitXml ("x" + std::string (RecallStoreFile::maxTextBytes * 4, ' ')), false, nullptr },
+        { "CDATA section at the text bound",
+          hostilestores::oneUnitXml ("<![CDATA[" + std::string (RecallStoreFile::maxTextBytes, ' ') + "]]>"), true, "Vox" },
+        { "CDATA section of white space past the bound",
+          hostilestores::oneUnitXml ("<![CDATA[" + std::string (RecallStoreFile::maxTextBytes + 1, ' ') + "]]>"), false, nullptr },
     };
 
     for (auto& c : cases)
@@ -142,6 +169,52 @@ TEST (HostileStoreFiles, RefusedByTheParser)
     std::vector<std::unique_ptr<Outboard>> models;
     EXPECT_FALSE (RecallStoreFile::readXmlStore (oversized.data(), oversized.size(), models));
     EXPECT_TRUE (RecallStoreFile::readXmlStore (oversized.data(), oversized.size() - 1, models));
+}
+
+// Each bound of what a store may hold: a store at it reads as any store, one
+// past it is refused whole, having given no model.
+TEST (HostileStoreFiles, EachBoundHoldsAtItsValueAndRefusesOnePast)
+{
+    for (auto& bound : hostilestores::bounds())
+    {
+        const bool isText = juce::String (bound.fileName).endsWith (".txt");
+
+        for (const bool past : { false, true })
+        {
+            const auto& text = past ? bound.pastBound : bound.atBound;
+            const auto what = std::string (bound.what) + (past ? ", one past the bound" : ", at the bound");
+            std::vector<std::unique_ptr<Outboard>> models;
+
+            if (isText)
+            {
+                juce::MemoryInputStream in (text.data(), text.size(), false);
+                const auto result = RecallStoreFile::readTextStore (in, models);
+                EXPECT_TRUE (result.headerOk) << what;
+                EXPECT_EQ (result.pastBounds, past) << what;
+                EXPECT_EQ (result.lastRecordAccepted, ! past) << what;
+                EXPECT_TRUE (result.refusedLines.isEmpty()) << what;
+            }
+            else
+            {
+                EXPECT_EQ (RecallStoreFile::readXmlStore (text.data(), text.size(), models), ! past) << what;
+            }
+
+            EXPECT_EQ (models.size(), past ? 0u : 1u) << what;
+
+            if (! past && models.size() == 1)
+                EXPECT_EQ (models[0]->unitName, bound.name) << what;
+        }
+    }
+}
+
+// An empty file is no store; it has no bytes to point at.
+TEST (HostileStoreFiles, AnEmptyStoreIsRefused)
+{
+    std::vector<std::unique_ptr<Outboard>> models;
+    EXPECT_EQ (RecallStoreFile::parseXml (nullptr, 0), nullptr);
+    EXPECT_FALSE (RecallStoreFile::readXmlStore (nullptr, 0, models));
+    EXPECT_FALSE (RecallStoreFile::readXmlStore (juce::String(), models));
+    EXPECT_TRUE (models.empty());
 }
 
 // Shapes that got past the checker the parser once stood behind; run under

@@ -559,6 +559,8 @@ TEST_F (StoreSession, RefusedFilesChangeNothing)
 
     std::vector<Case> cases =
     {
+        { "empty XML store",            "Empty.xml",   {},                          "Bad file format!" },
+        { "empty text store",           "Empty.txt",   {},                          "Bad file format!" },
         { "nested 100,000 deep",        "Nested.xml",  hostilestores::repeated ("<V>", 100000), "Bad file format!" },
         { "cut-off reference",          "Cut.xml",     "<VeskRecallData>&#x",       "Bad file format!" },
         { "oversized XML store",        "Big.xml",     std::string (RecallStoreFile::maxStoreBytes + 1, ' '), "Bad file format!" },
@@ -575,11 +577,17 @@ TEST_F (StoreSession, RefusedFilesChangeNothing)
     for (auto& shape : hostilestores::shapes())
         cases.push_back ({ shape.what, "Hostile.xml", shape.text, "Bad file format!" });
 
+    for (auto& bound : hostilestores::bounds())
+        cases.push_back ({ std::string ("one past the bound of ") + bound.what, bound.fileName, bound.pastBound, "Bad file format!" });
+
     for (auto& c : cases)
     {
         const auto file = temp.folder.getChildFile (c.fileName);
 
-        if (file != fifo)
+        // (JUCE deletes a file it is to replace with no data)
+        if (file != fifo && c.content.empty())
+            ASSERT_TRUE (file.deleteFile() && file.create()) << c.what;
+        else if (file != fifo)
             file.replaceWithData (c.content.data(), c.content.size());
 
         main->getTopLevelComponent()->setName ("untouched");
@@ -602,6 +610,29 @@ TEST_F (StoreSession, RefusedFilesChangeNothing)
         EXPECT_EQ (main->storeUnits[0].get(), loaded) << c.what;
         EXPECT_EQ (main->unitList[0].storeModel, loaded) << c.what;
         EXPECT_EQ (title(), "untouched") << c.what;
+    }
+}
+
+// A store at each bound of what a store may hold loads as any store.
+TEST_F (StoreSession, StoresAtTheBoundsLoad)
+{
+    attach (t6420, "Vox");
+    attach (t6430, "Vox");
+
+    for (auto& bound : hostilestores::bounds())
+    {
+        const auto file = temp.folder.getChildFile (bound.fileName);
+        file.replaceWithData (bound.atBound.data(), bound.atBound.size());
+        answerer.clear();
+        load (file);
+
+        EXPECT_TRUE (answerer.labelTexts().isEmpty()) << bound.what << ": " << answerer.labelTexts().joinIntoString ("\n");
+        EXPECT_EQ (title(), "VeskRecall - " + juce::String (bound.fileName)) << bound.what;
+        ASSERT_EQ (main->storeUnits.size(), 1u) << bound.what;
+        EXPECT_EQ (main->storeUnits[0]->unitName, bound.name) << bound.what;
+        // the XML stores hold a 6420, the text stores a 6430
+        const auto paired = juce::String (bound.fileName).endsWith (".txt") ? 1 : 0;
+        EXPECT_EQ (main->unitList[(size_t) paired].storeModel, main->storeUnits[0].get()) << bound.what;
     }
 }
 
@@ -641,7 +672,8 @@ TEST_F (StoreSession, ManyBadTextLinesGiveAFewBoxes)
         { 1,     { "Bad file format!" } },
         { 3,     { "Bad file format!", "Bad file format!", "Bad file format!" } },
         { 4,     { "Bad file format!", "Bad file format!", "Bad file format!", "Bad file format!|1 more line of the store was bad too" } },
-        { 10000, { "Bad file format!", "Bad file format!", "Bad file format!", "Bad file format!|9997 more lines of the store were bad too" } },
+        { RecallStoreFile::maxTextLines, { "Bad file format!", "Bad file format!", "Bad file format!",
+                                           "Bad file format!|" + juce::String (RecallStoreFile::maxTextLines - 3) + " more lines of the store were bad too" } },
     };
 
     for (auto& c : cases)

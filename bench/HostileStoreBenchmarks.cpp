@@ -1,0 +1,307 @@
+// Recall stores whose size is the attack, each the worst the bounds of what a
+// store may hold let through: loaded as the Load button loads them on the
+// full rack, from the click through the read, the pairing and the Units And
+// Recall Stores dialog drawn, with the memory the load took.
+
+#include "bench/RackBenchmarks.h"
+#include "bench/RackSession.h"
+
+#include "app/RecallStoreFile.h"
+#include "app/UnitsAndSnapshots.h"
+#include "app/XmlReader.h"
+#include "units/Outboard.h"
+#include "units/SafeFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <malloc.h>
+
+namespace bench
+{
+    namespace
+    {
+        std::string repeated (const std::string& s, size_t times)
+        {
+            std::string out;
+            out.reserve (s.size() * times);
+
+            for (size_t i = 0; i < times; ++i)
+                out += s;
+
+            return out;
+        }
+
+        using namespace RecallStoreFile;
+
+        /** As many snapshots as a store may hold, each a 6420 whose name is
+            as long as a value may be, beside as many empty elements as the
+            element bound leaves: the dialog lists 16 of them. */
+        std::string snapshotsOfLongNames()
+        {
+            const auto elementsEach = (maxElements - 1) / maxSnapshots;
+            const auto snapshot = "<VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"" + std::string (maxValueBytes, 'W') + "\"/>"
+                                + repeated ("<a/>", elementsEach - 2) + "</VeskSnapshot>";
+            return "<VeskRecallData>" + repeated (snapshot, maxSnapshots) + "</VeskRecallData>";
+        }
+
+        /** One snapshot of as many wrapped unit elements as the element
+            bound allows: none of them is a unit of the snapshot. */
+        std::string wrappedUnitElements()
+        {
+            return "<VeskRecallData><VeskSnapshot>" + repeated ("<a><Vesk6460/></a>", (maxElements - 2) / 2)
+                 + "</VeskSnapshot></VeskRecallData>";
+        }
+
+        /** A 6420 beside as many elements of the most attributes an element
+            may have as the document may hold attributes, their values as
+            long as the file bound then leaves. */
+        std::string mostAttributes()
+        {
+            const std::string head = "<VeskRecallData><VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"W\"/>";
+            const std::string tail = "</VeskSnapshot></VeskRecallData>";
+            const auto count = (xmlreader::maxAttributesInAll - 2) / xmlreader::maxAttributes;
+            const auto perAttribute = (maxStoreBytes - head.size() - tail.size()) / count / xmlreader::maxAttributes;
+            const auto valueBytes = std::min (maxValueBytes, perAttribute - 10);   // ' n255=""' and a share of "<a/>"
+            std::string element = "<a";
+
+            for (size_t i = 0; i < xmlreader::maxAttributes; ++i)
+                element += " n" + std::to_string (i) + "=\"" + std::string (valueBytes, '7') + "\"";
+
+            element += "/>";
+            return head + repeated (element, count) + tail;
+        }
+
+        /** As many lines as a text store may hold, each a 6430 record as long
+            as a line may be, of the most fields a record may have: field 0
+            holds the model number and the longest name that leaves. */
+        std::string longestTextRecords()
+        {
+            const auto fields = repeated ("0,", (size_t) maxTextFields - 1);
+            const auto nameBytes = (size_t) maxTextLineBytes - 4 - 1 - fields.size();
+            const auto line = "6430" + std::string (nameBytes, 'W') + "," + fields + "\r\n";
+            return std::string (textHeader) + "\r\n" + repeated (line, (size_t) maxTextLines);
+        }
+
+        // The stores that froze the program before the bounds, each near
+        // the file bound: refused now, at the cost of reading up to the bound.
+        std::string twoLongNames()
+        {
+            const auto unit = "<VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"" + std::string (8000000, 'A') + "\"/></VeskSnapshot>";
+            return "<VeskRecallData>" + unit + unit + "</VeskRecallData>";
+        }
+
+        std::string manyWrappedUnitElements()
+        {
+            return "<VeskRecallData><VeskSnapshot>" + repeated ("<a><Vesk6460/></a>", 930000) + "</VeskSnapshot></VeskRecallData>";
+        }
+
+        std::string lineOfCommas()
+        {
+            return std::string (textHeader) + "\r\n" + std::string (maxStoreBytes - 100, ',') + "\r\n";
+        }
+
+        struct WorstStore
+        {
+            const char* name;
+            const char* fileName;
+            std::string (*make)();
+            size_t units;           // models the load gives
+            bool opensDialog;
+            bool refused = false;   // "Bad file format!", the loaded store and the title kept
+        };
+
+        const WorstStore worstStores[] =
+        {
+            { "SnapshotsOfLongNames", "Names.xml",      snapshotsOfLongNames, maxSnapshots,         true },
+            { "WrappedUnitElements",  "Wrapped.xml",    wrappedUnitElements,  0,                    false },
+            { "MostAttributes",       "Attributes.xml", mostAttributes,       1,                    true },
+            { "LongestTextRecords",   "Records.txt",    longestTextRecords,   (size_t) maxTextLines, true },
+            { "Refused/TwoLongNames",          "TwoNames.xml", twoLongNames,            0, false, true },
+            { "Refused/ManyWrappedUnitElements", "Wrapped930k.xml", manyWrappedUnitElements, 0, false, true },
+            { "Refused/LineOfCommas",          "Commas.txt",   lineOfCommas,            0, false, true },
+        };
+
+        size_t statusKilobytes (const std::string& field)
+        {
+            std::ifstream status ("/proc/self/status");
+
+            for (std::string line; std::getline (status, line); )
+                if (line.rfind (field, 0) == 0)
+                    return (size_t) std::stoull (line.substr (field.size()));
+
+            return 0;
+        }
+
+        /** The resident memory a piece of work took at its peak: free heap
+            handed back first, the peak reset to what is resident now, and
+            read again after the work. */
+        class ResidentPeak
+        {
+        public:
+            ResidentPeak()
+            {
+                malloc_trim (0);
+                std::ofstream ("/proc/self/clear_refs") << "5";
+                before = statusKilobytes ("VmRSS:");
+            }
+
+            double megabytes() const
+            {
+                const auto peak = statusKilobytes ("VmHWM:");
+                return peak > before ? (double) (peak - before) / 1024.0 : 0.0;
+            }
+
+        private:
+            size_t before = 0;
+        };
+
+        void fail (benchmark::State& state, const std::string& why)
+        {
+            state.SkipWithError (why.c_str());
+            failedOnce();
+        }
+
+        /** Load as the button runs it, of one worst store: the file read, the
+            models paired (the dialog drawn whole, then accepted as proposed)
+            and whatever the pairing shows. */
+        void loadWorstStore (benchmark::State& state, const WorstStore& worst)
+        {
+            auto& s = RackSession::get();
+            std::string why;
+
+            if (! s.ready (why) || ! s.goHome (why))
+            {
+                fail (state, why);
+                return;
+            }
+
+            auto& m = s.main();
+            const auto file = s.storeFile().getSiblingFile (worst.fileName);
+            const auto content = worst.make();
+
+            if (content.size() > maxStoreBytes || ! file.replaceWithData (content.data(), content.size()))
+            {
+                fail (state, std::string ("the store ") + worst.fileName + " could not be made");
+                return;
+            }
+
+            double drawSeconds = 0, toDrawnSeconds = 0, readSeconds = 0, peak = 0, longest = 0;
+            int dialogs = 0;
+            Clock::time_point start;
+
+            s.answerPairingWith ([&] (UnitsAndSnapshots& dialog)
+            {
+                auto* window = dialog.getTopLevelComponent();
+                const auto drawStart = Clock::now();
+                const auto image = window->createComponentSnapshot (window->getLocalBounds());
+                drawSeconds += secondsSince (drawStart);
+                toDrawnSeconds += secondsSince (start);
+                dialogs += image.isValid() ? 1 : 0;
+                dialog.acceptPairing();
+            });
+
+            const auto chooser = m.storeFileChooser;
+            m.storeFileChooser = [file] (bool) { return file; };
+            const auto modalsBefore = s.modalsAnswered();
+
+            for (auto _ : state)
+            {
+                {
+                    // the read alone, as the load makes it
+                    const auto readStart = Clock::now();
+                    const auto read = safefile::readRegularFile (file, maxStoreBytes);
+                    std::vector<std::unique_ptr<Outboard>> models;
+                    juce::MemoryInputStream in (read.data, false);
+
+                    if (juce::String (worst.fileName).endsWith (".txt"))
+                        RecallStoreFile::readTextStore (in, models);
+                    else
+                        RecallStoreFile::readXmlStore (read.data.getData(), read.data.getSize(), models);
+
+                    readSeconds += secondsSince (readStart);
+                }
+
+                const auto titleBefore = m.getTopLevelComponent()->getName();
+                const auto unitsBefore = m.storeUnits.size();
+                const auto boxesBefore = s.modalsAnswered();
+
+                const ResidentPeak resident;
+                start = Clock::now();
+                m.handleLoadButton();
+                const auto t = secondsSince (start);
+                state.SetIterationTime (t);
+                longest = std::max (longest, t);
+                peak = std::max (peak, resident.megabytes());
+
+                const auto title = m.getTopLevelComponent()->getName();
+
+                if (worst.refused)
+                {
+                    if (title != titleBefore || m.storeUnits.size() != unitsBefore || s.modalsAnswered() != boxesBefore + 1)
+                    {
+                        fail (state, "the refused store changed the title to " + title.toStdString() + " or the store");
+                        break;
+                    }
+                }
+                else if (m.storeUnits.size() != worst.units || title != "VeskRecall - " + juce::String (worst.fileName))
+                {
+                    fail (state, "the load gave " + std::to_string (m.storeUnits.size()) + " units and the title "
+                                   + title.toStdString());
+                    break;
+                }
+
+                if (! s.goHome (why))
+                {
+                    fail (state, why);
+                    break;
+                }
+
+                // the models of these loads paired with no unit: only those of
+                // earlier loads that units still point at are kept
+                auto& earlier = m.earlierStoreUnits;
+                earlier.erase (std::remove_if (earlier.begin(), earlier.end(), [&m] (const std::unique_ptr<Outboard>& model)
+                {
+                    return std::none_of (m.unitList.begin(), m.unitList.end(),
+                                         [&model] (const UnitEntry& e) { return e.storeModel == model.get(); });
+                }), earlier.end());
+            }
+
+            m.storeFileChooser = chooser;
+            s.answerPairingWith ({});
+            s.forgetModalsAfter (modalsBefore);   // the boxes the pairing shows are expected
+            s.pairedWithStore = false;
+
+            const auto n = (double) std::max<benchmark::IterationCount> (1, state.iterations());
+
+            if (dialogs != (worst.opensDialog ? (int) state.iterations() : 0))
+            {
+                fail (state, "the pairing dialog was drawn " + std::to_string (dialogs) + " times");
+                return;
+            }
+
+            state.counters["bytes"] = (double) content.size();
+            if (! worst.refused)
+                state.counters["units"] = (double) worst.units;
+
+            state.counters["read_ms"] = readSeconds / n * 1000.0;
+            state.counters["peak_MiB"] = peak;
+
+            if (worst.opensDialog)
+            {
+                state.counters["to_drawn_ms"] = toDrawnSeconds / n * 1000.0;
+                state.counters["draw_ms"] = drawSeconds / n * 1000.0;
+            }
+
+            if (longest > 1.0)
+                reportSlow (state, "a load took " + std::to_string (longest) + " s");
+        }
+    }
+
+    void registerHostileStoreBenchmarks()
+    {
+        for (auto& worst : worstStores)
+            benchmark::RegisterBenchmark ((std::string ("HostileStore/") + worst.name).c_str(),
+                                          [&worst] (benchmark::State& st) { loadWorstStore (st, worst); })
+                ->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+    }
+}
