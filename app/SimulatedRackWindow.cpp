@@ -648,10 +648,12 @@ std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::Strin
         auto name = item.containsChar (':') ? item.fromFirstOccurrenceOf (":", false, false) : juce::String();
 
         bool primary = true;
+        juce::String role;
 
         if (typeText.endsWithIgnoreCase ("P") || typeText.endsWithIgnoreCase ("S"))
         {
-            primary = typeText.endsWithIgnoreCase ("P");
+            role = typeText.getLastCharacters (1);
+            primary = role.equalsIgnoreCase ("P");
             typeText = typeText.dropLastCharacters (1);
         }
 
@@ -667,6 +669,13 @@ std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::Strin
         if (productId == 0)
         {
             error = "unknown unit type \"" + typeText + "\" (use 6460, 6440, 6430, 6420 or 3190)";
+            return {};
+        }
+
+        // Only the 6460 and the 6440 come as a primary and a secondary unit.
+        if (role.isNotEmpty() && productId != type6460 && productId != type6440)
+        {
+            error = "role \"" + role + "\" given to a " + typeText + " (only a 6460 or 6440 is primary or secondary)";
             return {};
         }
 
