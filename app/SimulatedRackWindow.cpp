@@ -31,6 +31,7 @@ namespace
         int minimum = 0, maximum = 255;
         juce::StringArray choices;      // Kind::choice: item i has the value i
         bool stepped = false;           // Kind::pot: the value is a step number
+        bool endsRow = false;           // the next control of its kind starts a new row
     };
 
     using Controls = std::vector<PanelControl>;
@@ -200,6 +201,7 @@ namespace
         {
             c.push_back (panelToggle (u, "Cut " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
             c.push_back (panelToggle (u, "Solo " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
+            c.back().endsRow = true;    // one channel a row, read down the page
         }
 
         c.push_back (panelToggle (u, "Cut/Solo In", [] (P& p) -> bool& { return p.cutSoloIn; }));
@@ -358,7 +360,7 @@ namespace
             }
 
             refresh();
-            setSize (panelWidth, layOut (false));
+            setSize (preferredWidth, layOut (preferredWidth, false));
             startTimer (150);
         }
 
@@ -369,10 +371,19 @@ namespace
 
         void resized() override
         {
-            layOut (true);
+            layOut (getWidth(), true);
         }
 
-        static constexpr int panelWidth = 440;
+        /** Lays the controls out again for this width, down to two toggles a row. */
+        void fitWidth (int width)
+        {
+            width = juce::jmax (narrowestWidth, width);
+
+            if (width != getWidth())
+                setSize (width, layOut (width, false));
+        }
+
+        static constexpr int preferredWidth = 440, narrowestWidth = 296;
 
     private:
         // The unit changes on its own too (settings packets set its switches).
@@ -403,15 +414,15 @@ namespace
             }
         }
 
-        // Places the widgets and returns the height they need.
-        int layOut (bool apply)
+        // Places the widgets across this width and returns the height they need.
+        int layOut (int width, bool apply)
         {
             constexpr int margin = 6, potWidth = 105, potHeight = 92, toggleWidth = 142, rowHeight = 26;
             int y = margin;
 
             auto flow = [&] (PanelControl::Kind kind, int cellWidth, int cellHeight)
             {
-                const int perRow = juce::jmax (1, (panelWidth - 2 * margin) / cellWidth);
+                const int perRow = juce::jmax (1, (width - 2 * margin) / cellWidth);
                 int column = 0;
                 bool any = false;
 
@@ -441,7 +452,7 @@ namespace
                         }
                     }
 
-                    if (++column == perRow)
+                    if (++column == perRow || controls[i].endsRow)
                     {
                         column = 0;
                         y += cellHeight;
@@ -457,7 +468,7 @@ namespace
 
             flow (PanelControl::Kind::pot, potWidth, potHeight);
             flow (PanelControl::Kind::toggle, toggleWidth, rowHeight);
-            flow (PanelControl::Kind::choice, panelWidth - 2 * margin, rowHeight + 4);
+            flow (PanelControl::Kind::choice, width - 2 * margin, rowHeight + 4);
             return y + margin;
         }
 
@@ -474,9 +485,20 @@ namespace
     public:
         explicit UnitPage (SimulatedUnit& unit)
         {
-            setViewedComponent (new UnitPanel (unit), true);
-            setScrollBarsShown (true, false);
+            setViewedComponent (panel = new UnitPanel (unit), true);
+            setScrollBarsShown (true, true);
         }
+
+        // A narrower window lays the controls out in fewer columns; below the
+        // narrowest layout the page scrolls sideways.
+        void resized() override
+        {
+            juce::Viewport::resized();
+            panel->fitWidth (getWidth() - getScrollBarThickness());
+        }
+
+    private:
+        UnitPanel* panel = nullptr;
     };
 
     /** One tab per unit, in a column beside the pages so that every unit is
@@ -528,7 +550,13 @@ namespace
             if (! tabs.empty())
                 show (0);
 
-            setSize (tabWidth + UnitPanel::panelWidth + 24, 620);
+            setSize (tabWidth + UnitPanel::preferredWidth + 24, 620);
+        }
+
+        /** The narrowest the window may be with every control in sight. */
+        int getNarrowestWidth() const
+        {
+            return tabWidth + UnitPanel::narrowestWidth + tabView.getScrollBarThickness();
         }
 
         void resized() override
