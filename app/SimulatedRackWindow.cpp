@@ -617,30 +617,61 @@ void SimulatedRackWindow::closeButtonPressed()
     setMinimised (true);
 }
 
-void SimulatedRackWindow::placeBeside (juce::Component& other)
+void SimulatedRackWindow::placeBeside (juce::Component& mainWindow)
 {
-    auto otherBounds = other.getScreenBounds();
-    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (otherBounds);
-    auto area = display != nullptr ? display->userArea : otherBounds;
-    auto bounds = getBounds();
-    const int gap = 8;
+    const auto mainBounds = mainWindow.getScreenBounds();
+    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (mainBounds);
+    const auto where = placement (display != nullptr ? display->userArea : mainBounds, mainBounds,
+                                  { getWidth(), getHeight() }, getNarrowestWidth());
 
-    // When neither side has room but the screen holds both, the other window
-    // moves aside.
-    if (otherBounds.getRight() + gap + bounds.getWidth() > area.getRight()
-         && otherBounds.getX() - gap - bounds.getWidth() < area.getX()
-         && otherBounds.getWidth() + gap + bounds.getWidth() <= area.getWidth())
-    {
-        otherBounds.setX (area.getX() + (area.getWidth() - otherBounds.getWidth() - gap - bounds.getWidth()) / 2);
-        other.setTopLeftPosition (otherBounds.getPosition());
-    }
+    if (where.main != mainBounds)
+        mainWindow.setTopLeftPosition (where.main.getPosition());
 
-    if (otherBounds.getRight() + gap + bounds.getWidth() <= area.getRight())
-        bounds.setPosition (otherBounds.getRight() + gap, otherBounds.getY());
-    else
-        bounds.setPosition (otherBounds.getX() - gap - bounds.getWidth(), otherBounds.getY());
+    setBounds (where.rack);
+}
 
-    setBounds (bounds.constrainedWithin (area));
+int SimulatedRackWindow::getNarrowestWidth() const
+{
+    auto* content = dynamic_cast<RackContent*> (getContentComponent());
+    return content != nullptr ? content->getNarrowestWidth() : getWidth();
+}
+
+SimulatedRackWindow::Placement SimulatedRackWindow::placement (juce::Rectangle<int> area, juce::Rectangle<int> main,
+                                                               juce::Point<int> rackSize, int narrowest)
+{
+    constexpr int gap = 8;
+    const juce::Rectangle<int> rack (rackSize.x, rackSize.y);
+
+    auto fitsRight = [&] { return main.getRight() + gap + rack.getWidth() <= area.getRight(); };
+    auto fitsLeft  = [&] { return main.getX() - gap - rack.getWidth() >= area.getX(); };
+
+    if (! fitsRight() && ! fitsLeft() && main.getWidth() + gap + rack.getWidth() <= area.getWidth())
+        main.setX (area.getX() + (area.getWidth() - main.getWidth() - gap - rack.getWidth()) / 2);
+
+    if (fitsRight())
+        return { main, rack.withPosition (main.getRight() + gap, main.getY()).constrainedWithin (area) };
+
+    if (fitsLeft())
+        return { main, rack.withPosition (main.getX() - gap - rack.getWidth(), main.getY()).constrainedWithin (area) };
+
+    // The main view's tool column (Rescan to Exit) is its left 120 of 1334
+    // pixels and its bottom row starts 623 of 666 pixels down, in both sizes.
+    // The boxes and file choosers open in the middle of the screen or of the
+    // main window, the widest (a chooser) 600 pixels wide.
+    constexpr int widestDialog = 600;
+    const int clearOfTools = main.getX() + main.getWidth() * 120 / 1334 + gap;
+    const int clearOfDialogs = juce::jmax (area.getCentreX(), main.getCentreX()) + widestDialog / 2 + gap;
+    const int clearBottom = juce::jmin (area.getBottom(), main.getY() + main.getHeight() * 623 / 666 - gap);
+
+    int x = juce::jmax (area.getRight() - rack.getWidth(), clearOfTools, area.getX());
+
+    if (x < clearOfDialogs && area.getRight() - clearOfDialogs >= narrowest)
+        x = clearOfDialogs;
+
+    const int y = juce::jmax (area.getY(), juce::jmin (main.getY(), clearBottom - rack.getHeight()));
+
+    return { main, { x, y, juce::jmin (rack.getWidth(), area.getRight() - x),
+                     juce::jmax (0, juce::jmin (rack.getHeight(), clearBottom - y)) } };
 }
 
 //==============================================================================
