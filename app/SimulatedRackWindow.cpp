@@ -553,7 +553,8 @@ namespace
             setSize (tabWidth + UnitPanel::preferredWidth + 24, 620);
         }
 
-        /** The narrowest the window may be with every control in sight. */
+        /** The narrowest the window may be with every control in sight (the
+            pages' scroll bar is as thick as the tab column's). */
         int getNarrowestWidth() const
         {
             return tabWidth + UnitPanel::narrowestWidth + tabView.getScrollBarThickness();
