@@ -31,6 +31,7 @@ namespace
         int minimum = 0, maximum = 255;
         juce::StringArray choices;      // Kind::choice: item i has the value i
         bool stepped = false;           // Kind::pot: the value is a step number
+        bool endsRow = false;           // the next control of its kind starts a new row
     };
 
     using Controls = std::vector<PanelControl>;
@@ -200,6 +201,7 @@ namespace
         {
             c.push_back (panelToggle (u, "Cut " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
             c.push_back (panelToggle (u, "Solo " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
+            c.back().endsRow = true;    // one channel a row, read down the page
         }
 
         c.push_back (panelToggle (u, "Cut/Solo In", [] (P& p) -> bool& { return p.cutSoloIn; }));
@@ -358,7 +360,7 @@ namespace
             }
 
             refresh();
-            setSize (panelWidth, layOut (false));
+            setSize (preferredWidth, layOut (preferredWidth, false));
             startTimer (150);
         }
 
@@ -369,10 +371,19 @@ namespace
 
         void resized() override
         {
-            layOut (true);
+            layOut (getWidth(), true);
         }
 
-        static constexpr int panelWidth = 440;
+        /** Lays the controls out again for this width, down to two toggles a row. */
+        void fitWidth (int width)
+        {
+            width = juce::jmax (narrowestWidth, width);
+
+            if (width != getWidth())
+                setSize (width, layOut (width, false));
+        }
+
+        static constexpr int preferredWidth = 440, narrowestWidth = 296;
 
     private:
         // The unit changes on its own too (settings packets set its switches).
@@ -403,15 +414,15 @@ namespace
             }
         }
 
-        // Places the widgets and returns the height they need.
-        int layOut (bool apply)
+        // Places the widgets across this width and returns the height they need.
+        int layOut (int width, bool apply)
         {
             constexpr int margin = 6, potWidth = 105, potHeight = 92, toggleWidth = 142, rowHeight = 26;
             int y = margin;
 
             auto flow = [&] (PanelControl::Kind kind, int cellWidth, int cellHeight)
             {
-                const int perRow = juce::jmax (1, (panelWidth - 2 * margin) / cellWidth);
+                const int perRow = juce::jmax (1, (width - 2 * margin) / cellWidth);
                 int column = 0;
                 bool any = false;
 
@@ -441,7 +452,7 @@ namespace
                         }
                     }
 
-                    if (++column == perRow)
+                    if (++column == perRow || controls[i].endsRow)
                     {
                         column = 0;
                         y += cellHeight;
@@ -457,7 +468,7 @@ namespace
 
             flow (PanelControl::Kind::pot, potWidth, potHeight);
             flow (PanelControl::Kind::toggle, toggleWidth, rowHeight);
-            flow (PanelControl::Kind::choice, panelWidth - 2 * margin, rowHeight + 4);
+            flow (PanelControl::Kind::choice, width - 2 * margin, rowHeight + 4);
             return y + margin;
         }
 
@@ -474,9 +485,20 @@ namespace
     public:
         explicit UnitPage (SimulatedUnit& unit)
         {
-            setViewedComponent (new UnitPanel (unit), true);
-            setScrollBarsShown (true, false);
+            setViewedComponent (panel = new UnitPanel (unit), true);
+            setScrollBarsShown (true, true);
         }
+
+        // A narrower window lays the controls out in fewer columns; below the
+        // narrowest layout the page scrolls sideways.
+        void resized() override
+        {
+            juce::Viewport::resized();
+            panel->fitWidth (getWidth() - getScrollBarThickness());
+        }
+
+    private:
+        UnitPanel* panel = nullptr;
     };
 
     /** One tab per unit, in a column beside the pages so that every unit is
@@ -528,7 +550,14 @@ namespace
             if (! tabs.empty())
                 show (0);
 
-            setSize (tabWidth + UnitPanel::panelWidth + 24, 620);
+            setSize (tabWidth + UnitPanel::preferredWidth + 24, 620);
+        }
+
+        /** The narrowest the window may be with every control in sight (the
+            pages' scroll bar is as thick as the tab column's). */
+        int getNarrowestWidth() const
+        {
+            return tabWidth + UnitPanel::narrowestWidth + tabView.getScrollBarThickness();
         }
 
         void resized() override
@@ -589,30 +618,61 @@ void SimulatedRackWindow::closeButtonPressed()
     setMinimised (true);
 }
 
-void SimulatedRackWindow::placeBeside (juce::Component& other)
+void SimulatedRackWindow::placeBeside (juce::Component& mainWindow)
 {
-    auto otherBounds = other.getScreenBounds();
-    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (otherBounds);
-    auto area = display != nullptr ? display->userArea : otherBounds;
-    auto bounds = getBounds();
-    const int gap = 8;
+    const auto mainBounds = mainWindow.getScreenBounds();
+    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (mainBounds);
+    const auto where = placement (display != nullptr ? display->userArea : mainBounds, mainBounds,
+                                  { getWidth(), getHeight() }, getNarrowestWidth());
 
-    // When neither side has room but the screen holds both, the other window
-    // moves aside.
-    if (otherBounds.getRight() + gap + bounds.getWidth() > area.getRight()
-         && otherBounds.getX() - gap - bounds.getWidth() < area.getX()
-         && otherBounds.getWidth() + gap + bounds.getWidth() <= area.getWidth())
-    {
-        otherBounds.setX (area.getX() + (area.getWidth() - otherBounds.getWidth() - gap - bounds.getWidth()) / 2);
-        other.setTopLeftPosition (otherBounds.getPosition());
-    }
+    if (where.main != mainBounds)
+        mainWindow.setTopLeftPosition (where.main.getPosition());
 
-    if (otherBounds.getRight() + gap + bounds.getWidth() <= area.getRight())
-        bounds.setPosition (otherBounds.getRight() + gap, otherBounds.getY());
-    else
-        bounds.setPosition (otherBounds.getX() - gap - bounds.getWidth(), otherBounds.getY());
+    setBounds (where.rack);
+}
 
-    setBounds (bounds.constrainedWithin (area));
+int SimulatedRackWindow::getNarrowestWidth() const
+{
+    auto* content = dynamic_cast<RackContent*> (getContentComponent());
+    return content != nullptr ? content->getNarrowestWidth() : getWidth();
+}
+
+SimulatedRackWindow::Placement SimulatedRackWindow::placement (juce::Rectangle<int> area, juce::Rectangle<int> main,
+                                                               juce::Point<int> rackSize, int narrowest)
+{
+    constexpr int gap = 8;
+    const juce::Rectangle<int> rack (rackSize.x, rackSize.y);
+
+    auto fitsRight = [&] { return main.getRight() + gap + rack.getWidth() <= area.getRight(); };
+    auto fitsLeft  = [&] { return main.getX() - gap - rack.getWidth() >= area.getX(); };
+
+    if (! fitsRight() && ! fitsLeft() && main.getWidth() + gap + rack.getWidth() <= area.getWidth())
+        main.setX (area.getX() + (area.getWidth() - main.getWidth() - gap - rack.getWidth()) / 2);
+
+    if (fitsRight())
+        return { main, rack.withPosition (main.getRight() + gap, main.getY()).constrainedWithin (area) };
+
+    if (fitsLeft())
+        return { main, rack.withPosition (main.getX() - gap - rack.getWidth(), main.getY()).constrainedWithin (area) };
+
+    // The main view's tool column (Rescan to Exit) is its left 120 of 1334
+    // pixels and its bottom row starts 623 of 666 pixels down, in both sizes.
+    // The boxes and file choosers open in the middle of the screen or of the
+    // main window, the widest (a chooser) 600 pixels wide.
+    constexpr int widestDialog = 600;
+    const int clearOfTools = main.getX() + main.getWidth() * 120 / 1334 + gap;
+    const int clearOfDialogs = juce::jmax (area.getCentreX(), main.getCentreX()) + widestDialog / 2 + gap;
+    const int clearBottom = juce::jmin (area.getBottom(), main.getY() + main.getHeight() * 623 / 666 - gap);
+
+    int x = juce::jmax (area.getRight() - rack.getWidth(), clearOfTools, area.getX());
+
+    if (x < clearOfDialogs && area.getRight() - clearOfDialogs >= narrowest)
+        x = clearOfDialogs;
+
+    const int y = juce::jmax (area.getY(), juce::jmin (main.getY(), clearBottom - rack.getHeight()));
+
+    return { main, { x, y, juce::jmin (rack.getWidth(), area.getRight() - x),
+                     juce::jmax (0, juce::jmin (rack.getHeight(), clearBottom - y)) } };
 }
 
 //==============================================================================
@@ -648,10 +708,12 @@ std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::Strin
         auto name = item.containsChar (':') ? item.fromFirstOccurrenceOf (":", false, false) : juce::String();
 
         bool primary = true;
+        juce::String role;
 
         if (typeText.endsWithIgnoreCase ("P") || typeText.endsWithIgnoreCase ("S"))
         {
-            primary = typeText.endsWithIgnoreCase ("P");
+            role = typeText.getLastCharacters (1);
+            primary = role.equalsIgnoreCase ("P");
             typeText = typeText.dropLastCharacters (1);
         }
 
@@ -667,6 +729,13 @@ std::shared_ptr<SimulatedRack> SimulatedRackWindow::buildRack (const juce::Strin
         if (productId == 0)
         {
             error = "unknown unit type \"" + typeText + "\" (use 6460, 6440, 6430, 6420 or 3190)";
+            return {};
+        }
+
+        // Only the 6460 and the 6440 come as a primary and a secondary unit.
+        if (role.isNotEmpty() && productId != type6460 && productId != type6440)
+        {
+            error = "role \"" + role + "\" given to a " + typeText + " (only a 6460 or 6440 is primary or secondary)";
             return {};
         }
 

@@ -24,10 +24,30 @@ public:
 
     void closeButtonPressed() override;
 
-    /** Places the window beside another top-level window: to its right, or
-        to its left when only that side has room; when neither has but the
-        screen holds both, the other window is moved aside. */
-    void placeBeside (juce::Component& other);
+    /** Places the window by the main window, as placement() says, on the
+        screen the main window is on; the main window may be moved aside. */
+    void placeBeside (juce::Component& mainWindow);
+
+    /** The narrowest the window can be with every control laid out in sight. */
+    int getNarrowestWidth() const;
+
+    /** Where the two windows go. */
+    struct Placement
+    {
+        juce::Rectangle<int> main, rack;
+    };
+
+    /** Places a rack window of this size by the main window on a screen of
+        this user area. Beside it where the screen has room: to its right, or
+        to its left when only that side has; when neither has but the screen
+        holds both, the main window moves aside. Otherwise against the
+        screen's right, over the main window's tiles: clear of its tool
+        column on the left (an editor's Start and Home sit there too) and of
+        its bottom row, and, while it can stay at least narrowestRackWidth
+        wide, of the dialogs that open in the middle; smaller where it must
+        be to fit there. */
+    static Placement placement (juce::Rectangle<int> screenArea, juce::Rectangle<int> mainBounds,
+                                juce::Point<int> rackSize, int narrowestRackWidth);
 
     //==============================================================================
     /** The rack the --simulate option builds when it names no units: one of

@@ -383,7 +383,8 @@ TEST (SimulatedRackOption, ReadsRolesNamesAndFirmware)
 
 TEST (SimulatedRackOption, RefusesWhatItCannotRead)
 {
-    for (auto* bad : { "", "7000", "3190:TooLongName", "3190:Bad-Name", "3190@x", "3190@300", "6460X" })
+    for (auto* bad : { "", "7000", "3190:TooLongName", "3190:Bad-Name", "3190@x", "3190@300", "6460X",
+                       "6430P", "6420S:Strip", "3190p@4" })
     {
         juce::String error;
         EXPECT_EQ (SimulatedRackWindow::buildRack (bad, error), nullptr) << bad;

@@ -200,6 +200,69 @@ TEST (SimulatedRackWindowTabs, SteppedKnobsOfThe3190RestOnlyOnTheirSteps)
     EXPECT_EQ (unit.getPotReading (2), 101);
 }
 
+// The fader unit's switches read down the page, one channel a row, at the
+// window's own width and at the narrower one a small screen gives it; every
+// control can be scrolled into sight.
+TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
+{
+    juce::String error;
+    auto rack = SimulatedRackWindow::buildRack ("6440P:FaderA", error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    auto* page = choose (window, "6440 P FaderA");
+    ASSERT_NE (page, nullptr);
+
+    for (int width : { window.getWidth(), 492 })
+    {
+        SCOPED_TRACE ("window " + juce::String (width) + " wide");
+        window.setSize (width, 620);
+        ASSERT_TRUE (pumpUntil ([&] { return page->getViewedComponent()->getWidth() <= page->getMaximumVisibleWidth(); }));
+
+        juce::Rectangle<int> firstCut, firstSolo, above;
+
+        for (int ch = 1; ch <= 16; ++ch)
+        {
+            SCOPED_TRACE ("channel " + juce::String (ch));
+            auto* cut = findNamed<juce::ToggleButton> (*page, "Cut " + juce::String (ch));
+            auto* solo = findNamed<juce::ToggleButton> (*page, "Solo " + juce::String (ch));
+            ASSERT_NE (cut, nullptr);
+            ASSERT_NE (solo, nullptr);
+
+            const auto c = cut->getBounds(), s = solo->getBounds();
+            EXPECT_EQ (c.getY(), s.getY());
+            EXPECT_LE (c.getRight(), s.getX());
+
+            if (ch == 1)
+            {
+                firstCut = c;
+                firstSolo = s;
+            }
+            else
+            {
+                EXPECT_EQ (c.getX(), firstCut.getX());
+                EXPECT_EQ (s.getX(), firstSolo.getX());
+                EXPECT_GE (c.getY(), above.getBottom());
+            }
+
+            above = c;
+        }
+
+        // scrolled to, each control lies wholly in sight
+        for (auto* control : page->getViewedComponent()->getChildren())
+        {
+            if (! control->isVisible())
+                continue;
+
+            page->setViewPosition (control->getPosition());
+            EXPECT_TRUE (page->getViewArea().contains (control->getBounds()))
+                << control->getName() << " at " << control->getBounds().toString();
+        }
+
+        page->setViewPosition (0, 0);
+    }
+}
+
 //==============================================================================
 // The road that misled: Comp Threshold stored at its first step, turned on
 // the rack. Wherever it is turned, the editor shows it as changed until it

@@ -39,6 +39,7 @@ TEST (CommandLine, HelpAndBadArgumentsEndBeforeAnyWindowOrUnit)
         juce::StringArray arguments;
         int status;
         const char* firstErrorLine;     // nullptr: stderr stays empty
+        bool usageFollows = true;       // false: that one line is all of stderr
     };
 
     const Case cases[] =
@@ -49,6 +50,14 @@ TEST (CommandLine, HelpAndBadArgumentsEndBeforeAnyWindowOrUnit)
         { "unknown option after --simulate", { "--simulate", "--verbose" },        2, "VeskRecall: unknown option \"--verbose\"" },
         { "unknown short option",         { "-h" },                                2, "VeskRecall: unknown option \"-h\"" },
         { "stray argument",               { "--simulate", "3190", "6460" },        2, "VeskRecall: unexpected argument \"6460\"" },
+        { "unknown unit type in the list", { "--simulate", "3190,7000" },          2,
+          "VeskRecall: --simulate: unknown unit type \"7000\" (use 6460, 6440, 6430, 6420 or 3190)", false },
+        { "role on a 6430",               { "--simulate", "6460P,6430P" },         2,
+          "VeskRecall: --simulate: role \"P\" given to a 6430 (only a 6460 or 6440 is primary or secondary)", false },
+        { "role on a 6420",               { "--simulate=6420S:Strip" },            2,
+          "VeskRecall: --simulate: role \"S\" given to a 6420 (only a 6460 or 6440 is primary or secondary)", false },
+        { "role on a 3190",               { "--simulate", "3190p@4" },             2,
+          "VeskRecall: --simulate: role \"p\" given to a 3190 (only a 6460 or 6440 is primary or secondary)", false },
     };
 
     // With the test's display the program could open a window; without any,
@@ -83,7 +92,11 @@ TEST (CommandLine, HelpAndBadArgumentsEndBeforeAnyWindowOrUnit)
             {
                 EXPECT_EQ (out, "");
                 EXPECT_EQ (juce::StringArray::fromLines (err)[0], c.firstErrorLine) << err;
-                EXPECT_TRUE (err.endsWith (usage)) << err;
+
+                if (c.usageFollows)
+                    EXPECT_TRUE (err.endsWith (usage)) << err;
+                else
+                    EXPECT_EQ (err, c.firstErrorLine + juce::String ("\n"));
             }
 
             EXPECT_TRUE (leftInHome (program).isEmpty()) << leftInHome (program).joinIntoString (", ");

@@ -11,56 +11,6 @@ namespace
 {
     const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };
 
-    // An Xvfb of the test's own, on a display number no other server holds.
-    struct OwnDisplay
-    {
-        OwnDisplay()
-        {
-            for (int attempt = 0; attempt < 20 && name.isEmpty(); ++attempt)
-            {
-                const int number = 400 + juce::Random::getSystemRandom().nextInt (4000);
-
-                if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
-                    continue;
-
-                pid = ProgramProcess::spawn ({ "Xvfb", ":" + juce::String (number), "-screen", "0", "2560x1440x24",
-                                               "-nolisten", "tcp" }, {});
-
-                if (pid <= 0)
-                    return;
-
-                // it takes connections once its socket is there; it ends at
-                // once when another server took the number meanwhile
-                const auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (number));
-                bool ended = false;
-
-                messageloop::pumpUntil ([&] { return socket.exists() || (ended = ::waitpid (pid, nullptr, WNOHANG) == pid); }, 20000);
-
-                if (ended)
-                    pid = -1;
-                else if (socket.exists())
-                    name = ":" + juce::String (number);
-                else
-                    kill();
-            }
-        }
-
-        ~OwnDisplay()   { kill(); }
-
-        void kill()
-        {
-            if (pid > 0)
-            {
-                ::kill (pid, SIGKILL);
-                ::waitpid (pid, nullptr, 0);
-                pid = -1;
-            }
-        }
-
-        pid_t pid = -1;
-        juce::String name;
-    };
-
     // A display number no X server holds (no lock file, no socket), above
     // the ones OwnDisplay takes.
     juce::String deadDisplay()

@@ -130,6 +130,58 @@ public:
     int waitStatus = 0;
 };
 
+//==============================================================================
+/** An Xvfb of the test's own, with a screen of this size, on a display number
+    no other server holds; its name is empty when none could be started. */
+struct OwnDisplay
+{
+    explicit OwnDisplay (const juce::String& screen = "2560x1440")
+    {
+        for (int attempt = 0; attempt < 20 && name.isEmpty(); ++attempt)
+        {
+            const int number = 400 + juce::Random::getSystemRandom().nextInt (4000);
+
+            if (juce::File ("/tmp/.X" + juce::String (number) + "-lock").exists())
+                continue;
+
+            pid = ProgramProcess::spawn ({ "Xvfb", ":" + juce::String (number), "-screen", "0", screen + "x24",
+                                           "-nolisten", "tcp" }, {});
+
+            if (pid <= 0)
+                return;
+
+            // it takes connections once its socket is there; it ends at
+            // once when another server took the number meanwhile
+            const auto socket = juce::File ("/tmp/.X11-unix/X" + juce::String (number));
+            bool ended = false;
+
+            messageloop::pumpUntil ([&] { return socket.exists() || (ended = ::waitpid (pid, nullptr, WNOHANG) == pid); }, 20000);
+
+            if (ended)
+                pid = -1;
+            else if (socket.exists())
+                name = ":" + juce::String (number);
+            else
+                kill();
+        }
+    }
+
+    ~OwnDisplay()   { kill(); }
+
+    void kill()
+    {
+        if (pid > 0)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+            pid = -1;
+        }
+    }
+
+    pid_t pid = -1;
+    juce::String name;
+};
+
 /** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
     is pressed, to the top-level window of that process with that width
     (WindowClose.cpp: Xlib's names stay out of the JUCE code). False when

@@ -1,0 +1,237 @@
+// Where the "Simulated rack" window goes by the main window: beside it where
+// the screen has room; otherwise clear of the main window's tool column and
+// bottom row (an editor's toolbar sits in the same column) and of the boxes
+// that open in the middle. Checked on a table of screens, and on the real
+// program's windows on screens of their own.
+
+#include "ProgramProcess.h"
+#include "XWindows.h"
+
+#include "RackTest.h"
+
+namespace
+{
+    struct Control
+    {
+        juce::String name;
+        juce::Rectangle<int> bounds;    // in the main window
+    };
+
+    /** What must stay in sight of the main window at its present size: the
+        tool column, the bottom row, and an editor's toolbar and unit list. */
+    std::vector<Control> controlsToKeepInSight (VeskRecall& main)
+    {
+        std::vector<Control> controls;
+
+        for (auto* b : { main.rescanButton.get(), main.loadButton.get(), main.saveButton.get(), main.sizeButton.get(),
+                         main.exitButton.get() })
+            controls.push_back ({ b->getButtonText(), b->getBounds() });
+
+        for (auto* b : { main.scanInfoButton.get(), main.firmwareUpdateButton.get(), main.userManualButton.get() })
+            controls.push_back ({ b->getButtonText(), b->getBounds() });
+
+        controls.push_back ({ "version label", main.versionLabel->getBounds() });
+
+        // the row as a whole, the logo at its right end included
+        const int rowTop = main.scanInfoButton->getY();
+        controls.push_back ({ "bottom row", { 0, rowTop, main.getWidth(), main.getHeight() - rowTop } });
+
+        auto& editor = main.edit3190->framework;
+
+        for (auto* b : { &editor.startButton, &editor.homeButton, &editor.sizeButton, &editor.exitButton })
+            controls.push_back ({ "editor's " + b->getButtonText(), b->getBounds() });
+
+        controls.push_back ({ "editor's unit list", main.edit3190->UnitCombo.getBounds() });
+        return controls;
+    }
+
+    /** The Firmware Update question (centred on the screen) and a file
+        chooser (centred on the active window, the main window). */
+    std::vector<Control> boxesInTheMiddle (juce::Rectangle<int> screen, juce::Rectangle<int> main)
+    {
+        return { { "Firmware Update box", juce::Rectangle<int> (450, 180).withCentre (screen.getCentre()) },
+                 { "file chooser",        juce::Rectangle<int> (600, 500).withCentre (main.getCentre()) } };
+    }
+
+    /** What of these the rack window covers, named. */
+    juce::StringArray covered (juce::Rectangle<int> rack, const std::vector<Control>& controls, juce::Point<int> offset = {})
+    {
+        juce::StringArray names;
+
+        for (auto& c : controls)
+        {
+            if (c.bounds.isEmpty())
+                names.add (c.name + " (not laid out)");
+            else if (rack.intersects (c.bounds + offset))
+                names.add (c.name);
+        }
+
+        return names;
+    }
+
+    juce::Rectangle<int> centredIn (juce::Rectangle<int> screen, int w, int h)
+    {
+        return juce::Rectangle<int> (w, h).withCentre (screen.getCentre());
+    }
+}
+
+//==============================================================================
+class RackPlacement  : public RackTest
+{
+protected:
+    void SetUp() override
+    {
+        startProgram();
+    }
+};
+
+TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMiddle)
+{
+    enum class Where { right, left, over };
+
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> screen;        // its user area
+        juce::Rectangle<int> main;          // where the main window starts
+        Where where;
+        bool mainMoves = false;
+        bool boxesInTheMiddle = true;       // the main window is in the middle, and the boxes with it
+        int rackHeight = 0;                 // 0: the window's own
+    };
+
+    const juce::Rectangle<int> desk (0, 0, 2560, 1440), fullHd (0, 0, 1920, 1080), small (0, 0, 1600, 1000);
+    const juce::Rectangle<int> underAPanel (0, 32, 1920, 1048), justTooNarrow (0, 0, 1940, 1100);
+
+    const Case cases[] =
+    {
+        { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right },
+        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::over },
+        { "1600 x 1000",                          small,         centredIn (small, 1334, 666),         Where::over },
+        { "1920 x 1080 below a 32-pixel panel",   underAPanel,   centredIn (underAPanel, 1334, 666),   Where::over },
+        { "1940 x 1100: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
+        { "2560 x 1440, main window moved right", desk,          { 1200, 300, 1334, 666 },             Where::left, false, false },
+        { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::over },
+        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::over, false, true, 1000 },
+    };
+
+    juce::String error;
+    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+    SimulatedRackWindow window (rack);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const juce::Point<int> rackSize (window.getWidth(), c.rackHeight > 0 ? c.rackHeight : window.getHeight());
+
+        if (program().largeWindow != (c.main.getWidth() == 2001))
+            program().toggleWindowSize();
+
+        ASSERT_EQ (program().getBounds().withZeroOrigin(), c.main.withZeroOrigin());
+
+        const auto placed = SimulatedRackWindow::placement (c.screen, c.main, rackSize, window.getNarrowestWidth());
+        const auto r = placed.rack;
+        SCOPED_TRACE ("rack " + r.toString() + ", main " + placed.main.toString());
+
+        EXPECT_TRUE (c.screen.contains (r));
+        EXPECT_TRUE (c.screen.contains (placed.main));
+        EXPECT_EQ (placed.main != c.main, c.mainMoves);
+        EXPECT_EQ (placed.main.getY(), c.main.getY());
+
+        const auto controls = covered (r, controlsToKeepInSight (program()), placed.main.getPosition());
+        EXPECT_TRUE (controls.isEmpty()) << "covers " << controls.joinIntoString (", ");
+
+        if (c.boxesInTheMiddle)
+        {
+            const auto boxes = covered (r, boxesInTheMiddle (c.screen, placed.main));
+            EXPECT_TRUE (boxes.isEmpty()) << "covers " << boxes.joinIntoString (", ");
+        }
+
+        // all of its own height where the screen has it, and room for its controls
+        if (c.rackHeight == 0)
+        {
+            EXPECT_EQ (r.getHeight(), rackSize.y);
+        }
+
+        EXPECT_GE (r.getHeight(), 500);
+        EXPECT_GE (r.getWidth(), window.getNarrowestWidth());
+
+        switch (c.where)
+        {
+            case Where::right:
+                EXPECT_GT (r.getX(), placed.main.getRight());
+                EXPECT_EQ (r.getBottomRight() - r.getPosition(), rackSize);
+                break;
+
+            case Where::left:
+                EXPECT_LT (r.getRight(), placed.main.getX());
+                EXPECT_EQ (r.getBottomRight() - r.getPosition(), rackSize);
+                break;
+
+            case Where::over:
+                // on the side away from the tool column, against the screen's edge
+                EXPECT_EQ (r.getRight(), c.screen.getRight());
+                EXPECT_TRUE (r.intersects (placed.main));
+                break;
+        }
+    }
+}
+
+//==============================================================================
+// The program's own windows, on screens of the sizes that have no room
+// beside the main window and one that has.
+TEST_F (RackPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInSight)
+{
+    const auto keepInSight = controlsToKeepInSight (program());
+
+    for (auto* screenSize : { "1920x1080", "1600x1000", "2560x1440" })
+    {
+        SCOPED_TRACE (screenSize);
+        OwnDisplay display (screenSize);
+
+        if (display.name.isEmpty())
+            GTEST_SKIP() << "no Xvfb to start";
+
+        ProgramProcess process ({ "--simulate" }, display.name);
+        ASSERT_GT (process.pid, 0);
+
+        // once the scan has found the rack, the windows have long been placed
+        ASSERT_TRUE (messageloop::pumpUntil ([&] { return process.hasThreadStartingWith ({ "Reader6460S" })
+                                                          && ! process.hasThreadStartingWith ({ "Reader3190", "Reader6420", "Reader6430" }); },
+                                             60000))
+            << (process.hasEnded() ? "it ended" : "threads " + process.threadNames().joinIntoString (" "));
+
+        int screenWidth = 0, screenHeight = 0;
+        juce::Rectangle<int> main, rack;
+
+        for (auto& w : shownWindowsOf (process.pid, display.name.toStdString(), screenWidth, screenHeight))
+        {
+            const juce::Rectangle<int> bounds (w.x, w.y, w.width, w.height);
+
+            if (w.title == "VeskRecall")
+                main = bounds;
+            else if (w.title == "Simulated rack")
+                rack = bounds;
+        }
+
+        const juce::Rectangle<int> screen (screenWidth, screenHeight);
+        SCOPED_TRACE ("main " + main.toString() + ", rack " + rack.toString());
+        ASSERT_EQ (main.withZeroOrigin(), juce::Rectangle<int> (1334, 666));
+        ASSERT_FALSE (rack.isEmpty());
+
+        EXPECT_TRUE (screen.contains (rack));
+        EXPECT_TRUE (screen.contains (main));
+
+        const auto controls = covered (rack, keepInSight, main.getPosition());
+        EXPECT_TRUE (controls.isEmpty()) << "covers " << controls.joinIntoString (", ");
+
+        const auto boxes = covered (rack, boxesInTheMiddle (screen, main));
+        EXPECT_TRUE (boxes.isEmpty()) << "covers " << boxes.joinIntoString (", ");
+
+        if (screenWidth >= 1334 + 8 + rack.getWidth())
+        {
+            EXPECT_FALSE (rack.intersects (main)) << "there was room beside it";
+        }
+    }
+}
