@@ -184,6 +184,6 @@ struct OwnDisplay
 
 /** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
     is pressed, to the top-level window of that process with that width
-    (WindowClose.cpp: Xlib's names stay out of the JUCE code). False when
+    (XWindows.cpp: Xlib's names stay out of the JUCE code). False when
     there is no such window. */
 bool requestWindowClose (pid_t pid, unsigned int width);
