@@ -399,11 +399,11 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
     messageloop::pump (200);
     EXPECT_EQ (view.getFramesAsked(), asked);
 
-    // one change: one frame, showing it
-    const auto drawn = view.getLastDrawnFrame().number;
+    // one change: one frame, showing it (a redraw the window system asks
+    // for may still come first and show the old value)
     view.liveValue = 61;
-    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().number > drawn; }, 60000));
-    EXPECT_EQ (view.getLastDrawnFrame().state.liveValue, 61);
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().state.liveValue == 61; }, 60000))
+        << "the change was never drawn";
     messageloop::pump (200);
     EXPECT_EQ (view.getFramesAsked(), asked + 1);
 
