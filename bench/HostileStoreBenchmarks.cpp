@@ -12,6 +12,8 @@
 #include "units/Outboard.h"
 #include "units/SafeFile.h"
 
+#include "tests/HostileStores.h"
+
 #include <algorithm>
 #include <fstream>
 #include <malloc.h>
@@ -20,16 +22,7 @@ namespace bench
 {
     namespace
     {
-        std::string repeated (const std::string& s, size_t times)
-        {
-            std::string out;
-            out.reserve (s.size() * times);
-
-            for (size_t i = 0; i < times; ++i)
-                out += s;
-
-            return out;
-        }
+        using hostilestores::repeated;
 
         using namespace RecallStoreFile;
 
@@ -40,15 +33,15 @@ namespace bench
         {
             const auto elementsEach = (maxElements - 1) / maxSnapshots;
             const auto snapshot = "<VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"" + std::string (maxValueBytes, 'W') + "\"/>"
-                                + repeated ("<a/>", elementsEach - 2) + "</VeskSnapshot>";
-            return "<VeskRecallData>" + repeated (snapshot, maxSnapshots) + "</VeskRecallData>";
+                                + repeated ("<a/>", (int) elementsEach - 2) + "</VeskSnapshot>";
+            return "<VeskRecallData>" + repeated (snapshot, (int) maxSnapshots) + "</VeskRecallData>";
         }
 
         /** One snapshot of as many wrapped unit elements as the element
             bound allows: none of them is a unit of the snapshot. */
         std::string wrappedUnitElements()
         {
-            return "<VeskRecallData><VeskSnapshot>" + repeated ("<a><Vesk6460/></a>", (maxElements - 2) / 2)
+            return "<VeskRecallData><VeskSnapshot>" + repeated ("<a><Vesk6460/></a>", (int) (maxElements - 2) / 2)
                  + "</VeskSnapshot></VeskRecallData>";
         }
 
@@ -68,7 +61,7 @@ namespace bench
                 element += " n" + std::to_string (i) + "=\"" + std::string (valueBytes, '7') + "\"";
 
             element += "/>";
-            return head + repeated (element, count) + tail;
+            return head + repeated (element, (int) count) + tail;
         }
 
         /** As many lines as a text store may hold, each a 6430 record as long
@@ -76,10 +69,10 @@ namespace bench
             holds the model number and the longest name that leaves. */
         std::string longestTextRecords()
         {
-            const auto fields = repeated ("0,", (size_t) maxTextFields - 1);
+            const auto fields = repeated ("0,", maxTextFields - 1);
             const auto nameBytes = (size_t) maxTextLineBytes - 4 - 1 - fields.size();
             const auto line = "6430" + std::string (nameBytes, 'W') + "," + fields + "\r\n";
-            return std::string (textHeader) + "\r\n" + repeated (line, (size_t) maxTextLines);
+            return std::string (textHeader) + "\r\n" + repeated (line, maxTextLines);
         }
 
         // The stores that froze the program before the bounds, each near
@@ -154,12 +147,6 @@ namespace bench
         private:
             size_t before = 0;
         };
-
-        void fail (benchmark::State& state, const std::string& why)
-        {
-            state.SkipWithError (why.c_str());
-            failedOnce();
-        }
 
         /** Load as the button runs it, of one worst store: the file read, the
             models paired (the dialog drawn whole, then accepted as proposed)

@@ -25,14 +25,6 @@ namespace bench
     {
         int failureCount = 0;
 
-        // A benchmark whose work did not happen gives no figure, and the run
-        // ends in failure (the library itself would still exit with 0).
-        void fail (benchmark::State& state, const std::string& why)
-        {
-            state.SkipWithError (why.c_str());
-            ++failureCount;
-        }
-
         bool sessionReady (benchmark::State& state)
         {
             std::string why;
@@ -940,8 +932,9 @@ namespace bench
         registerStartUpBenchmark();
     }
 
-    void failedOnce()
+    void fail (benchmark::State& state, const std::string& why)
     {
+        state.SkipWithError (why.c_str());
         ++failureCount;
     }
 

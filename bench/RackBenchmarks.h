@@ -18,8 +18,9 @@ namespace bench
     /** How many benchmarks reported a figure as slow (their work happened). */
     int slowReports();
 
-    /** Counts one benchmark that found its work not done. */
-    void failedOnce();
+    /** A benchmark whose work did not happen gives no figure, and the run
+        ends in failure (the library itself would still exit with 0). */
+    void fail (benchmark::State& state, const std::string& why);
 
     /** Reports a figure as slow in the benchmark's label (its work happened). */
     void reportSlow (benchmark::State& state, const std::string& what);

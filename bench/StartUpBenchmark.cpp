@@ -151,8 +151,7 @@ namespace bench
 
             if (display == nullptr)
             {
-                state.SkipWithError ("no X display");
-                failedOnce();
+                fail (state, "no X display");
                 return;
             }
 
@@ -167,8 +166,7 @@ namespace bench
 
                 if (! t)
                 {
-                    state.SkipWithError (why.c_str());
-                    failedOnce();
+                    fail (state, why);
                     break;
                 }
 

@@ -202,7 +202,9 @@ TEST (HostileStoreFiles, EachBoundHoldsAtItsValueAndRefusesOnePast)
             EXPECT_EQ (models.size(), past ? 0u : 1u) << what;
 
             if (! past && models.size() == 1)
+            {
                 EXPECT_EQ (models[0]->unitName, bound.name) << what;
+            }
         }
     }
 }

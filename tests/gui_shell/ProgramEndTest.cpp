@@ -3,6 +3,7 @@
 // under it while its readers run, and a display it cannot open at all.
 
 #include "ProgramProcess.h"
+#include "XWindows.h"
 
 #include <gtest/gtest.h>
 

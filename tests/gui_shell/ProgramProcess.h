@@ -182,8 +182,3 @@ struct OwnDisplay
     juce::String name;
 };
 
-/** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
-    is pressed, to the top-level window of that process with that width
-    (XWindows.cpp: Xlib's names stay out of the JUCE code). False when
-    there is no such window. */
-bool requestWindowClose (pid_t pid, unsigned int width);

@@ -17,3 +17,8 @@ struct ShownWindow
 /** The mapped top-level windows of that process on that display, with the
     screen's size; empty when the display cannot be opened. */
 std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& display, int& screenWidth, int& screenHeight);
+
+/** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
+    is pressed, to the top-level window of that process with that width.
+    False when there is no such window. */
+bool requestWindowClose (pid_t pid, unsigned int width);
