@@ -2,10 +2,11 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 namespace xmlreader
@@ -22,6 +23,11 @@ namespace
             XML_SetCharacterDataHandler (parser, characters);
             XML_SetCdataSectionHandler (parser, startCdata, endCdata);
 
+            // Everything else (comments, processing instructions, the XML
+            // declaration, white space outside the root) only shows how far
+            // the parser has got.
+            XML_SetDefaultHandlerExpand (parser, otherMarkup);
+
             // A store has no document type; entities beyond the predefined
             // ones could only come from one.
             XML_SetStartDoctypeDeclHandler (parser, doctype);
@@ -33,8 +39,21 @@ namespace
 
         std::unique_ptr<juce::XmlElement> takeRoot()      { return refused ? nullptr : std::move (root); }
 
+        /** The bytes of input up to the end of the last piece the handlers were given. */
+        size_t bytesHandled() const                       { return handled; }
+
     private:
-        static TreeBuilder& of (void* userData)           { return *static_cast<TreeBuilder*> (userData); }
+        // Every handler comes through here, noting how far the parser got.
+        static TreeBuilder& of (void* userData)
+        {
+            auto& b = *static_cast<TreeBuilder*> (userData);
+            const auto end = XML_GetCurrentByteIndex (b.parser) + XML_GetCurrentByteCount (b.parser);
+
+            if (end > 0)
+                b.handled = std::max (b.handled, (size_t) end);
+
+            return b;
+        }
 
         void refuse()
         {
@@ -102,11 +121,26 @@ namespace
             textOverflowed = true;
         }
 
-        // Every name becomes an identifier in JUCE's one pool, which takes
-        // each new one in time that grows with the pool's size.
-        bool isNewNameTooMany (const XML_Char* name)
+        // Every name becomes an identifier in JUCE's one pool, which looks
+        // through the names before it each time one is asked for; so each is
+        // asked for once, and is bounded in length and number.
+        const juce::Identifier* identifierFor (const XML_Char* name)
         {
-            return names.insert (name).second && names.size() > maxNames;
+            const auto length = std::strlen (name);
+
+            if (length > maxNameBytes)
+                return nullptr;
+
+            nameBytes.assign (name, length);
+            auto known = names.find (nameBytes);
+
+            if (known != names.end())
+                return &known->second;
+
+            if (names.size() == maxNames)
+                return nullptr;
+
+            return &names.emplace (nameBytes, juce::String::fromUTF8 (name, (int) length)).first->second;
         }
 
         static void startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
@@ -135,26 +169,30 @@ namespace
                 return;
             }
 
-            if (b.isNewNameTooMany (name))
+            const auto* tag = b.identifierFor (name);
+
+            if (tag == nullptr)
             {
                 b.refuse();
                 return;
             }
 
-            auto element = std::make_unique<juce::XmlElement> (juce::String::fromUTF8 (name));
+            auto element = std::make_unique<juce::XmlElement> (*tag);
             size_t count = 0;
 
             for (auto** a = attributes; a[0] != nullptr; a += 2)
             {
                 // each attribute set looks through those before it
-                if (++count > maxAttributes || ++b.attributes > maxAttributesInAll || b.isNewNameTooMany (a[0])
-                     || std::strlen (a[1]) > b.limits.maxValueBytes)
+                const auto* attribute = ++count > maxAttributes || ++b.attributes > maxAttributesInAll
+                                     || std::strlen (a[1]) > b.limits.maxValueBytes ? nullptr : b.identifierFor (a[0]);
+
+                if (attribute == nullptr)
                 {
                     b.refuse();
                     return;
                 }
 
-                element->setAttribute (juce::String::fromUTF8 (a[0]), juce::String::fromUTF8 (a[1]));
+                element->setAttribute (*attribute, juce::String::fromUTF8 (a[1]));
             }
 
             auto* raw = element.get();
@@ -243,6 +281,11 @@ namespace
             of (userData).refuse();
         }
 
+        static void otherMarkup (void* userData, const XML_Char*, int)
+        {
+            of (userData);
+        }
+
         static int externalEntity (XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
         {
             return XML_STATUS_ERROR;
@@ -258,9 +301,11 @@ namespace
         const Limits limits;
         std::unique_ptr<juce::XmlElement> root;
         std::vector<OpenElement> open;          // from the root down to the element being read
-        std::unordered_set<std::string> names;
+        std::unordered_map<std::string, juce::Identifier> names;
+        std::string nameBytes;                  // the name being looked up
         std::string text;                       // UTF-8 since the last tag
         size_t nodes = 0, rootChildren = 0, attributes = 0;
+        size_t handled = 0;
         bool textOverflowed = false;            // text went past its bound, all of it white space
         bool inCdata = false;
         bool refused = false;
@@ -300,8 +345,28 @@ std::unique_ptr<juce::XmlElement> parse (const void* data, size_t size, const Li
 
     TreeBuilder builder (parser.get(), limits);
 
-    if (XML_Parse (parser.get(), static_cast<const char*> (data), (int) size, XML_TRUE) != XML_STATUS_OK)
-        return {};
+    // Fed in pieces that reach maxMarkupBytes past the end of what the
+    // handlers last saw: a piece of markup that long and still not whole is
+    // refused before expat gathers the rest of it. (A piece of markup cut at
+    // a piece's end is scanned again from its start with the next one, so
+    // the pieces are no shorter than the bound allows.)
+    const auto* bytes = static_cast<const char*> (data);
+
+    for (size_t fed = 0; fed < size;)
+    {
+        const auto pending = fed - std::min (fed, builder.bytesHandled());
+
+        if (pending >= maxMarkupBytes)
+            return {};
+
+        const auto piece = std::min (size - fed, maxMarkupBytes - pending);
+        const bool isFinal = fed + piece == size;
+
+        if (XML_Parse (parser.get(), bytes + fed, (int) piece, isFinal ? XML_TRUE : XML_FALSE) != XML_STATUS_OK)
+            return {};
+
+        fed += piece;
+    }
 
     return builder.takeRoot();
 }

@@ -75,6 +75,137 @@ namespace bench
             return std::string (textHeader) + "\r\n" + repeated (line, maxTextLines);
         }
 
+        /** U+4E00 + i, in UTF-8. */
+        std::string character (int i)
+        {
+            const auto c = (juce::juce_wchar) (0x4e00 + i);
+            return juce::String::charToString (c).toStdString();
+        }
+
+        // Of the names a store may still use beside its own five (the root,
+        // the snapshot, the unit, Model and Name) and the unit's element.
+        constexpr int namesLeft = (int) xmlreader::maxNames - 5;
+
+        std::string oneUnitBeside (const std::string& elements)
+        {
+            return "<VeskRecallData><VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"W\"/>" + elements
+                 + "</VeskSnapshot></VeskRecallData>";
+        }
+
+        /** As many empty elements as the element bound allows, named in turn
+            with the names `nameOf` gives for 0 to namesLeft - 1. */
+        template <typename NameOf>
+        std::string elementsNamed (NameOf nameOf)
+        {
+            std::string elements;
+
+            for (int i = 0; i < (int) maxElements - 3; ++i)
+                elements += "<" + nameOf (i % namesLeft) + "/>";
+
+            return oneUnitBeside (elements);
+        }
+
+        /** The longest names: U+4E00 + i as often as fits, then 'a's. */
+        std::string longNameOfOneCharacter (int i, size_t bytes)
+        {
+            return repeated (character (i), (int) bytes / 3) + std::string (bytes % 3, 'a');
+        }
+
+        /** The longest names, the same but for their last four bytes. */
+        std::string longNameSharingAPrefix (int i, size_t bytes)
+        {
+            const auto n = std::to_string (1000 + i);
+            return std::string (bytes - n.size(), 'p') + n;
+        }
+
+        std::string namesOfOneCharacter()
+        {
+            return elementsNamed ([] (int i) { return longNameOfOneCharacter (i, xmlreader::maxNameBytes); });
+        }
+
+        std::string namesSharingAPrefix()
+        {
+            return elementsNamed ([] (int i) { return longNameSharingAPrefix (i, xmlreader::maxNameBytes); });
+        }
+
+        /** Elements of the most attributes, as many as the document may hold
+            and the file bound leaves room for, each attribute named with one
+            of the longest names that share a prefix. */
+        std::string attributeNamesOfBytes (size_t bytes)
+        {
+            const auto empty = oneUnitBeside ({});
+            const auto elementBytes = 4 + xmlreader::maxAttributes * (bytes + 4);   // "<a/>" and ' name=""' each
+            const auto count = std::min ((xmlreader::maxAttributesInAll - 2) / xmlreader::maxAttributes,
+                                         (maxStoreBytes - empty.size()) / elementBytes);
+            std::string elements;
+            int name = 0;
+
+            for (size_t e = 0; e < count; ++e)
+            {
+                elements += "<a";
+
+                for (size_t i = 0; i < xmlreader::maxAttributes; ++i, name = (name + 1) % (namesLeft - 1))
+                    elements += " " + longNameSharingAPrefix (name, bytes) + "=\"\"";
+
+                elements += "/>";
+            }
+
+            return oneUnitBeside (elements);
+        }
+
+        std::string longAttributeNames()        { return attributeNamesOfBytes (xmlreader::maxNameBytes); }
+
+        /** One start tag of as many short attributes as fit in `bytes`. */
+        std::string tagOfAttributes (size_t bytes)
+        {
+            const std::string head = "<VeskRecallData><VeskSnapshot><a";
+            const std::string tail = "/></VeskSnapshot></VeskRecallData>";
+            std::string tag = head;
+
+            for (int i = 0; tag.size() + tail.size() + 12 <= bytes; ++i)
+                tag += " a" + std::to_string (i) + "=\"\"";
+
+            return tag + tail;
+        }
+
+        /** One start tag as long as the markup bound lets expat take in
+            whole: it gathers and hashes all of it before the attribute bound
+            refuses it. */
+        std::string tagAtTheMarkupBound()
+        {
+            return tagOfAttributes (xmlreader::maxMarkupBytes + 30);   // the bound counts from "<a"
+        }
+
+        std::string tagOfAllAttributes()        { return tagOfAttributes (maxStoreBytes - 1); }
+
+        // The same shapes past the name bound, each as large as the file bound allows.
+        std::string longNamesOfOneCharacter()
+        {
+            std::string elements;
+
+            for (int i = 0; i < 1019; ++i)
+                elements += "<" + repeated (character (i), 5485) + "/>";
+
+            return oneUnitBeside (elements);
+        }
+
+        std::string longNamesSharingAPrefix()
+        {
+            std::string elements;
+
+            for (int i = 0; i < 1000; ++i)
+                elements += "<" + longNameSharingAPrefix (i, 16000) + "/>";
+
+            return oneUnitBeside (elements);
+        }
+
+        std::string attributeNamesPastTheBound()   { return attributeNamesOfBytes (xmlreader::maxNameBytes + 1); }
+
+        std::string oneLongElementName()
+        {
+            return oneUnitBeside ("<" + std::string (maxStoreBytes - 200, 'n') + "/>");
+        }
+
         // The stores that froze the program before the bounds, each near
         // the file bound: refused now, at the cost of reading up to the bound.
         std::string twoLongNames()
@@ -109,6 +240,15 @@ namespace bench
             { "WrappedUnitElements",  "Wrapped.xml",    wrappedUnitElements,  0,                    false },
             { "MostAttributes",       "Attributes.xml", mostAttributes,       1,                    true },
             { "LongestTextRecords",   "Records.txt",    longestTextRecords,   (size_t) maxTextLines, true },
+            { "NamesOfOneCharacter",  "Han.xml",        namesOfOneCharacter,  1,                    true },
+            { "NamesSharingAPrefix",  "Prefix.xml",     namesSharingAPrefix,  1,                    true },
+            { "LongAttributeNames",   "AttributeNames.xml", longAttributeNames, 1,                  true },
+            { "Refused/TagAtTheMarkupBound",     "Tag1MB.xml",   tagAtTheMarkupBound,     0, false, true },
+            { "Refused/TagOfAllAttributes",      "Tag16MB.xml",  tagOfAllAttributes,      0, false, true },
+            { "Refused/LongNamesOfOneCharacter", "Han16MB.xml",  longNamesOfOneCharacter, 0, false, true },
+            { "Refused/LongNamesSharingAPrefix", "Prefix16MB.xml", longNamesSharingAPrefix, 0, false, true },
+            { "Refused/AttributeNamesPastTheBound", "AttributeNames129.xml", attributeNamesPastTheBound, 0, false, true },
+            { "Refused/OneLongElementName",      "Name16MB.xml", oneLongElementName,      0, false, true },
             { "Refused/TwoLongNames",          "TwoNames.xml", twoLongNames,            0, false, true },
             { "Refused/ManyWrappedUnitElements", "Wrapped930k.xml", manyWrappedUnitElements, 0, false, true },
             { "Refused/LineOfCommas",          "Commas.txt",   lineOfCommas,            0, false, true },

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/RecallStoreFile.h"
+#include "app/XmlReader.h"
 
 #include <string>
 #include <vector>
@@ -87,9 +88,34 @@ namespace hostilestores
         return "6430" + name + "," + repeated ("0,", numFields - 1) + tail;
     }
 
+    /** A name of `bytes` UTF-8 bytes: U+4E00 as often as fits, then 'a's. */
+    inline std::string nameOfBytes (size_t bytes)
+    {
+        return repeated ("\xe4\xb8\x80", (int) bytes / 3) + std::string (bytes % 3, 'a');
+    }
+
+    /** The largest start tag the other bounds allow (the most attributes,
+        each with the longest name and value), padded with white space to
+        `bytes` in all. */
+    inline std::string startTagOfBytes (size_t bytes)
+    {
+        std::string tag = "<a";
+
+        for (size_t i = 0; i < xmlreader::maxAttributes; ++i)
+        {
+            const auto n = "n" + std::to_string (i);
+            tag += " " + std::string (xmlreader::maxNameBytes - n.size(), 'x') + n + "=\""
+                 + std::string (RecallStoreFile::maxValueBytes, 'v') + "\"";
+        }
+
+        return tag + std::string (bytes - tag.size() - 2, ' ') + "/>";
+    }
+
     inline std::vector<Bound> bounds()
     {
         using namespace RecallStoreFile;
+        using xmlreader::maxNameBytes;
+        using xmlreader::maxMarkupBytes;
         const auto elements = (int) maxElements - 3;         // beside the root, the snapshot and the unit
         const auto header = std::string (textHeader) + "\r\n";
         const auto record = record6430 ("Vox");
@@ -105,6 +131,18 @@ namespace hostilestores
                                                std::string (maxValueBytes, 'N') },
             { "text element bytes", "Text.xml", oneUnitXml (std::string (maxTextBytes, 't')),
                                                oneUnitXml (std::string (maxTextBytes + 1, 't')), "Vox" },
+            { "element name bytes", "ElementName.xml", oneUnitXml ("<" + nameOfBytes (maxNameBytes) + "/>"),
+                                               oneUnitXml ("<" + nameOfBytes (maxNameBytes + 1) + "/>"), "Vox" },
+            { "attribute name bytes", "AttributeName.xml", oneUnitXml ("<a " + nameOfBytes (maxNameBytes) + "=\"\"/>"),
+                                               oneUnitXml ("<a " + nameOfBytes (maxNameBytes + 1) + "=\"\"/>"), "Vox" },
+            // a piece of markup is as long as the parser takes in before a handler sees it
+            { "start tag bytes", "Tag.xml",    oneUnitXml (startTagOfBytes (maxMarkupBytes)),
+                                               oneUnitXml (startTagOfBytes (maxMarkupBytes + 1)), "Vox" },
+            { "comment bytes", "Comment.xml",  oneUnitXml ("<!--" + std::string (maxMarkupBytes - 7, 'c') + "-->"),
+                                               oneUnitXml ("<!--" + std::string (maxMarkupBytes - 6, 'c') + "-->"), "Vox" },
+            { "processing instruction bytes", "Instruction.xml",
+                                               oneUnitXml ("<?p " + std::string (maxMarkupBytes - 6, 'i') + "?>"),
+                                               oneUnitXml ("<?p " + std::string (maxMarkupBytes - 5, 'i') + "?>"), "Vox" },
             { "text store lines", "Lines.txt", header + record + repeated ("\r\n", maxTextLines),
                                                header + record + repeated ("\r\n", maxTextLines + 1), "Vox" },
             { "text store line bytes", "Long.txt", header + recordOfLength (maxTextLineBytes) + "\r\n",

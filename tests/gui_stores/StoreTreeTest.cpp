@@ -2,6 +2,7 @@
 // by element: for every store the program writes, in each encoding and line
 // end a store may reach us in, and for the stores kept with the tests.
 #include "app/RecallStoreFile.h"
+#include "app/XmlReader.h"
 #include "StoreFixtures.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ TEST (StoreTree, EveryStoreTheProgramWritesReadsBackToTheSameTreeInEveryEncoding
 
     struct Variant { const char* what; std::string bytes; };
 
-    const Variant variants[] =
+    std::vector<Variant> variants =
     {
         { "UTF-8 as written",           asWritten },
         { "UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + asWritten },
@@ -119,6 +120,35 @@ TEST (StoreTree, EveryStoreTheProgramWritesReadsBackToTheSameTreeInEveryEncoding
         { "UTF-16 little-endian",       utf16 (text, false) },
         { "UTF-16 big-endian",          utf16 (text, true) },
     };
+
+    // The reader hands expat the bytes in pieces, the first as long as a
+    // piece of markup may be (xmlreader::maxMarkupBytes): a comment after the
+    // declaration moves the first piece's end into a character, a reference
+    // and a tag, in the store as written and with its names' characters
+    // written out in UTF-8.
+    const auto literal = text.replace ("&#252;", "\xc3\xbc").replace ("&#223;", "\xc3\x9f")
+                             .replace ("&#26085;", "\xe6\x97\xa5").toStdString();
+    const auto afterDeclaration = asWritten.find ("\r\n") + 2;
+
+    struct Split { const char* what; const std::string& store; std::string at; };
+
+    const Split splits[] =
+    {
+        { "a piece ending in a character reference", asWritten, "26085;" },
+        { "a piece ending in an entity reference", asWritten, "mp;amp;" },
+        { "a piece ending in a tag name", asWritten, "6430" },
+        { "a piece ending after a character's first byte", literal, "\x97\xa5" },
+        { "a piece ending after a character's second byte", literal, "\xa5" },
+        { "a piece ending in a two-byte character", literal, "\xbc" },
+    };
+
+    for (auto& split : splits)
+    {
+        const auto at = split.store.find (split.at);
+        ASSERT_NE (at, std::string::npos) << split.what;
+        const auto comment = "<!--" + std::string (xmlreader::maxMarkupBytes - at - 7, 'c') + "-->";
+        variants.push_back ({ split.what, split.store.substr (0, afterDeclaration) + comment + split.store.substr (afterDeclaration) });
+    }
 
     for (auto& v : variants)
     {
