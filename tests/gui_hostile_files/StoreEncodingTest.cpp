@@ -58,3 +58,45 @@ TEST (HostileStoreFiles, TextRecordsInACodePageReadAsLatin1)
         }
     }
 }
+
+// What is not UTF-8 by RFC 3629 is read byte by byte as Latin-1, however
+// close it comes to a real sequence; the edges of every real length are
+// kept as they are.
+TEST (HostileStoreFiles, OnlyStrictUtf8IsReadAsUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string nameBytes;
+        std::string name;    // UTF-8 of what the program reads
+    };
+
+    const Case cases[] =
+    {
+        { "overlong NUL",                   "\xc0\x80",             "\xc3\x80\xc2\x80" },
+        { "overlong two-byte lead C1",      "\xc1\xbf",             "\xc3\x81\xc2\xbf" },
+        { "overlong three-byte form",       "\xe0\x80\x80",         "\xc3\xa0\xc2\x80\xc2\x80" },
+        { "overlong four-byte form",        "\xf0\x8f\xbf\xbf",     "\xc3\xb0\xc2\x8f\xc2\xbf\xc2\xbf" },
+        { "surrogate U+D800",               "\xed\xa0\x80",         "\xc3\xad\xc2\xa0\xc2\x80" },
+        { "past U+10FFFF",                  "\xf4\x90\x80\x80",     "\xc3\xb4\xc2\x90\xc2\x80\xc2\x80" },
+        { "five-byte lead",                 "\xf8\x88\x80\x80\x80", "\xc3\xb8\xc2\x88\xc2\x80\xc2\x80\xc2\x80" },
+        { "stray continuation byte",        "\x80",                 "\xc2\x80" },
+        { "lead byte cut by the comma",     "\xe2\x82",             "\xc3\xa2\xc2\x82" },
+
+        { "smallest two-byte form U+0080",  "\xc2\x80",             "\xc2\x80" },
+        { "largest two-byte form U+07FF",   "\xdf\xbf",             "\xdf\xbf" },
+        { "smallest three-byte form U+0800","\xe0\xa0\x80",         "\xe0\xa0\x80" },
+        { "last before surrogates U+D7FF",  "\xed\x9f\xbf",         "\xed\x9f\xbf" },
+        { "first after surrogates U+E000",  "\xee\x80\x80",         "\xee\x80\x80" },
+        { "euro sign U+20AC",               "\xe2\x82\xac",         "\xe2\x82\xac" },
+        { "smallest four-byte form U+10000","\xf0\x90\x80\x80",     "\xf0\x90\x80\x80" },
+        { "largest code point U+10FFFF",    "\xf4\x8f\xbf\xbf",     "\xf4\x8f\xbf\xbf" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto models = readText ("Vesk Recall Data\r\n" + record6430 ("6430A" + c.nameBytes + "b") + "\r\n");
+        ASSERT_EQ (models.size(), 1u) << c.what;
+        EXPECT_EQ (models[0]->unitName, "A" + c.name + "b") << c.what;
+    }
+}
