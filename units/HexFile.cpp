@@ -61,6 +61,16 @@ namespace
         while (! line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.pop_back();
     }
+
+    // What tools and old copies leave after the end record: blanks, NUL
+    // padding to a block, a DOS end-of-file mark (0x1A), a form feed.
+    bool isPadding (const std::string& line)
+    {
+        return std::all_of (line.begin(), line.end(), [] (char c)
+        {
+            return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\0' || c == '\x1a';
+        });
+    }
 }
 
 //==============================================================================
@@ -151,7 +161,7 @@ bool HexFile::readHexRecords()
         std::string line (buffer, lastLine ? extracted : extracted - 1);   // without the '\n'
         trimLineEnd (line);
 
-        if (line.empty())
+        if (line.empty() || (endOfFileSeen && isPadding (line)))
         {
             if (lastLine)
                 break;

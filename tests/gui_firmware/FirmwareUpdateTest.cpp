@@ -472,6 +472,25 @@ TEST_F (FirmwareFixture, DataUnderASegmentBaseInside64KIsFlashedWithTheRest)
     expectEachRecordOnceInOrder (unit, *firmware);
 }
 
+// A file with a DOS end-of-file mark and NUL padding after its end record,
+// as older tools and copies leave them, is flashed as its records say.
+TEST_F (FirmwareFixture, PaddingAfterTheEndRecordIsFlashedAsTheFileWithoutIt)
+{
+    const std::vector<int> bytes { 0x11, 0x22, 0x33, 0x44 };
+    auto& unit = prepare3190 ({ hexRecord (0, 0x1100, bytes), ":00000001FF", "\x1a", std::string (32, '\0') + "\f" },
+                              Found::inUpgradeMode);
+
+    pressFirmwareUpdate();
+
+    EXPECT_FALSE (dialogs.texts().contains ("Firmware File Rejected"));
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_TRUE (state.isFinished());
+
+    const std::map<juce::uint16, juce::uint8> expected { { 0x1100, 0x11 }, { 0x1101, 0x22 }, { 0x1102, 0x33 }, { 0x1103, 0x44 } };
+    EXPECT_EQ (state.getWrittenImage(), expected);
+}
+
 // A FIFO chosen as the firmware file is refused at once; nothing reaches the unit.
 TEST_F (FirmwareFixture, AFifoChosenAsTheFirmwareFileIsRefusedWithoutWaiting)
 {

@@ -168,7 +168,16 @@ INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
                    { record (0x04, 0, { 0x00, 0x30 }), dataRecord (0x0000, bytesFor (0x7777)),
                      record (0x04, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 },
     AcceptedCase { "extended segment address 0",
-                   { record (0x02, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 }),
+                   { record (0x02, 0, { 0x00, 0x00 }), dataRecord (0x1100, bytesFor (0x1100)), endOfFile }, "\n", 1 },
+    // what follows the end record in files that went through other tools
+    AcceptedCase { "a DOS end-of-file mark after the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\n\x1a" }, "", 1 },
+    AcceptedCase { "NUL padding after the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\n" + std::string (64, '\0') }, "", 1 },
+    AcceptedCase { "a form feed after the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, "\f" }, "\n", 1 },
+    AcceptedCase { "CRLF lines of mixed padding after the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string ("\0\0 \f\x1a\t", 6), "\x1a" }, "\r\n", 1 }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST (HexFile, LastLineWithoutLineEndIsRead)
@@ -276,6 +285,14 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
                   { good, endOfFile, "", record (0x04, 0, { 0x00, 0x00 }), dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
                   "Line 4 holds data after the end-of-file record" },
     RefusedCase { "a second end record", { good, endOfFile, endOfFile }, "Line 3 holds data after the end-of-file record" },
+    // padding is skipped, but what comes after it is still read
+    RefusedCase { "two files joined with a DOS end-of-file mark between them",
+                  { good, endOfFile, "\x1a" + dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
+                  "Line 3 holds data after the end-of-file record" },
+    RefusedCase { "a record after padding", { good, endOfFile, std::string (16, '\0'), "\f", dataRecord (0x1200, bytesFor (0x1200)) },
+                  "Line 5 holds data after the end-of-file record" },
+    RefusedCase { "text after a DOS end-of-file mark", { good, endOfFile, "\x1a", "checksum list follows" },
+                  "Line 4 holds data after the end-of-file record" },
     RefusedCase { "an end-of-file record that carries a data byte", { good, ":01000001AA54", dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
                   "Line 2 is an end-of-file record that carries data" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
