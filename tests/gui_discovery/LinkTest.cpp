@@ -268,13 +268,32 @@ protected:
     }
 };
 
+// A tick that finds no reply newer than the last asks the unit again, as it
+// should when a reader was held up; so the test gives the link its ticks
+// itself, each once both readers hold a reply the link has not yet seen
+// (as a machine with time to spare would), and then no tick may renew.
 TEST_F (LinkThroughHidApi, StreamingUnitsGetNoRenewedRequestWhileTheMainViewIsIdle)
 {
     settle();
+    main->stopTimer (VeskRecall::linkTimerId);
 
-    // the link's ticks for two seconds, as its own timer counts them
-    messageloop::pumpPeriods (2000 / 20, 20);
-    EXPECT_GT (main->roleReaders[0]->getReplyInterval(), 0) << "the main view was not idle";
+    const auto newReplies = [this]
+    {
+        return main->roleReaders[0]->getReplyCounter() != main->linkReplyCounters[0]
+            && main->roleReaders[2]->getReplyCounter() != main->linkReplyCounters[1];
+    };
+
+    // two seconds of the link's ticks
+    for (int tick = 0; tick < 2000 / 100; ++tick)
+    {
+        pump (100);
+        ASSERT_TRUE (pumpUntil (newReplies)) << "tick " << tick;
+        main->linkCutSoloSwitches();
+        EXPECT_GT (main->roleReaders[0]->getReplyInterval(), 0) << "the readers wake for every report while the main view is idle";
+    }
+
+    ASSERT_TRUE (pumpUntil ([this] { return main->roleReaders[0]->getQueuedPacketCount() == 0
+                                         && main->roleReaders[2]->getQueuedPacketCount() == 0; }));
 
     for (auto* unit : std::initializer_list<SimulatedUnit*> { &mixer(), &faders() })
     {
