@@ -395,6 +395,7 @@ namespace bench
 
             m.storeFileChooser = chooser;
             s.answerPairingWith ({});
+            const auto boxes = s.modalsAnswered() - modalsBefore;
             s.forgetModalsAfter (modalsBefore);   // the boxes the pairing shows are expected
             s.pairedWithStore = false;
 
@@ -412,6 +413,8 @@ namespace bench
 
             state.counters["read_ms"] = readSeconds / n * 1000.0;
             state.counters["peak_MiB"] = peak;
+            // the message boxes each load opened, the pairing dialog aside
+            state.counters["boxes"] = (double) (boxes - (size_t) dialogs) / n;
 
             if (worst.opensDialog)
             {
