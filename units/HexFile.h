@@ -39,7 +39,8 @@ struct HexRecord
     record wrote, lying anywhere else outside program memory or past the
     32-bit address space, a record type it doesn't know, an end-of-file record
     that carries data, a file that ends without its end-of-file record or goes
-    on after it (two files joined), an image with no record to send or one
+    on after it (two files joined; padding after it, lines of blanks, NULs,
+    0x1A or form feeds, is skipped), an image with no record to send or one
     whose erase block count doesn't fit its byte. Then getProblem() says why and records is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
