@@ -22,6 +22,8 @@ namespace bench
 {
     namespace
     {
+        using hostilestores::nameOfBytes;
+        using hostilestores::oneUnitXml;
         using hostilestores::repeated;
 
         using namespace RecallStoreFile;
@@ -86,12 +88,6 @@ namespace bench
         // the snapshot, the unit, Model and Name) and the unit's element.
         constexpr int namesLeft = (int) xmlreader::maxNames - 5;
 
-        std::string oneUnitBeside (const std::string& elements)
-        {
-            return "<VeskRecallData><VeskSnapshot><Vesk6420 Model=\"6420\" Name=\"W\"/>" + elements
-                 + "</VeskSnapshot></VeskRecallData>";
-        }
-
         /** As many empty elements as the element bound allows, named in turn
             with the names `nameOf` gives for 0 to namesLeft - 1. */
         template <typename NameOf>
@@ -102,16 +98,10 @@ namespace bench
             for (int i = 0; i < (int) maxElements - 3; ++i)
                 elements += "<" + nameOf (i % namesLeft) + "/>";
 
-            return oneUnitBeside (elements);
+            return oneUnitXml (elements);
         }
 
-        /** The longest names: U+4E00 + i as often as fits, then 'a's. */
-        std::string longNameOfOneCharacter (int i, size_t bytes)
-        {
-            return repeated (character (i), (int) bytes / 3) + std::string (bytes % 3, 'a');
-        }
-
-        /** The longest names, the same but for their last four bytes. */
+        /** Names of `bytes` bytes that differ only in their last four. */
         std::string longNameSharingAPrefix (int i, size_t bytes)
         {
             const auto n = std::to_string (1000 + i);
@@ -120,7 +110,7 @@ namespace bench
 
         std::string namesOfOneCharacter()
         {
-            return elementsNamed ([] (int i) { return longNameOfOneCharacter (i, xmlreader::maxNameBytes); });
+            return elementsNamed ([] (int i) { return nameOfBytes (xmlreader::maxNameBytes, character (i)); });
         }
 
         std::string namesSharingAPrefix()
@@ -133,7 +123,7 @@ namespace bench
             of the longest names that share a prefix. */
         std::string attributeNamesOfBytes (size_t bytes)
         {
-            const auto empty = oneUnitBeside ({});
+            const auto empty = oneUnitXml ({});
             const auto elementBytes = 4 + xmlreader::maxAttributes * (bytes + 4);   // "<a/>" and ' name=""' each
             const auto count = std::min ((xmlreader::maxAttributesInAll - 2) / xmlreader::maxAttributes,
                                          (maxStoreBytes - empty.size()) / elementBytes);
@@ -150,7 +140,7 @@ namespace bench
                 elements += "/>";
             }
 
-            return oneUnitBeside (elements);
+            return oneUnitXml (elements);
         }
 
         std::string longAttributeNames()        { return attributeNamesOfBytes (xmlreader::maxNameBytes); }
@@ -186,7 +176,7 @@ namespace bench
             for (int i = 0; i < 1019; ++i)
                 elements += "<" + repeated (character (i), 5485) + "/>";
 
-            return oneUnitBeside (elements);
+            return oneUnitXml (elements);
         }
 
         std::string longNamesSharingAPrefix()
@@ -196,14 +186,14 @@ namespace bench
             for (int i = 0; i < 1000; ++i)
                 elements += "<" + longNameSharingAPrefix (i, 16000) + "/>";
 
-            return oneUnitBeside (elements);
+            return oneUnitXml (elements);
         }
 
         std::string attributeNamesPastTheBound()   { return attributeNamesOfBytes (xmlreader::maxNameBytes + 1); }
 
         std::string oneLongElementName()
         {
-            return oneUnitBeside ("<" + std::string (maxStoreBytes - 200, 'n') + "/>");
+            return oneUnitXml ("<" + std::string (maxStoreBytes - 200, 'n') + "/>");
         }
 
         // The stores that froze the program before the bounds, each near

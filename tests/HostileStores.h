@@ -88,10 +88,11 @@ namespace hostilestores
         return "6430" + name + "," + repeated ("0,", numFields - 1) + tail;
     }
 
-    /** A name of `bytes` UTF-8 bytes: U+4E00 as often as fits, then 'a's. */
-    inline std::string nameOfBytes (size_t bytes)
+    /** A name of `bytes` UTF-8 bytes: the character (U+4E00 unless given)
+        as often as fits, then 'a's. */
+    inline std::string nameOfBytes (size_t bytes, const std::string& character = "\xe4\xb8\x80")
     {
-        return repeated ("\xe4\xb8\x80", (int) bytes / 3) + std::string (bytes % 3, 'a');
+        return repeated (character, (int) (bytes / character.size())) + std::string (bytes % character.size(), 'a');
     }
 
     /** The largest start tag the other bounds allow (the most attributes,
