@@ -1,5 +1,9 @@
 #include "app/SimulatedRackWindow.h"
 
+#include "editors/Vesk3190Edit.h"
+#include "editors/Vesk6420Edit.h"
+#include "editors/Vesk6430Edit.h"
+#include "editors/Vesk6460Edit.h"
 #include "sim/Sim3190.h"
 #include "sim/Sim6420.h"
 #include "sim/Sim6430.h"
@@ -12,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -84,19 +89,19 @@ namespace
 
     Controls controlsFor (Sim3190& u)
     {
-        static const char* const potNames[] = { "Limit Level", "Limit Recovery", "Fast Attack", "Comp Ratio",
-                                                "Comp Threshold", "Gain Makeup", "Comp Recovery", "Meter" };
-        static const char* const switchNames[] = { "Lim Fast Attack", "Limiter In", "Compressor In",
-                                                   "Meter In", "Meter Link" };
+        // as the switch caps read on the panel
+        static const char* const switchNames[] = { "FAST", "LIMIT IN", "COMP IN", "METER IN", "LINK" };
         Controls c;
 
         for (int i = 0; i < Sim3190::numPots; ++i)
         {
+            const auto name = Vesk3190Edit::potLegendText (i);
+
             // A stepped knob rests only on its steps, as the real switch does:
             // a reading between two of them would be no position at all.
             if (C3190::restingReading (i, 0) >= 0)
             {
-                c.push_back (pot (potNames[i], [&u, i] { return nearestStep (i, u.getPotReading (i)); },
+                c.push_back (pot (name, [&u, i] { return nearestStep (i, u.getPotReading (i)); },
                                   [&u, i] (int step)
                                   {
                                       if (const int reading = C3190::restingReading (i, step); reading >= 0)
@@ -107,7 +112,7 @@ namespace
             }
             else
             {
-                c.push_back (pot (potNames[i], [&u, i] { return (int) u.getPotReading (i); },
+                c.push_back (pot (name, [&u, i] { return (int) u.getPotReading (i); },
                                   [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
             }
         }
@@ -122,19 +127,41 @@ namespace
     {
         Controls c;
 
+        // The dynamics section has a THRESHOLD and a RELEASE in each of its
+        // two rows: the row tells them apart, as on the panel the editor shows.
+        auto nameOf = [] (int i)
+        {
+            const auto legend = Vesk6420Edit::potLegendText (i);
+
+            for (int other = 0; other < Sim6420::numPots; ++other)
+                if (other != i && Vesk6420Edit::potLegendText (other) == legend)
+                    return legend + (i < other ? " (upper)" : " (lower)");
+
+            return legend;
+        };
+
         for (int i = 0; i < Sim6420::numPots; ++i)
-            c.push_back (pot ("Pot " + juce::String (i + 1), [&u, i] { return (int) u.getPot (i); },
+            c.push_back (pot (nameOf (i), [&u, i] { return (int) u.getPot (i); },
                               [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
+
+        // The switches by byte and bit, as the panel's caps and LEDs read;
+        // the two FASTs by the knob each sits beside, SHELF and HI Q by band.
+        static const char* const switchNames[3][8] =
+        {
+            { "-20dB", "48V", nullptr, "PHASE", "FLT SC", "HPF", "LPF", "EXP" },
+            { "HARD", "KEY", "LINK", "FAST (RANGE)", "FAST (RATIO)", "INV", "AUTO", "DYN" },
+            { "EQ", "EQ SC", nullptr, "HI Q (LF)", "SHELF (LF)", "HI Q (HF)", "SHELF (HF)", "INS" }
+        };
 
         for (int which = 0; which < 3; ++which)
         {
             for (int bit = 0; bit < 8; ++bit)
             {
-                if (bit == 2 && which != 1)
+                if (switchNames[which][bit] == nullptr)
                     continue;   // carries no switch
 
                 const auto mask = (juce::uint8) (1 << bit);
-                c.push_back (toggle ("Switch " + juce::String::charToString ((juce::juce_wchar) ('A' + which)) + juce::String (bit),
+                c.push_back (toggle (switchNames[which][bit],
                                      [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
                                      [&u, which, mask] (int v)
                                      {
@@ -144,14 +171,14 @@ namespace
             }
         }
 
-        c.push_back (toggle ("Input to Meter", [&u] { return u.getInputToMeter() ? 1 : 0; },
+        c.push_back (toggle ("INPUT TO METER", [&u] { return u.getInputToMeter() ? 1 : 0; },
                              [&u] (int v) { u.setInputToMeter (v != 0); }));
-        c.push_back (choice ("Input", { "Line", "Mic", "DI", "Digital" }, [&u] { return u.getInput(); },
+        c.push_back (choice ("INPUT", { "LINE", "MIC", "DI", "DIG" }, [&u] { return u.getInput(); },
                              [&u] (int v) { u.setInput (v); }));
 
         // The six orders of dynamics (3), equaliser (4) and insert (5).
         static const juce::uint8 orders[6][3] = { { 3, 4, 5 }, { 3, 5, 4 }, { 4, 3, 5 }, { 4, 5, 3 }, { 5, 3, 4 }, { 5, 4, 3 } };
-        c.push_back (choice ("Order", { "Dyn EQ Ins", "Dyn Ins EQ", "EQ Dyn Ins", "EQ Ins Dyn", "Ins Dyn EQ", "Ins EQ Dyn" },
+        c.push_back (choice ("ORDER", { "Dyn EQ Ins", "Dyn Ins EQ", "EQ Dyn Ins", "EQ Ins Dyn", "Ins Dyn EQ", "Ins EQ Dyn" },
                              [&u]
                              {
                                  auto o = u.getProcessingOrder();
@@ -175,12 +202,17 @@ namespace
         Controls c;
 
         for (int i = 0; i < Sim6430::numPots; ++i)
-            c.push_back (pot ("Ch" + juce::String (i / 13 + 1) + " Pot " + juce::String (i % 13 + 1),
+            c.push_back (pot (Vesk6430Edit::potLegendText (i),
                               [&u, i] { return (int) u.getPot (i); },
                               [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
 
+        // each channel's EQ cap and LEDs, the band's SHELF and HI Q by band
+        static const char* const switchNames[] = { "EQ", "HPF", "LPF", "LF HI Q", "LF SHELF", "HF HI Q", "HF SHELF" };
+        constexpr int perChannel = (int) std::size (switchNames);
+        static_assert (perChannel * 2 == Sim6430::numSwitches);
+
         for (int i = 0; i < Sim6430::numSwitches; ++i)
-            c.push_back (toggle ("Ch" + juce::String (i / 7 + 1) + " Switch " + juce::String (i % 7 + 1),
+            c.push_back (toggle ("CH" + juce::String (i / perChannel + 1) + " " + switchNames[i % perChannel],
                                  [&u, i] { return u.getSwitch (i) ? 1 : 0; },
                                  [&u, i] (int v) { u.setSwitch (i, v != 0); }));
         return c;
@@ -213,16 +245,17 @@ namespace
         using P = Sim6460::Panel;
         Controls c;
 
+        // the editor's pots: the pans first, then the levels, then the master section
+        constexpr int pans = 0, levels = Sim6460::numChannels, masters = 2 * Sim6460::numChannels;
+
         for (size_t ch = 0; ch < (size_t) Sim6460::numChannels; ++ch)
         {
-            c.push_back (panelPot (u, "Level " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].level; }));
-            c.push_back (panelPot (u, "Pan " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].pan; }));
+            c.push_back (panelPot (u, Vesk6460Edit::potLegendText (levels + (int) ch), [ch] (auto& p) -> auto& { return p.channels[ch].level; }));
+            c.push_back (panelPot (u, Vesk6460Edit::potLegendText (pans + (int) ch), [ch] (auto& p) -> auto& { return p.channels[ch].pan; }));
         }
 
-        static const char* const masterNames[] = { "Cue 1-14", "HP", "2TR", "IMR", "Mix", "Width", "Mon" };
-
         for (size_t i = 0; i < (size_t) Sim6460::numMasterPots; ++i)
-            c.push_back (panelPot (u, masterNames[i], [i] (auto& p) -> auto& { return p.masterPots[i]; }));
+            c.push_back (panelPot (u, Vesk6460Edit::potLegendText (masters + (int) i), [i] (auto& p) -> auto& { return p.masterPots[i]; }));
 
         for (size_t ch = 0; ch < (size_t) Sim6460::numChannels; ++ch)
         {
@@ -257,6 +290,27 @@ namespace
         if (auto* u = dynamic_cast<Sim6440*> (&unit)) return controlsFor (*u);
         if (auto* u = dynamic_cast<Sim6460*> (&unit)) return controlsFor (*u);
         return {};
+    }
+
+    /** The value typed into a pot's box: a whole number in the control's
+        range, for a stepped knob also written with its last step ("8/15"). */
+    std::optional<int> typedValue (const juce::String& text, const PanelControl& control)
+    {
+        auto number = text.trim();
+
+        if (control.stepped && number.endsWith ("/" + juce::String (control.maximum)))
+            number = number.upToLastOccurrenceOf ("/", false, false).trim();
+
+        // more digits than any range here needs would overflow getIntValue
+        if (number.isEmpty() || number.length() > 4 || ! number.containsOnly ("0123456789"))
+            return std::nullopt;
+
+        const int value = number.getIntValue();
+
+        if (value < control.minimum || value > control.maximum)
+            return std::nullopt;
+
+        return value;
     }
 
     juce::String typeNumber (juce::uint16 productId)
@@ -310,13 +364,17 @@ namespace
 
                         // a step number shows with the last step: "8/15"
                         if (control.stepped)
-                        {
                             slider->textFromValueFunction = [top = control.maximum] (double v)
                                 { return juce::String (juce::roundToInt (v)) + "/" + juce::String (top); };
-                            slider->valueFromTextFunction = [] (const juce::String& text)
-                                { return (double) text.upToFirstOccurrenceOf ("/", false, false).getIntValue(); };
-                            slider->updateText();
-                        }
+
+                        // What is not a whole number in range leaves the control
+                        // as it is, and the box shows its value again.
+                        slider->valueFromTextFunction = [s = slider.get(), &control] (const juce::String& text)
+                        {
+                            const auto typed = typedValue (text, control);
+                            return typed ? (double) *typed : s->getValue();
+                        };
+                        slider->updateText();
                         slider->onValueChange = [this, i, s = slider.get()] { controls[i].set ((int) s->getValue()); };
                         widget = std::move (slider);
                         break;
@@ -503,15 +561,15 @@ namespace
 
     /** One tab per unit, in a column beside the pages so that every unit is
         in sight however many there are (a row of tabs would hide some in an
-        overflow menu); the chosen tab is lit. */
-    class RackContent  : public juce::Component
+        overflow menu); the chosen tab is lit. A tab follows its unit: it
+        shows the name the unit holds now, and flashes while the unit
+        identifies itself. */
+    class RackContent  : public juce::Component,
+                         private juce::Timer
     {
     public:
         explicit RackContent (SimulatedRack& rack)
         {
-            const juce::Font tabFont (tabFontHeight);
-            tabWidth = minimumTabWidth;
-
             for (int i = 0; i < rack.getNumUnits(); ++i)
             {
                 auto* unit = rack.getUnit (i);
@@ -526,20 +584,18 @@ namespace
                 tab->setName (name);
                 tab->setRadioGroupId (1);
                 tab->setClickingTogglesState (true);
-                tab->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFF3A3A3A));
-                tab->setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFFE8A33D));
-                tab->setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFD8D8D8));
+                setTabColours (*tab, false);
                 tab->setColour (juce::TextButton::textColourOnId, juce::Colours::black);
                 // the tab turned off by the radio group is told of a click too
                 tab->onClick = [this, index, t = tab.get()] { if (t->getToggleState()) show (index); };
                 tabColumn.addAndMakeVisible (*tab);
-                tabWidth = juce::jmax (tabWidth, (int) std::ceil (tabFont.getStringWidthFloat (name)) + 2 * tabPadding);
                 tabs.push_back (std::move (tab));
 
                 auto page = std::make_unique<UnitPage> (*unit);
                 page->setName (name);
                 addChildComponent (*page);
                 pages.push_back (std::move (page));
+                units.push_back (unit);
             }
 
             tabColumn.setName ("unit tabs");
@@ -550,7 +606,14 @@ namespace
             if (! tabs.empty())
                 show (0);
 
+            tabWidth = widestTab();
             setSize (tabWidth + UnitPanel::preferredWidth + 24, 620);
+            startTimer (flashIntervalMs);
+        }
+
+        ~RackContent() override
+        {
+            stopTimer();
         }
 
         /** The narrowest the window may be with every control in sight (the
@@ -579,6 +642,8 @@ namespace
             g.fillAll (juce::Colour (0xFF262626));
         }
 
+        static constexpr int flashIntervalMs = 250;
+
     private:
         void show (int index)
         {
@@ -588,14 +653,66 @@ namespace
                 pages[i]->setVisible ((int) i == index);
         }
 
+        static void setTabColours (juce::TextButton& tab, bool flashing)
+        {
+            tab.setColour (juce::TextButton::buttonColourId, flashing ? flashColour : juce::Colour (0xFF3A3A3A));
+            tab.setColour (juce::TextButton::buttonOnColourId, flashing ? flashColour : juce::Colour (0xFFE8A33D));
+            tab.setColour (juce::TextButton::textColourOffId, flashing ? juce::Colours::black : juce::Colour (0xFFD8D8D8));
+        }
+
+        int widestTab() const
+        {
+            const juce::Font tabFont (tabFontHeight);
+            int widest = minimumTabWidth;
+
+            for (auto& tab : tabs)
+                widest = juce::jmax (widest, (int) std::ceil (tabFont.getStringWidthFloat (tab->getButtonText())) + 2 * tabPadding);
+
+            return widest;
+        }
+
+        // A unit is renamed through the program, and told to identify itself.
+        void timerCallback() override
+        {
+            ++flashPhase;
+            bool renamed = false;
+
+            for (size_t i = 0; i < units.size(); ++i)
+            {
+                auto& tab = *tabs[i];
+
+                if (const auto name = tabName (*units[i]); name != tab.getButtonText())
+                {
+                    tab.setButtonText (name);
+                    tab.setName (name);
+                    pages[i]->setName (name);
+                    renamed = true;
+                }
+
+                const bool flashing = units[i]->isIdentifying() && (flashPhase % 2) == 0;
+
+                if (flashing != (tab.findColour (juce::TextButton::buttonColourId) == flashColour))
+                    setTabColours (tab, flashing);
+            }
+
+            if (renamed && widestTab() > tabWidth)
+            {
+                tabWidth = widestTab();
+                resized();
+            }
+        }
+
         static constexpr float tabFontHeight = 16.0f;     // what a 28-pixel text button draws with
         static constexpr int tabHeight = 30, tabPadding = 14, minimumTabWidth = 120;
+        static inline const juce::Colour flashColour { 0xFF4FC3F7 };
 
         int tabWidth = minimumTabWidth;
+        int flashPhase = 0;
         juce::Component tabColumn;
         juce::Viewport tabView;
         std::vector<std::unique_ptr<juce::TextButton>> tabs;
         std::vector<std::unique_ptr<UnitPage>> pages;
+        std::vector<SimulatedUnit*> units;
     };
 }
 
@@ -641,13 +758,25 @@ SimulatedRackWindow::Placement SimulatedRackWindow::placement (juce::Rectangle<i
                                                                juce::Point<int> rackSize, int narrowest)
 {
     constexpr int gap = 8;
-    const juce::Rectangle<int> rack (rackSize.x, rackSize.y);
+    juce::Rectangle<int> rack (rackSize.x, rackSize.y);
 
     auto fitsRight = [&] { return main.getRight() + gap + rack.getWidth() <= area.getRight(); };
     auto fitsLeft  = [&] { return main.getX() - gap - rack.getWidth() >= area.getX(); };
 
-    if (! fitsRight() && ! fitsLeft() && main.getWidth() + gap + rack.getWidth() <= area.getWidth())
-        main.setX (area.getX() + (area.getWidth() - main.getWidth() - gap - rack.getWidth()) / 2);
+    if (! fitsRight() && ! fitsLeft())
+    {
+        if (main.getWidth() + gap + rack.getWidth() <= area.getWidth())
+        {
+            main.setX (area.getX() + (area.getWidth() - main.getWidth() - gap - rack.getWidth()) / 2);
+        }
+        else if (main.getWidth() + gap + narrowest <= area.getWidth())
+        {
+            // Side by side only when the rack narrows: the main window goes
+            // against the screen's left edge, the rack takes what is left.
+            main.setX (area.getX());
+            rack.setWidth (area.getWidth() - main.getWidth() - gap);
+        }
+    }
 
     if (fitsRight())
         return { main, rack.withPosition (main.getRight() + gap, main.getY()).constrainedWithin (area) };

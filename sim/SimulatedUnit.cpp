@@ -58,6 +58,18 @@ bool SimulatedUnit::isStreaming() const                  { const juce::ScopedLoc
 int SimulatedUnit::getIdentifyCount() const              { const juce::ScopedLock sl (lock); return identifyCount; }
 int SimulatedUnit::getPrepareRequestCount() const        { const juce::ScopedLock sl (lock); return prepareCount; }
 
+bool SimulatedUnit::isIdentifying() const
+{
+    const juce::ScopedLock sl (lock);
+    return identifyCount > 0 && juce::Time::getMillisecondCounter() - identifiedAt < (juce::uint32) identifyDurationMs;
+}
+
+void SimulatedUnit::setIdentifyDuration (int milliseconds)
+{
+    const juce::ScopedLock sl (lock);
+    identifyDurationMs = juce::jmax (0, milliseconds);
+}
+
 std::vector<std::vector<juce::uint8>> SimulatedUnit::getReceivedPackets() const
 {
     const juce::ScopedLock sl (lock);
@@ -328,7 +340,10 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
             switch ((SetupCode) byteAt (3))
             {
                 case SetupCode::prepareRequest: ++prepareCount; return;
-                case SetupCode::identify:       ++identifyCount; return;
+                case SetupCode::identify:
+                    ++identifyCount;
+                    identifiedAt = juce::Time::getMillisecondCounter();
+                    return;
 
                 case SetupCode::unitRename:
                 {

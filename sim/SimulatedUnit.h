@@ -66,6 +66,15 @@ public:
     int getIdentifyCount() const;
     int getPrepareRequestCount() const;
 
+    /** True for identifyDurationMs after the unit was last told to identify
+        itself, the time a real unit shows that it is the one asked. */
+    bool isIdentifying() const;
+
+    /** Longer than the program waits after an identify request: while it
+        waits its windows are frozen, and the user must still see the sign. */
+    static constexpr int defaultIdentifyDurationMs = 10000;
+    void setIdentifyDuration (int milliseconds);
+
     /** Every output report the unit has taken, in order, as it arrived on the
         wire (byte 0 the report number, padded to the output report length). */
     std::vector<std::vector<juce::uint8>> getReceivedPackets() const;
@@ -248,6 +257,8 @@ private:
     bool streaming = false;
     juce::uint32 nextStreamTime = 0;
     int identifyCount = 0;
+    juce::uint32 identifiedAt = 0;
+    int identifyDurationMs = defaultIdentifyDurationMs;
     int prepareCount = 0;
     std::vector<std::vector<juce::uint8>> received;
 

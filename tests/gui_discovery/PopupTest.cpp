@@ -1,9 +1,22 @@
 #include "RackFixture.h"
 
+#include "app/SimulatedRackWindow.h"
 #include "units/Outboard.h"
 
 namespace
 {
+    juce::Component* findChildNamed (juce::Component& root, const juce::String& name)
+    {
+        if (root.getName() == name)
+            return &root;
+
+        for (auto* child : root.getChildren())
+            if (auto* found = findChildNamed (*child, name))
+                return found;
+
+        return nullptr;
+    }
+
     juce::StringArray itemTexts (const juce::PopupMenu& menu)
     {
         juce::StringArray texts;
@@ -256,4 +269,69 @@ TEST_F (RackFixture, IdentifyAsksForStateThenIdentifies)
     EXPECT_EQ (packets[1][2], (juce::uint8) (packets[0][2] + 1));
     EXPECT_EQ (comp.getIdentifyCount(), 1);
     EXPECT_EQ (main->currentReader, nullptr);
+}
+
+//==============================================================================
+// The rack window follows its units: a unit renamed through the popup shows
+// its new name on its tab (and keeps it through a rescan), and the tab of a
+// unit told to identify itself flashes while the unit does.
+TEST_F (RackFixture, TheRackWindowsTabsFollowRenameAndIdentify)
+{
+    useRack ("6430:Old,3190:Kit");
+    SimulatedRackWindow window (rack);
+    scan();
+    ASSERT_EQ (main->unitList[0].modelLabel, "6430");
+
+    auto tabNamed = [&window] (const juce::String& name) -> juce::TextButton*
+    {
+        if (auto* column = findChildNamed (window, "unit tabs"))
+            for (auto* child : column->getChildren())
+                if (auto* tab = dynamic_cast<juce::TextButton*> (child); tab != nullptr && tab->getButtonText() == name)
+                    return tab;
+
+        return nullptr;
+    };
+
+    ASSERT_NE (tabNamed ("6430 Old"), nullptr);
+    auto* eqTab = tabNamed ("6430 Old");
+
+    main->clickedTile = 0;
+    main->selectUnitButton (0, false);
+    main->appMode = appModePopupOpen;
+    dialogs.nameToType = "New";
+    main->runPopupAction (VeskRecall::popupRename);
+    ASSERT_EQ (rack->getUnit (0)->getName(), "New");
+
+    EXPECT_TRUE (pumpUntil ([&] { return eqTab->getButtonText() == "6430 New"; })) << eqTab->getButtonText();
+    EXPECT_EQ (eqTab->getName(), "6430 New");
+    EXPECT_EQ (tabNamed ("6430 Old"), nullptr);
+
+    main->rescan();
+    settle (500);
+    EXPECT_EQ (main->unitList[0].name, "New");
+    EXPECT_EQ (eqTab->getButtonText(), "6430 New");
+
+    // identify: the tab flashes, and stops once the unit is done
+    auto& comp = *rack->getUnit (1);
+    auto* compTab = tabNamed ("3190 Kit");
+    ASSERT_NE (compTab, nullptr);
+    const auto steady = compTab->findColour (juce::TextButton::buttonColourId);
+    comp.setIdentifyDuration (600000);     // however long the program is held up
+
+    main->clickedTile = 1;
+    main->selectUnitButton (1, false);
+    main->appMode = appModePopupOpen;
+    main->runPopupAction (VeskRecall::popupIdentify);
+    ASSERT_EQ (comp.getIdentifyCount(), 1);
+
+    auto colour = [compTab] { return compTab->findColour (juce::TextButton::buttonColourId); };
+    EXPECT_TRUE (pumpUntil ([&] { return colour() != steady; }));
+    EXPECT_TRUE (pumpUntil ([&] { return colour() == steady; }));
+    EXPECT_TRUE (pumpUntil ([&] { return colour() != steady; })) << "it lit once and stayed";
+    EXPECT_EQ (eqTab->findColour (juce::TextButton::buttonColourId), steady) << "the other unit did not identify";
+
+    comp.setIdentifyDuration (0);
+    EXPECT_TRUE (pumpUntil ([&] { return colour() == steady; }));
+    messageloop::pumpPeriods (4, 250);
+    EXPECT_EQ (colour(), steady);
 }

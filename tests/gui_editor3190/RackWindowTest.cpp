@@ -6,6 +6,7 @@
 // (needs ImageMagick's import).
 
 #include "app/SimulatedRackWindow.h"
+#include "sim/Sim6440.h"
 #include "sim/SimulatedRack.h"
 #include "EditorFixture.h"
 
@@ -71,8 +72,8 @@ namespace
     // The stepped knobs of the 3190 page, by the model's editor index.
     const std::pair<int, const char*> steppedKnobs[] =
     {
-        { 0, "Limit Level" }, { 1, "Limit Recovery" }, { 3, "Comp Ratio" }, { 4, "Comp Threshold" },
-        { 5, "Gain Makeup" }, { 6, "Comp Recovery" }, { 7, "Meter" }
+        { 0, "LIMIT LEVEL dBu" }, { 1, "LIMIT RECOVERY" }, { 3, "COMPRESS RATIO" }, { 4, "COMPRESS THRESHOLD" },
+        { 5, "GAIN MAKEUP" }, { 6, "COMPRESS RECOVERY" }, { 7, "POT METER" }
     };
 
     /** The step the model takes from the unit's reading of that knob, or -1
@@ -149,15 +150,9 @@ TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
         }
     }
 
-    // photographed with two knobs off their first step
-    if (auto* page = choose (window, "3190 Comp1"))
-    {
-        for (auto [name, step] : { std::pair { "Comp Threshold", 8 }, std::pair { "Gain Makeup", 3 } })
-            if (auto* knob = findNamed<juce::Slider> (*page, name))
-                knob->setValue (step, juce::sendNotificationSync);
-
+    // photographed as the default rack starts
+    if (choose (window, "3190 Comp1") != nullptr)
         screenshot (window, "simulated-rack.png");
-    }
 }
 
 TEST (SimulatedRackWindowTabs, SteppedKnobsOfThe3190RestOnlyOnTheirSteps)
@@ -193,11 +188,80 @@ TEST (SimulatedRackWindowTabs, SteppedKnobsOfThe3190RestOnlyOnTheirSteps)
     }
 
     // the attack-time pot has no steps: every reading is a position
-    auto* attack = findNamed<juce::Slider> (*page, "Fast Attack");
+    auto* attack = findNamed<juce::Slider> (*page, "ATTACK TIME");
     ASSERT_NE (attack, nullptr);
     EXPECT_EQ (attack->getRange(), juce::Range<double> (0.0, 255.0));
     attack->setValue (101, juce::sendNotificationSync);
     EXPECT_EQ (unit.getPotReading (2), 101);
+}
+
+// A pot's box takes a whole number in the pot's range (a stepped knob's also
+// with its last step, as the box shows it); anything else leaves the unit as
+// it is and the box shows the pot's value again.
+TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
+{
+    juce::String error;
+    auto rack = SimulatedRackWindow::buildRack ("3190:Comp1,6440P:FaderA", error);
+    ASSERT_NE (rack, nullptr) << error;
+    auto& comp = dynamic_cast<Sim3190&> (*rack->getUnit (0));
+    auto& faders = dynamic_cast<Sim6440&> (*rack->getUnit (1));
+
+    SimulatedRackWindow window (rack);
+
+    struct Case { const char* tab; const char* knob; const char* typed; const char* shown; bool refused; };
+
+    const Case cases[] =
+    {
+        { "3190 Comp1",    "ATTACK TIME",    "101",         "101", false },
+        { "3190 Comp1",    "ATTACK TIME",    "abc",         "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "",            "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "12abc",       "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "-5",          "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "256",         "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "99999999999", "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    " 0 ",         "0",   false },
+        { "3190 Comp1",    "COMPRESS RATIO", "2",           "2/4", false },
+        { "3190 Comp1",    "COMPRESS RATIO", "3/4",         "3/4", false },
+        { "3190 Comp1",    "COMPRESS RATIO", "5",           "3/4", true },
+        { "3190 Comp1",    "COMPRESS RATIO", "x/4",         "3/4", true },
+        { "3190 Comp1",    "COMPRESS RATIO", "1/2",         "3/4", true },
+        { "6440 P FaderA", "Fader 1",        "200",         "200", false },
+        { "6440 P FaderA", "Fader 1",        "21",          "200", true },     // below the fader's travel
+        { "6440 P FaderA", "Fader 1",        "2.5e2",       "200", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.knob) + " given \"" + c.typed + "\"");
+        auto* page = choose (window, c.tab);
+        ASSERT_NE (page, nullptr);
+        auto* knob = findNamed<juce::Slider> (*page, c.knob);
+        ASSERT_NE (knob, nullptr);
+
+        std::vector<juce::Label*> boxes;
+        for (auto* child : knob->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                boxes.push_back (label);
+        ASSERT_EQ (boxes.size(), 1u);
+
+        const auto readingsBefore = std::pair { comp.getPotReading (2), comp.getPotReading (3) };
+        const auto fadersBefore = faders.getPanel().channels[0].fader;
+        // as Enter in the box hands the text to the knob
+        boxes[0]->setText (c.typed, juce::sendNotificationSync);
+
+        EXPECT_EQ (boxes[0]->getText(), juce::String (c.shown));
+        EXPECT_EQ (knob->getTextFromValue (knob->getValue()), juce::String (c.shown));
+
+        if (c.refused)
+        {
+            EXPECT_EQ (std::pair (comp.getPotReading (2), comp.getPotReading (3)), readingsBefore);
+            EXPECT_EQ (faders.getPanel().channels[0].fader, fadersBefore);
+        }
+    }
+
+    EXPECT_EQ (comp.getPotReading (2), 0);
+    EXPECT_EQ (decodedStep (3, comp.getPotReading (3)), 3);
+    EXPECT_EQ (faders.getPanel().channels[0].fader, 200);
 }
 
 // The fader unit's switches read down the page, one channel a row, at the
@@ -264,7 +328,7 @@ TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
 }
 
 //==============================================================================
-// The road that misled: Comp Threshold stored at its first step, turned on
+// The road that misled: COMPRESS THRESHOLD stored at its first step, turned on
 // the rack. Wherever it is turned, the editor shows it as changed until it
 // is back.
 TEST_F (Editor3190Fixture, AKnobTurnedOnTheSimulatedRackShowsInTheEditor)
@@ -278,7 +342,7 @@ TEST_F (Editor3190Fixture, AKnobTurnedOnTheSimulatedRackShowsInTheEditor)
     auto window = std::make_unique<SimulatedRackWindow> (rack);
     auto* page = choose (*window, "3190");
     ASSERT_NE (page, nullptr);
-    auto* threshold = findNamed<juce::Slider> (*page, "Comp Threshold");
+    auto* threshold = findNamed<juce::Slider> (*page, "COMPRESS THRESHOLD");
     ASSERT_NE (threshold, nullptr);
 
     for (double to : { 1.0, 7.6, 8.0, 15.0 })

@@ -100,25 +100,28 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
         int rackHeight = 0;                 // 0: the window's own
     };
 
+    juce::String error;
+    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+    SimulatedRackWindow window (rack);
+
     const juce::Rectangle<int> desk (0, 0, 2560, 1440), fullHd (0, 0, 1920, 1080), small (0, 0, 1600, 1000);
+    const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, 1334 + 8 + window.getNarrowestWidth() - 1, 1000);
     const juce::Rectangle<int> underAPanel (0, 32, 1920, 1048), justTooNarrow (0, 0, 1940, 1100);
 
     const Case cases[] =
     {
         { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right },
-        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::over },
+        // side by side with the rack narrowed, the main window against the left edge
+        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false },
         { "1600 x 1000",                          small,         centredIn (small, 1334, 666),         Where::over },
-        { "1920 x 1080 below a 32-pixel panel",   underAPanel,   centredIn (underAPanel, 1334, 666),   Where::over },
+        { "1920 x 1080 below a 32-pixel panel",   underAPanel,   centredIn (underAPanel, 1334, 666),   Where::right, true, false },
         { "1940 x 1100: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
         { "2560 x 1440, main window moved right", desk,          { 1200, 300, 1334, 666 },             Where::left, false, false },
-        { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::over },
-        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::over, false, true, 1000 },
+        { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::right, true, false },
+        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
+        { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
     };
-
-    juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
-    ASSERT_NE (rack, nullptr) << error;
-    SimulatedRackWindow window (rack);
 
     for (const auto& c : cases)
     {
@@ -160,8 +163,13 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
         switch (c.where)
         {
             case Where::right:
+                // beside it, narrowed where that alone makes room, never covering it
                 EXPECT_GT (r.getX(), placed.main.getRight());
-                EXPECT_EQ (r.getBottomRight() - r.getPosition(), rackSize);
+                EXPECT_FALSE (r.intersects (placed.main));
+                EXPECT_LE (r.getWidth(), rackSize.x);
+                EXPECT_EQ (r.getWidth() < rackSize.x, placed.main.getX() == c.screen.getX() && c.mainMoves)
+                    << "narrowed only beside a main window against the screen's left edge";
+                EXPECT_EQ (r.getHeight(), juce::jmin (rackSize.y, c.screen.getHeight()));
                 break;
 
             case Where::left:
@@ -229,7 +237,8 @@ TEST_F (RackPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInSight)
         const auto boxes = covered (rack, boxesInTheMiddle (screen, main));
         EXPECT_TRUE (boxes.isEmpty()) << "covers " << boxes.joinIntoString (", ");
 
-        if (screenWidth >= 1334 + 8 + rack.getWidth())
+        // beside it wherever the narrowest rack fits there (1920 x 1080 and wider)
+        if (screenWidth >= 1920)
         {
             EXPECT_FALSE (rack.intersects (main)) << "there was room beside it";
         }
