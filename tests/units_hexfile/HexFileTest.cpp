@@ -315,6 +315,9 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "a long line of text after the end record", { good, endOfFile, "", longLine() },
                   "Line 4 holds data after the end-of-file record" },
     // padding is padding only after the end record
+    RefusedCase { "a NUL line before the end record", { good, std::string (1, '\0'), endOfFile }, "Line 2 does not start with a colon" },
+    RefusedCase { "a DOS end-of-file mark line before the end record", { good, dataRecord (0x1110, bytesFor (0x1110)), "\x1a", endOfFile },
+                  "Line 3 does not start with a colon" },
     RefusedCase { "a long NUL line before the end record", { good, std::string (8192, '\0'), endOfFile }, "Line 2 is too long for a record" },
     RefusedCase { "an end-of-file record that carries a data byte", { good, ":01000001AA54", dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
                   "Line 2 is an end-of-file record that carries data" }),
