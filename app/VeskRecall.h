@@ -349,6 +349,11 @@ public:
     bool chooseSaveFile();
     bool chooseLoadFile (bool& isTextStore);
     void saveRecallStore();
+
+    /** Reads the chosen store into storeUnits and names it in the title.
+        A file that is no store, or a store of which no unit could be read,
+        is "Bad file format!" with nothing changed. True when the store is
+        to be paired. */
     bool loadRecallStore();
 
     /** A "Bad file format!" box for each of the first maxBadLineBoxes lines of

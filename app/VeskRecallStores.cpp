@@ -315,34 +315,34 @@ bool VeskRecall::loadRecallStore()
     }
 
     std::vector<std::unique_ptr<Outboard>> models;
-    bool result = false;
+    bool isStore = false, result = false;
+    int refusedRecords = 0;
 
     if (isTextStore)
     {
         juce::MemoryInputStream in (read.data, false);
         const auto textStore = RecallStoreFile::readTextStore (in, models);
 
-        if (! textStore.headerOk || textStore.pastBounds)
-        {
-            showWarning ("Bad file format!");
-            return false;
-        }
-
-        showBadTextLines (textStore.refusedLines.size());
+        isStore = textStore.headerOk && ! textStore.pastBounds;
+        refusedRecords = textStore.refusedLines.size();
         result = textStore.lastRecordAccepted;
     }
     else
     {
-        // A file that is no recall store at all is refused like a text store
-        // with a wrong header, not passed off as loaded.
-        if (! RecallStoreFile::readXmlStore (read.data.getData(), read.data.getSize(), models))
-        {
-            showWarning ("Bad file format!");
-            return false;
-        }
-
+        isStore = RecallStoreFile::readXmlStore (read.data.getData(), read.data.getSize(), models);
         result = ! models.empty();
     }
+
+    // A file that is no recall store at all (a text store with a wrong
+    // header, XML of another root) is refused, not passed off as loaded; and
+    // so is a store of which no unit could be read, however well-formed.
+    if (! isStore || models.empty())
+    {
+        showWarning ("Bad file format!");
+        return false;
+    }
+
+    showBadTextLines (refusedRecords);
 
     // Unit entries and the editors' lists may still point at the old models
     // until the new store is paired, so they are kept, not destroyed.

@@ -40,7 +40,8 @@ namespace bench
         }
 
         /** One snapshot of as many wrapped unit elements as the element
-            bound allows: none of them is a unit of the snapshot. */
+            bound allows: none of them is a unit of the snapshot, so the
+            store, which yields no unit, is refused once read. */
         std::string wrappedUnitElements()
         {
             return "<VeskRecallData><VeskSnapshot>" + repeated ("<a><Vesk6460/></a>", (int) (maxElements - 2) / 2)
@@ -227,12 +228,12 @@ namespace bench
         const WorstStore worstStores[] =
         {
             { "SnapshotsOfLongNames", "Names.xml",      snapshotsOfLongNames, maxSnapshots,         true },
-            { "WrappedUnitElements",  "Wrapped.xml",    wrappedUnitElements,  0,                    false },
             { "MostAttributes",       "Attributes.xml", mostAttributes,       1,                    true },
             { "LongestTextRecords",   "Records.txt",    longestTextRecords,   (size_t) maxTextLines, true },
             { "NamesOfOneCharacter",  "Han.xml",        namesOfOneCharacter,  1,                    true },
             { "NamesSharingAPrefix",  "Prefix.xml",     namesSharingAPrefix,  1,                    true },
             { "LongAttributeNames",   "AttributeNames.xml", longAttributeNames, 1,                  true },
+            { "Refused/WrappedUnitElements",     "Wrapped.xml",  wrappedUnitElements,     0, false, true },
             { "Refused/TagAtTheMarkupBound",     "Tag1MB.xml",   tagAtTheMarkupBound,     0, false, true },
             { "Refused/TagOfAllAttributes",      "Tag16MB.xml",  tagOfAllAttributes,      0, false, true },
             { "Refused/LongNamesOfOneCharacter", "Han16MB.xml",  longNamesOfOneCharacter, 0, false, true },

@@ -147,18 +147,44 @@ bool HexFile::readHexRecords()
             return false;
         }
 
-        if (stream->fail())
-        {
-            if (stream->eof() && extracted == 0)
-                break;
-
-            refuse (lineNumber + 1, "is too long for a record");
-            return false;
-        }
+        if (stream->fail() && stream->eof() && extracted == 0)
+            break;
 
         ++lineNumber;
-        const bool lastLine = stream->eof();
-        std::string line (buffer, lastLine ? extracted : extracted - 1);   // without the '\n'
+        bool cut = stream->fail();       // the line goes on past the buffer
+        bool lastLine = stream->eof();
+        std::string line (buffer, cut || lastLine ? extracted : extracted - 1);   // without the '\n'
+
+        if (cut)
+        {
+            if (! endOfFileSeen)
+            {
+                refuse (lineNumber, "is too long for a record");
+                return false;
+            }
+
+            // After the end record padding may run to any length within the
+            // file's bound (NULs to a flash block, with no line end at all):
+            // the line is read on piece by piece for as long as it is padding.
+            while (cut && isPadding (line))
+            {
+                stream->clear();
+                stream->getline (buffer, (std::streamsize) sizeof (buffer));
+                const auto more = (size_t) stream->gcount();
+                bytesRead += more;
+
+                if (bytesRead > maxFileSize)
+                {
+                    refuse (0, tooLargeText());
+                    return false;
+                }
+
+                cut = stream->fail();
+                lastLine = stream->eof();
+                line.assign (buffer, cut || lastLine ? more : more - 1);
+            }
+        }
+
         trimLineEnd (line);
 
         if (line.empty() || (endOfFileSeen && isPadding (line)))

@@ -34,13 +34,14 @@ struct HexRecord
     reading refuses, as a whole, any file it cannot place exactly: one that is
     not a regular file or is larger than any file of one 64K image can be, a
     line that is not a well-formed record (colon, hex digits, length,
-    checksum), a line too long to read, a data record longer than a report
-    carries, running past 0xFFFF or across 0x1100, writing bytes an earlier
-    record wrote, lying anywhere else outside program memory or past the
-    32-bit address space, a record type it doesn't know, an end-of-file record
-    that carries data, a file that ends without its end-of-file record or goes
-    on after it (two files joined; padding after it, lines of blanks, NULs,
-    0x1A or form feeds, is skipped), an image with no record to send or one
+    checksum), a line before the end-of-file record too long to read, a data
+    record longer than a report carries, running past 0xFFFF or across
+    0x1100, writing bytes an earlier record wrote, lying anywhere else outside
+    program memory or past the 32-bit address space, a record type it doesn't
+    know, an end-of-file record that carries data, a file that ends without
+    its end-of-file record or goes on after it (two files joined; padding
+    after it, lines of blanks, NULs, 0x1A or form feeds, of any length within
+    the file's bound, is skipped), an image with no record to send or one
     whose erase block count doesn't fit its byte. Then getProblem() says why and records is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
@@ -91,7 +92,8 @@ public:
                                   juce::uint8* report);
 
     /** Boundary below which records are not written, the most data bytes a
-        report carries, the longest line read. */
+        report carries, the longest line read before the end-of-file record
+        (padding after it may be of any length). */
     static constexpr juce::uint16 firstWrittenAddress = 0x1100;
     static constexpr int maxDataBytesPerReport = 16;
     static constexpr int maxLineLength = 4094;

@@ -491,6 +491,26 @@ TEST_F (FirmwareFixture, PaddingAfterTheEndRecordIsFlashedAsTheFileWithoutIt)
     EXPECT_EQ (state.getWrittenImage(), expected);
 }
 
+// NUL padding to an 8 KiB flash block with no line end, longer than any
+// record line, is padding all the same.
+TEST_F (FirmwareFixture, PaddingLongerThanAnyRecordLineIsFlashedAsTheFileWithoutIt)
+{
+    const std::vector<int> bytes { 0x11, 0x22, 0x33, 0x44 };
+    auto& unit = prepare3190 ({ hexRecord (0, 0x1100, bytes), ":00000001FF" }, Found::inUpgradeMode);
+    const std::string padding (8192, '\0');
+    ASSERT_TRUE (firmware->file.appendData (padding.data(), padding.size()));
+
+    pressFirmwareUpdate();
+
+    EXPECT_FALSE (dialogs.texts().contains ("Firmware File Rejected")) << dialogs.labelTexts().joinIntoString ("\n");
+    const auto state = unit.getFirmwareState();
+    EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_TRUE (state.isFinished());
+
+    const std::map<juce::uint16, juce::uint8> expected { { 0x1100, 0x11 }, { 0x1101, 0x22 }, { 0x1102, 0x33 }, { 0x1103, 0x44 } };
+    EXPECT_EQ (state.getWrittenImage(), expected);
+}
+
 // A FIFO chosen as the firmware file is refused at once; nothing reaches the unit.
 TEST_F (FirmwareFixture, AFifoChosenAsTheFirmwareFileIsRefusedWithoutWaiting)
 {
@@ -626,7 +646,10 @@ INSTANTIATE_TEST_SUITE_P (Cases, FirmwareEarlyEnd, ::testing::Values (
                { "Firmware File Rejected", cancelled }, "Line 3 runs past address 0xFFFFFFFF" },
     EarlyEnd { "two files joined", "down_6460_8.hex",
                { hexRecord (0, 0x1100, { 1, 2, 3, 4 }), ":00000001FF", hexRecord (0, 0x1200, { 5, 6 }), ":00000001FF" }, {},
-               { "Firmware File Rejected", cancelled }, "Line 3 holds data after the end-of-file record" }),
+               { "Firmware File Rejected", cancelled }, "Line 3 holds data after the end-of-file record" },
+    EarlyEnd { "a record after 8,192 NULs of padding", "down_6460_8.hex",
+               { hexRecord (0, 0x1100, { 1, 2, 3, 4 }), ":00000001FF", std::string (8192, '\0'), hexRecord (0, 0x1200, { 5, 6 }) }, {},
+               { "Firmware File Rejected", cancelled }, "Line 4 holds data after the end-of-file record" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST_F (FirmwareFixture, TwoUnitsAttachedAsksAgainUntilCancelled)

@@ -569,6 +569,17 @@ TEST_F (StoreSession, RefusedFilesChangeNothing)
         { "XML that does not parse",    "Broken.xml",  "<VeskRecallData><VeskSnapshot>",            "Bad file format!" },
         { "UTF-16 without a byte-order mark", "Wide.xml", unmarkedUtf16,              "Bad file format!" },
         { "text store, bad header",     "Old.txt",     "Vesk Recall\r\n6460,",      "Bad file format!" },
+        // stores of which no unit could be read are no more a store than those above
+        { "a snapshot that holds no unit", "NoUnit.xml", "<VeskRecallData><VeskSnapshot><Other/></VeskSnapshot></VeskRecallData>", "Bad file format!" },
+        { "a unit element below a snapshot's child", "Wrapped.xml",
+          "<VeskRecallData><VeskSnapshot><a><Vesk6420 Name=\"A\"/></a></VeskSnapshot></VeskRecallData>", "Bad file format!" },
+        { "a store without a snapshot", "Bare.xml",    "<VeskRecallData/>",         "Bad file format!" },
+        { "a text store whose every record is refused", "Refused.txt",
+          "Vesk Recall Data\r\n" + hostilestores::repeated (std::string (RecallStoreFile::maxTextLineBytes, 'x') + "\r\n",
+                                                          RecallStoreFile::maxTextLines), "Bad file format!" },
+        { "a text store of one refused record", "Bad.txt", "Vesk Recall Data\r\n6430,0,0,\r\n", "Bad file format!" },
+        { "a text store of its header alone", "Header.txt", "Vesk Recall Data\r\n", "Bad file format!" },
+        { "a text store of blank lines", "Blank.txt",  "Vesk Recall Data\r\n\r\n  \r\n", "Bad file format!" },
         { "a FIFO named like a store",  "Pipe.xml",    {},                          "Pipe.xml could not be read: not a regular file" },
         { "a store we may not read",    "Locked.xml",  oneUnit,                     "Locked.xml could not be read: Permission denied", openRefused },
         { "a store in a folder we may not look into", "Hidden.xml", oneUnit,        "Hidden.xml could not be read: Permission denied", lookRefused },
@@ -605,7 +616,7 @@ TEST_F (StoreSession, RefusedFilesChangeNothing)
             load (file);
         }
 
-        EXPECT_EQ (answerer.labelTexts(), juce::StringArray (c.message)) << c.what;
+        EXPECT_EQ (answerer.labelTexts().joinIntoString ("\n"), c.message) << c.what;
         ASSERT_EQ (main->storeUnits.size(), 1u) << c.what;
         EXPECT_EQ (main->storeUnits[0].get(), loaded) << c.what;
         EXPECT_EQ (main->unitList[0].storeModel, loaded) << c.what;
@@ -659,8 +670,8 @@ TEST_F (StoreSession, AStoreInAFolderWeMayNotReadSaysSo)
     EXPECT_EQ (title(), "untouched");
 }
 
-// A text store damaged through and through asks for a few boxes, not one
-// for each of its lines.
+// A text store damaged through and through, but for one record, asks for a
+// few boxes, not one for each of its lines.
 TEST_F (StoreSession, ManyBadTextLinesGiveAFewBoxes)
 {
     attach (t6430, "Eq");
@@ -672,13 +683,13 @@ TEST_F (StoreSession, ManyBadTextLinesGiveAFewBoxes)
         { 1,     { "Bad file format!" } },
         { 3,     { "Bad file format!", "Bad file format!", "Bad file format!" } },
         { 4,     { "Bad file format!", "Bad file format!", "Bad file format!", "Bad file format!|1 more line of the store was bad too" } },
-        { RecallStoreFile::maxTextLines, { "Bad file format!", "Bad file format!", "Bad file format!",
-                                           "Bad file format!|" + juce::String (RecallStoreFile::maxTextLines - 3) + " more lines of the store were bad too" } },
+        { RecallStoreFile::maxTextLines - 1, { "Bad file format!", "Bad file format!", "Bad file format!",
+                                               "Bad file format!|" + juce::String (RecallStoreFile::maxTextLines - 4) + " more lines of the store were bad too" } },
     };
 
     for (auto& c : cases)
     {
-        std::string content = "Vesk Recall Data\r\n";
+        std::string content = "Vesk Recall Data\r\n" + hostilestores::record6430 ("Eq") + "\r\n";
 
         for (int i = 0; i < c.badLines; ++i)
             content += "6430,0,0,\r\n";
@@ -690,6 +701,8 @@ TEST_F (StoreSession, ManyBadTextLinesGiveAFewBoxes)
 
         EXPECT_EQ (answerer.labelTexts(), c.boxes) << c.badLines << " bad lines";
         EXPECT_EQ (title(), "VeskRecall - Damaged.txt") << c.badLines << " bad lines";
+        ASSERT_EQ (main->storeUnits.size(), 1u) << c.badLines << " bad lines";
+        EXPECT_EQ (main->storeUnits[0]->unitName, "Eq") << c.badLines << " bad lines";
     }
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 using namespace storetest;
 
 namespace
@@ -222,5 +225,76 @@ TEST (StoreTree, TextBetweenElementsIsKeptAsJucesParserKeptIt)
         ASSERT_NE (before, nullptr) << t;
         ASSERT_NE (now, nullptr) << t;
         EXPECT_EQ (firstDifference (*before, *now), "") << t;
+    }
+}
+
+// Each distinct name is pooled once, found again by all of its bytes: names
+// alike for a long way stay two names, however far into them they first differ.
+TEST (StoreTree, NamesAlikeForALongWayStayApart)
+{
+    const auto alike = [] (size_t prefix, char last) { return std::string (prefix, 'p') + last; };
+    const auto inUnit = [] (const std::string& element)
+    {
+        return "<VeskRecallData><VeskSnapshot>" + element + "<Vesk6420 Model=\"6420\" Name=\"Vox\"/></VeskSnapshot></VeskRecallData>";
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::string store;
+        std::vector<std::string> names;     // each read back as a name of its own
+    };
+
+    const Case cases[] =
+    {
+        { "two element names sharing their first 100 bytes",
+          inUnit ("<" + alike (100, 'a') + "/><" + alike (100, 'b') + "/>"), { alike (100, 'a'), alike (100, 'b') } },
+        { "two attribute names sharing their first 100 bytes",
+          inUnit ("<e " + alike (100, 'a') + "=\"1\" " + alike (100, 'b') + "=\"2\"/>"), { alike (100, 'a'), alike (100, 'b') } },
+        { "element and attribute names sharing their first 100 bytes, each used twice",
+          inUnit ("<" + alike (100, 'a') + " " + alike (100, 'c') + "=\"1\" " + alike (100, 'd') + "=\"2\"/>"
+                  + "<" + alike (100, 'b') + " " + alike (100, 'd') + "=\"3\" " + alike (100, 'c') + "=\"4\"/>"),
+          { alike (100, 'a'), alike (100, 'b'), alike (100, 'c'), alike (100, 'd') } },
+        { "two names of the longest a store may use, differing in their last byte",
+          inUnit ("<" + alike (xmlreader::maxNameBytes - 1, 'a') + " " + alike (xmlreader::maxNameBytes - 1, 'a') + "=\"1\" "
+                  + alike (xmlreader::maxNameBytes - 1, 'b') + "=\"2\"/><" + alike (xmlreader::maxNameBytes - 1, 'b') + "/>"),
+          { alike (xmlreader::maxNameBytes - 1, 'a'), alike (xmlreader::maxNameBytes - 1, 'b') } },
+        { "a name and one a byte longer",
+          inUnit ("<" + alike (100, 'a') + " " + alike (100, 'a') + "=\"1\" " + alike (100, 'a') + "a=\"2\"/><"
+                  + alike (100, 'a') + "a/>"),
+          { alike (100, 'a'), alike (100, 'a') + "a" } },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto before = juceTree (c.store);
+        const auto now = storeTree (c.store);
+        ASSERT_NE (before, nullptr) << c.what;
+        ASSERT_NE (now, nullptr) << c.what;
+        EXPECT_EQ (firstDifference (*before, *now), "") << c.what;
+
+        // every name of the tree, tags and attributes
+        std::set<std::string> names;
+        std::function<void (const juce::XmlElement&)> collect = [&] (const juce::XmlElement& e)
+        {
+            names.insert (e.getTagName().toStdString());
+
+            for (int i = 0; i < e.getNumAttributes(); ++i)
+                names.insert (e.getAttributeName (i).toStdString());
+
+            for (auto* child : e.getChildIterator())
+                collect (*child);
+        };
+
+        collect (*now);
+
+        for (auto& name : c.names)
+            EXPECT_EQ (names.count (name), 1u) << c.what << ": " << name.size() << " bytes ending in " << name.back();
+
+        // and the unit beside them is read as ever
+        std::vector<std::unique_ptr<Outboard>> models;
+        ASSERT_TRUE (RecallStoreFile::readXmlStore (c.store.data(), c.store.size(), models)) << c.what;
+        ASSERT_EQ (models.size(), 1u) << c.what;
+        EXPECT_EQ (models[0]->unitName, "Vox") << c.what;
     }
 }

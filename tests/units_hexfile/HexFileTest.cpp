@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <fcntl.h>
+#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -177,7 +178,19 @@ INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
     AcceptedCase { "a form feed after the end record",
                    { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, "\f" }, "\n", 1 },
     AcceptedCase { "CRLF lines of mixed padding after the end record",
-                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string ("\0\0 \f\x1a\t", 6), "\x1a" }, "\r\n", 1 }),
+                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string ("\0\0 \f\x1a\t", 6), "\x1a" }, "\r\n", 1 },
+    // padding longer than any record line: NULs to a flash block, with no line end
+    AcceptedCase { "4,094 NULs after the end record, the longest line before it",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\n" + std::string (HexFile::maxLineLength, '\0') }, "", 1 },
+    AcceptedCase { "4,095 NULs after the end record, one past the longest line before it",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\n" + std::string (HexFile::maxLineLength + 1, '\0') }, "", 1 },
+    AcceptedCase { "8,192 NULs after the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\n" + std::string (8192, '\0') }, "", 1 },
+    AcceptedCase { "8,192 NULs and a DOS end-of-file mark after the end record, with a line end",
+                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string (8192, '\0') + "\x1a" }, "\r\n", 1 },
+    AcceptedCase { "padding lines of several times the longest record line after the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string (3 * HexFile::maxLineLength + 7, '\0'),
+                     std::string (HexFile::maxLineLength * 2, ' '), "\f" }, "\n", 1 }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST (HexFile, LastLineWithoutLineEndIsRead)
@@ -293,6 +306,19 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
                   "Line 5 holds data after the end-of-file record" },
     RefusedCase { "text after a DOS end-of-file mark", { good, endOfFile, "\x1a", "checksum list follows" },
                   "Line 4 holds data after the end-of-file record" },
+    RefusedCase { "a record after 8,192 NULs", { good, endOfFile, std::string (8192, '\0'), dataRecord (0x1200, bytesFor (0x1200)) },
+                  "Line 4 holds data after the end-of-file record" },
+    RefusedCase { "a record after 8,192 NULs on their line", { good, endOfFile, std::string (8192, '\0') + dataRecord (0x1200, bytesFor (0x1200)) },
+                  "Line 3 holds data after the end-of-file record" },
+    RefusedCase { "text in the middle of 8,192 NULs", { good, endOfFile, std::string (5000, '\0') + "x" + std::string (3191, '\0') },
+                  "Line 3 holds data after the end-of-file record" },
+    RefusedCase { "a long line of text after the end record", { good, endOfFile, "", longLine() },
+                  "Line 4 holds data after the end-of-file record" },
+    // padding is padding only after the end record
+    RefusedCase { "a NUL line before the end record", { good, std::string (1, '\0'), endOfFile }, "Line 2 does not start with a colon" },
+    RefusedCase { "a DOS end-of-file mark line before the end record", { good, dataRecord (0x1110, bytesFor (0x1110)), "\x1a", endOfFile },
+                  "Line 3 does not start with a colon" },
+    RefusedCase { "a long NUL line before the end record", { good, std::string (8192, '\0'), endOfFile }, "Line 2 is too long for a record" },
     RefusedCase { "an end-of-file record that carries a data byte", { good, ":01000001AA54", dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
                   "Line 2 is an end-of-file record that carries data" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
@@ -431,6 +457,44 @@ TEST (HexFile, AFileLargerThanAny64KImageFileIsRefused)
             EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
         }
     }
+}
+
+TEST (HexFile, PaddingAfterTheEndRecordMayRunToTheFilesBound)
+{
+    // NULs with no line end pad a good image to the bound exactly, then one byte past it
+    const auto image = imageLines (0x1100, 0x1130);
+    std::string text;
+
+    for (auto& l : image)
+        text += l + "\n";
+
+    for (size_t extra : { (size_t) 0, (size_t) 1 })
+    {
+        HexFixtureFile f ({ text + std::string (HexFile::maxFileSize - text.size() + extra, '\0') }, "");
+        ASSERT_EQ ((size_t) f.file.getSize(), HexFile::maxFileSize + extra);
+
+        HexFile hex (f.path());
+
+        if (extra == 0)
+        {
+            EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+            EXPECT_EQ (hex.records.size(), 4u);
+        }
+        else
+        {
+            EXPECT_TRUE (hex.records.empty());
+            EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
+        }
+    }
+
+    // the reader's own count stops a stream longer than the bound, padding or not
+    HexFixtureFile f (image);
+    HexFile hex (f.path());
+    ASSERT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+    hex.stream = std::make_unique<std::istringstream> (text + std::string (HexFile::maxFileSize - text.size() + 1, '\0'));
+    EXPECT_FALSE (hex.readHexRecords());
+    EXPECT_TRUE (hex.records.empty());
+    EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
 }
 
 TEST (HexFile, FileThatCannotBeOpenedHasNoRecords)
