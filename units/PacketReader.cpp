@@ -96,7 +96,10 @@ void PacketReader::stopReader()
             juce::Thread::sleep (2);
     }
 
-    stopThread (stopTimeoutMs);   // the exit signal wakes the thread out of its read
+    // The exit signal wakes the thread out of its read; it is waited for to
+    // its end, however late a busy machine lets it run: the framework kills
+    // a thread that outlasts a timed wait, and a killed thread aborts the process.
+    stopThread (-1);
     removeListener (this);
 
     if (hid::isDeviceSlotOpen (slot))

@@ -37,7 +37,8 @@
     slot, the bytes written per packet and whether a state comes in one
     report or two. Their constructors open the slot; the creator then calls
     startThread(). Deleting a reader writes what is still queued (waiting at
-    most drainTimeoutMs), stops the thread (500 ms) and closes the slot.
+    most drainTimeoutMs), stops the thread, waiting for its end however long
+    a busy machine takes to run it (never killing it), and closes the slot.
 */
 class PacketReader : public juce::Thread,
                      private juce::Thread::Listener

@@ -461,6 +461,122 @@ TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
     }
 }
 
+//==============================================================================
+namespace
+{
+    /** What the test sees of the one device of SlowToStopBackend. */
+    struct SlowToStop
+    {
+        std::atomic<bool> inRead { false }, woken { false }, closedDuringRead { false };
+    };
+
+    /** A read that waits for its wake-up and then still takes twice a
+        reader's stop time to return: the reader thread of a busy machine,
+        not let run for that long after the stop. */
+    class SlowToStopConnection final : public hid::Connection
+    {
+    public:
+        explicit SlowToStopConnection (std::shared_ptr<SlowToStop> s) : state (std::move (s)) {}
+        ~SlowToStopConnection() override    { state->closedDuringRead = state->inRead.load(); }
+
+        int read (juce::uint8*, size_t, int) override
+        {
+            state->inRead = true;
+
+            while (! state->woken)
+                juce::Thread::sleep (1);
+
+            juce::Thread::sleep (2 * PacketReader::stopTimeoutMs);
+            state->inRead = false;
+            return 0;
+        }
+
+        int write (const juce::uint8*, size_t length, int, hid::WriteState& written) override
+        {
+            written = hid::WriteState::written;
+            return (int) length;
+        }
+
+        int awaitWrite (int, hid::WriteState& written) override
+        {
+            written = hid::WriteState::notSent;
+            return -1;
+        }
+
+        void wakeRead() override                        { state->woken = true; }
+        size_t getOutputReportLength() const override   { return 0; }
+        juce::String getLastError() const override      { return {}; }
+
+    private:
+        std::shared_ptr<SlowToStop> state;
+    };
+
+    class SlowToStopBackend final : public hid::Backend
+    {
+    public:
+        static constexpr const char* path = "slow:0";
+
+        explicit SlowToStopBackend (std::shared_ptr<SlowToStop> s) : state (std::move (s)) {}
+
+        bool initialise() override      { return true; }
+        void shutdown() override        {}
+
+        juce::Array<DeviceInfo> enumerate() override
+        {
+            DeviceInfo device;
+            device.path = path;
+            device.vendorId = unitprotocol::vendorId;
+            device.productId = unitprotocol::type3190;
+            return { device };
+        }
+
+        std::unique_ptr<hid::Connection> open (const juce::String& p) override
+        {
+            return p == path ? std::make_unique<SlowToStopConnection> (state) : nullptr;
+        }
+
+    private:
+        std::shared_ptr<SlowToStop> state;
+    };
+
+    class SlowToStopTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            hid::setBackend (std::make_unique<SlowToStopBackend> (state));
+            ASSERT_TRUE (hid::initHidApi().wasOk());
+        }
+
+        void TearDown() override
+        {
+            hid::closeAllDeviceSlots();
+            hid::exitHidApi();
+            hid::setBackend (nullptr);
+        }
+
+        std::shared_ptr<SlowToStop> state = std::make_shared<SlowToStop>();
+    };
+}
+
+// A reader thread still short of seeing the stop when the stop time is up
+// is waited for. Killed, as the framework kills such a thread, it aborted the
+// program ("FATAL: exception not rethrown") while its slot was closed under it.
+TEST_F (SlowToStopTest, DeletionWaitsForAThreadLateToSeeTheStopInsteadOfKillingIt)
+{
+    auto reader = std::make_unique<Reader3190> (SlowToStopBackend::path, hid::enumerateHidDevices(), "Reader3190");
+    ASSERT_TRUE (hid::isDeviceSlotOpen (hid::sharedSlot));
+    reader->startThread();
+    ASSERT_TRUE (testutil::waitFor ([this] { return state->inRead.load(); }));
+
+    reader.reset();
+
+    EXPECT_TRUE (state->woken);
+    EXPECT_FALSE (state->inRead) << "the thread did not leave its read";
+    EXPECT_FALSE (state->closedDuringRead) << "the slot was closed while the thread read it";
+    EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+}
+
 TEST_F (PacketReaderTest, AReaderWhoseSlotDidNotOpenEndsAtOnce)
 {
     auto& unit = addUnit();
