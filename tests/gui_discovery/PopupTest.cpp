@@ -306,9 +306,13 @@ TEST_F (RackFixture, TheRackWindowsTabsFollowRenameAndIdentify)
     EXPECT_EQ (eqTab->getName(), "6430 New");
     EXPECT_EQ (tabNamed ("6430 Old"), nullptr);
 
+    // the rescan reads the name back from the unit
     main->rescan();
-    settle (500);
+    main->stopTimer (VeskRecall::scanTimerId);
+    scan();
+    ASSERT_EQ (main->unitList.size(), 2u);
     EXPECT_EQ (main->unitList[0].name, "New");
+    pump (600);     // a few of the tabs' refreshes: it keeps the name
     EXPECT_EQ (eqTab->getButtonText(), "6430 New");
 
     // identify: the tab flashes, and stops once the unit is done
