@@ -428,6 +428,25 @@ TEST (HexFile, RecordsThatOnlyTouchAreNotOverlaps)
     EXPECT_EQ (hex.records.size(), 4u);
 }
 
+namespace
+{
+    /** A file of the four-record image at the file bound reads whole; one
+        byte past the bound (extra 1) is refused as too large. */
+    void expectReadWholeAtTheBound (const HexFile& hex, size_t extra)
+    {
+        if (extra == 0)
+        {
+            EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
+            EXPECT_EQ (hex.records.size(), 4u);
+        }
+        else
+        {
+            EXPECT_TRUE (hex.records.empty());
+            EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
+        }
+    }
+}
+
 TEST (HexFile, AFileLargerThanAny64KImageFileIsRefused)
 {
     // blank lines pad a good image to the bound exactly, then one byte past it
@@ -446,16 +465,7 @@ TEST (HexFile, AFileLargerThanAny64KImageFileIsRefused)
 
         HexFile hex (f.path());
 
-        if (extra == 0)
-        {
-            EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
-            EXPECT_EQ (hex.records.size(), 4u);
-        }
-        else
-        {
-            EXPECT_TRUE (hex.records.empty());
-            EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
-        }
+        expectReadWholeAtTheBound (hex, extra);
     }
 }
 
@@ -475,16 +485,7 @@ TEST (HexFile, PaddingAfterTheEndRecordMayRunToTheFilesBound)
 
         HexFile hex (f.path());
 
-        if (extra == 0)
-        {
-            EXPECT_TRUE (hex.getProblem().isEmpty()) << hex.getProblem();
-            EXPECT_EQ (hex.records.size(), 4u);
-        }
-        else
-        {
-            EXPECT_TRUE (hex.records.empty());
-            EXPECT_TRUE (hex.getProblem().contains ("larger than a hex file of the unit's 64K image")) << hex.getProblem();
-        }
+        expectReadWholeAtTheBound (hex, extra);
     }
 
     // the reader's own count stops a stream longer than the bound, padding or not
