@@ -133,27 +133,40 @@ bool HexFile::readHexRecords()
     struct Span { juce::uint32 start, end; int line; };
     std::vector<Span> spans;
     size_t bytesRead = 0;
+    std::string line;
+    bool cut = false, lastLine = false;
 
-    for (;;)
+    // The next piece of a line: to its end, or as much as the buffer holds
+    // (cut). False, with the file refused, once it is larger than any file of
+    // one 64K image: no such file is read further.
+    auto readPiece = [&]
     {
+        stream->clear();
         stream->getline (buffer, (std::streamsize) sizeof (buffer));
         const auto extracted = (size_t) stream->gcount();
         bytesRead += extracted;
 
-        // no file of one 64K image is this large: stop reading it
         if (bytesRead > maxFileSize)
         {
             refuse (0, tooLargeText());
             return false;
         }
 
-        if (stream->fail() && stream->eof() && extracted == 0)
-            break;
+        cut = stream->fail();
+        lastLine = stream->eof();
+        line.assign (buffer, cut || lastLine ? extracted : extracted - 1);   // without the '\n'
+        return true;
+    };
+
+    for (;;)
+    {
+        if (! readPiece())
+            return false;
+
+        if (cut && lastLine && line.empty())
+            break;      // nothing left
 
         ++lineNumber;
-        bool cut = stream->fail();       // the line goes on past the buffer
-        bool lastLine = stream->eof();
-        std::string line (buffer, cut || lastLine ? extracted : extracted - 1);   // without the '\n'
 
         if (cut)
         {
@@ -167,22 +180,8 @@ bool HexFile::readHexRecords()
             // file's bound (NULs to a flash block, with no line end at all):
             // the line is read on piece by piece for as long as it is padding.
             while (cut && isPadding (line))
-            {
-                stream->clear();
-                stream->getline (buffer, (std::streamsize) sizeof (buffer));
-                const auto more = (size_t) stream->gcount();
-                bytesRead += more;
-
-                if (bytesRead > maxFileSize)
-                {
-                    refuse (0, tooLargeText());
+                if (! readPiece())
                     return false;
-                }
-
-                cut = stream->fail();
-                lastLine = stream->eof();
-                line.assign (buffer, cut || lastLine ? more : more - 1);
-            }
         }
 
         trimLineEnd (line);

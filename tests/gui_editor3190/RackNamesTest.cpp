@@ -16,6 +16,7 @@
 #include "EditorFixture.h"
 
 #include <set>
+#include <stdexcept>
 
 using namespace editortest;
 using namespace unitprotocol;
@@ -93,6 +94,28 @@ namespace
     private:
         const juce::uint16 productId;
         std::unique_ptr<PacketReader> reader;
+    };
+
+    /** A rack of the one unit a list names, its window, and the unit as the
+        program reads it. */
+    struct RackOfOneUnit
+    {
+        explicit RackOfOneUnit (const char* units)
+            : rack (build (units)), window (rack), unit (*rack, *rack->getUnit (0)) {}
+
+        static std::shared_ptr<SimulatedRack> build (const char* units)
+        {
+            juce::String error;
+
+            if (auto built = SimulatedRackWindow::buildRack (units, error))
+                return built;
+
+            throw std::invalid_argument (error.toStdString());
+        }
+
+        std::shared_ptr<SimulatedRack> rack;
+        SimulatedRackWindow window;
+        UnitReading unit;
     };
 
     /** What a type's model holds, pot by pot, and what its editor calls each. */
@@ -183,12 +206,9 @@ TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
     for (const auto& type : types)
     {
         SCOPED_TRACE (type.rack);
-        juce::String error;
-        auto rack = SimulatedRackWindow::buildRack (type.rack, error);
-        ASSERT_NE (rack, nullptr) << error;
-
-        SimulatedRackWindow window (rack);
-        UnitReading unit (*rack, *rack->getUnit (0));
+        RackOfOneUnit one (type.rack);
+        auto& window = one.window;
+        auto& unit = one.unit;
         auto current = unit.read();
         ASSERT_NE (current, nullptr);
 
@@ -257,12 +277,9 @@ TEST (SimulatedRackNames, EachSwitchIsNamedAsThePanelNamesTheSwitchItSets)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.rack);
-        juce::String error;
-        auto rack = SimulatedRackWindow::buildRack (c.rack, error);
-        ASSERT_NE (rack, nullptr) << error;
-
-        SimulatedRackWindow window (rack);
-        UnitReading unit (*rack, *rack->getUnit (0));
+        RackOfOneUnit one (c.rack);
+        auto& window = one.window;
+        auto& unit = one.unit;
         auto current = unit.read();
         ASSERT_NE (current, nullptr);
 
