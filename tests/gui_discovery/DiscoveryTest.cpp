@@ -24,7 +24,7 @@ namespace
     struct ScanCase
     {
         const char* what;
-        const char* units;                                  // SimulatedRackWindow::buildRack list, "" for none
+        const char* units;                                  // RackList::buildRack list, "" for none
         std::function<void (SimulatedRack&)> prepare;
         std::vector<const char*> tiles;                     // "model|name|role" in tile order
         std::vector<const char*> boxes;                     // texts of the boxes opened during the scan
@@ -116,7 +116,7 @@ namespace
         else
         {
             juce::String error;
-            rack = SimulatedRackWindow::buildRack (c.units, error);
+            rack = RackList::buildRack (c.units, error);
         }
 
         if (rack != nullptr && c.prepare)
@@ -356,7 +356,7 @@ TEST_F (RackFixture, EndOfScanCheckTakesTheRoleReadersWithTheList)
 TEST (SimulatedRackOption, BuildsTheDefaultRack)
 {
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
 
     juce::StringArray units;
@@ -373,7 +373,7 @@ TEST (SimulatedRackOption, BuildsTheDefaultRack)
 TEST (SimulatedRackOption, ReadsRolesNamesAndFirmware)
 {
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (" 6440S , 3190:Kit 2@9 ", error);
+    auto rack = RackList::buildRack (" 6440S , 3190:Kit 2@9 ", error);
     ASSERT_NE (rack, nullptr) << error;
     ASSERT_EQ (rack->getNumUnits(), 2);
     EXPECT_FALSE (rack->getUnit (0)->isPrimary());
@@ -387,7 +387,7 @@ TEST (SimulatedRackOption, RefusesWhatItCannotRead)
                        "6430P", "6420S:Strip", "3190p@4" })
     {
         juce::String error;
-        EXPECT_EQ (SimulatedRackWindow::buildRack (bad, error), nullptr) << bad;
+        EXPECT_EQ (RackList::buildRack (bad, error), nullptr) << bad;
         EXPECT_TRUE (error.isNotEmpty()) << bad;
     }
 }

@@ -5,7 +5,7 @@
 #include "ProgramProcess.h"
 
 #include "app/CommandLine.h"
-#include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
 
 #include <gtest/gtest.h>
 
@@ -112,12 +112,12 @@ TEST (CommandLine, UsageTellsTheOptionsAndTheListFormat)
                         "6460, 6440, 6430, 6420 or 3190", "at most 8 letters, digits or spaces" })
         EXPECT_TRUE (usage.contains (part)) << part;
 
-    EXPECT_TRUE (usage.contains (SimulatedRackWindow::defaultUnits));
+    EXPECT_TRUE (usage.contains (RackList::defaultUnits));
 
     // the example must be a list the rack takes
     juce::String error;
     const auto example = usage.fromLastOccurrenceOf ("--simulate ", false, false).upToFirstOccurrenceOf ("\n", false, false);
-    EXPECT_NE (SimulatedRackWindow::buildRack (example, error), nullptr) << example << ": " << error;
+    EXPECT_NE (RackList::buildRack (example, error), nullptr) << example << ": " << error;
 }
 
 TEST (CommandLine, ReadsTheSimulateOption)
@@ -133,7 +133,7 @@ TEST (CommandLine, ReadsTheSimulateOption)
         juce::String problem;
     };
 
-    const juce::String defaults = SimulatedRackWindow::defaultUnits;
+    const juce::String defaults = RackList::defaultUnits;
 
     const Case cases[] =
     {

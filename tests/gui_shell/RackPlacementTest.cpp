@@ -8,6 +8,7 @@
 #include "XWindows.h"
 
 #include "RackTest.h"
+#include "app/rack/RackPlacement.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ namespace
 }
 
 //==============================================================================
-class RackPlacement  : public RackTest
+class RackWindowPlacement  : public RackTest
 {
 protected:
     void SetUp() override
@@ -85,7 +86,7 @@ protected:
     }
 };
 
-TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMiddle)
+TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMiddle)
 {
     enum class Where { right, left, over };
 
@@ -101,7 +102,7 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
     };
 
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
     SimulatedRackWindow window (rack);
 
@@ -133,7 +134,7 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
 
         ASSERT_EQ (program().getBounds().withZeroOrigin(), c.main.withZeroOrigin());
 
-        const auto placed = SimulatedRackWindow::placement (c.screen, c.main, rackSize, window.getNarrowestWidth());
+        const auto placed = RackPlacement::place (c.screen, c.main, rackSize, window.getNarrowestWidth());
         const auto r = placed.rack;
         SCOPED_TRACE ("rack " + r.toString() + ", main " + placed.main.toString());
 
@@ -189,7 +190,7 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
 //==============================================================================
 // The program's own windows, on screens of the sizes that have no room
 // beside the main window and one that has.
-TEST_F (RackPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInSight)
+TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInSight)
 {
     const auto keepInSight = controlsToKeepInSight (program());
 

@@ -5,42 +5,25 @@
 // unit as the program reads it (a reader and the type's model), not taken
 // from the rack window's own tables.
 
-#include "app/SimulatedRackWindow.h"
 #include "app/UnitTypeTable.h"
+#include "sim/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
 #include "units/C6430.h"
 #include "units/C6440.h"
 #include "units/C6460.h"
-#include "EditorFixture.h"
+#include "RackTest.h"
+#include "RackWindowSearch.h"
 
 #include <set>
 #include <stdexcept>
 
-using namespace editortest;
 using namespace unitprotocol;
+using rackwindow::allOf;
 
 namespace
 {
-    template <typename ComponentType>
-    void collect (juce::Component& root, std::vector<ComponentType*>& found)
-    {
-        if (auto* c = dynamic_cast<ComponentType*> (&root))
-            found.push_back (c);
-
-        for (auto* child : root.getChildren())
-            collect (*child, found);
-    }
-
-    template <typename ComponentType>
-    std::vector<ComponentType*> allOf (juce::Component& root)
-    {
-        std::vector<ComponentType*> found;
-        collect (root, found);
-        return found;
-    }
-
     /** The unit's state as the program reads it: a reader of the type asks
         for a report and the type's model decodes it. */
     class UnitReading
@@ -107,7 +90,7 @@ namespace
         {
             juce::String error;
 
-            if (auto built = SimulatedRackWindow::buildRack (units, error))
+            if (auto built = RackList::buildRack (units, error))
                 return built;
 
             throw std::invalid_argument (error.toStdString());
