@@ -109,6 +109,7 @@ namespace
         int numPots;
         std::function<int (const Outboard&, int)> potAt;
         std::function<juce::String (int)> legend;
+        std::function<int (int)> rowOf = nullptr;   // how far down its editor's panel pot k sits
     };
 
     template <typename Model>
@@ -176,10 +177,15 @@ namespace
 //==============================================================================
 TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
 {
+    // the 6420's twin THRESHOLDs and RELEASEs are told apart by the panel's row
+    Vesk6420Edit strip;
+    strip.layoutSmall();
+    auto rowOf6420 = [&strip] (int k) { return strip.potDisplays[k]->getY(); };
+
     const TypeCase types[] =
     {
         { "3190:Comp1",   type3190, C3190::numPots, potsOf<C3190>(), Vesk3190Edit::potLegendText },
-        { "6420:Strip1",  type6420, C6420::numPots, potsOf<C6420>(), Vesk6420Edit::potLegendText },
+        { "6420:Strip1",  type6420, C6420::numPots, potsOf<C6420>(), Vesk6420Edit::potLegendText, rowOf6420 },
         { "6430:EQ1",     type6430, C6430::numPots, potsOf<C6430>(), Vesk6430Edit::potLegendText },
         { "6460P:MixA",   type6460, C6460::numPots, potsOf<C6460>(), Vesk6460Edit::potLegendText },
         // the fader unit's editor shows no legend: its faders go by channel
@@ -197,6 +203,7 @@ TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
 
         std::set<int> named;
         juce::StringArray names;
+        int toldByRow = 0;
 
         for (auto* knob : allOf<juce::Slider> (window))
         {
@@ -217,8 +224,36 @@ TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
             EXPECT_TRUE (knob->getName() == legend || knob->getName().startsWith (legend + " ("))
                 << "pot " << k << " reads " << legend;
 
+            // "(upper)" is the one of the two in the panel's upper row
+            if (const bool upper = knob->getName() == legend + " (upper)"; upper || knob->getName() == legend + " (lower)")
+            {
+                ASSERT_NE (type.rowOf, nullptr);
+                ++toldByRow;
+
+                for (int twin = 0; twin < type.numPots; ++twin)
+                {
+                    if (twin != k && type.legend (twin) == legend)
+                    {
+                        EXPECT_EQ (type.rowOf (k) < type.rowOf (twin), upper) << "pot " << k << ", its twin " << twin;
+                    }
+                }
+            }
+
             current = std::move (after);
         }
+
+        // every pot that shares its legend is told apart by its row
+        int sharing = 0;
+
+        for (int k = 0; k < type.numPots; ++k)
+            for (int other = 0; other < type.numPots; ++other)
+                if (other != k && type.legend (other) == type.legend (k))
+                {
+                    ++sharing;
+                    break;
+                }
+
+        EXPECT_EQ (toldByRow, sharing);
 
         // every pot has its knob, and no two knobs share a name
         EXPECT_EQ ((int) named.size(), type.numPots);

@@ -187,6 +187,9 @@ TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
         { "3190 Comp1",    "ATTACK TIME",    "-5",          "101", true },
         { "3190 Comp1",    "ATTACK TIME",    "256",         "101", true },
         { "3190 Comp1",    "ATTACK TIME",    "99999999999", "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "00000077",    "77",  false },    // leading zeros change no value
+        { "3190 Comp1",    "ATTACK TIME",    "4294967397",  "77",  true },     // 2^32 + 101: out of range, not 101
+        { "3190 Comp1",    "ATTACK TIME",    "00000101",    "101", false },
         { "3190 Comp1",    "ATTACK TIME",    " 0 ",         "0",   false },
         { "3190 Comp1",    "COMPRESS RATIO", "2",           "2/4", false },
         { "3190 Comp1",    "COMPRESS RATIO", "3/4",         "3/4", false },
@@ -230,6 +233,34 @@ TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
     EXPECT_EQ (comp.getPotReading (2), 0);
     EXPECT_EQ (decodedStep (3, comp.getPotReading (3)), 3);
     EXPECT_EQ (faders.getPanel().channels[0].fader, 200);
+}
+
+// A unit renamed to a name wider than the tab column: the column widens to
+// show all of it beside the pages, and the unit's page goes by the new name.
+TEST (SimulatedRackWindowTabs, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollows)
+{
+    juce::String error;
+    auto rack = RackList::buildRack ("6430:Old,3190:Kit", error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    auto* tab = tabsOf (window).at (0);
+    ASSERT_EQ (tab->getButtonText(), "6430 Old");
+    const auto font = tab->getLookAndFeel().getTextButtonFont (*tab, tab->getHeight());
+    const juce::String renamed = "6430 WWWWWWWW";
+    ASSERT_GT (font.getStringWidthFloat (renamed) + 20.0f, (float) tab->getWidth()) << "no wider than the column";
+
+    rack->getUnit (0)->setName ("WWWWWWWW");
+    ASSERT_TRUE (pumpUntil ([&] { return tab->getButtonText() == renamed; })) << tab->getButtonText();
+    EXPECT_TRUE (pumpUntil ([&] { return font.getStringWidthFloat (renamed) + 20.0f <= (float) tab->getWidth(); }))
+        << tab->getWidth() << " wide";
+
+    auto* page = choose (window, renamed);
+    ASSERT_NE (page, nullptr) << "no page by the new name";
+    EXPECT_TRUE (page->isShowing());
+    EXPECT_EQ (findNamed<juce::Viewport> (window, "6430 Old"), nullptr);
+    EXPECT_GE (page->getScreenX(), tab->getScreenBounds().getRight()) << "the page covers the tab";
+    EXPECT_TRUE (window.getContentComponent()->getScreenBounds().contains (tab->getScreenBounds()));
 }
 
 // The fader unit's switches read down the page, one channel a row, at the

@@ -52,6 +52,8 @@ TEST (CommandLine, HelpAndBadArgumentsEndBeforeAnyWindowOrUnit)
         { "stray argument",               { "--simulate", "3190", "6460" },        2, "VeskRecall: unexpected argument \"6460\"" },
         { "unknown unit type in the list", { "--simulate", "3190,7000" },          2,
           "VeskRecall: --simulate: unknown unit type \"7000\" (use 6460, 6440, 6430, 6420 or 3190)", false },
+        { "unknown unit type ending in S", { "--simulate=bogus" },                 2,
+          "VeskRecall: --simulate: unknown unit type \"bogus\" (use 6460, 6440, 6430, 6420 or 3190)", false },
         { "role on a 6430",               { "--simulate", "6460P,6430P" },         2,
           "VeskRecall: --simulate: role \"P\" given to a 6430 (only a 6460 or 6440 is primary or secondary)", false },
         { "role on a 6420",               { "--simulate=6420S:Strip" },            2,

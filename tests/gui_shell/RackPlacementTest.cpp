@@ -109,6 +109,10 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
     const juce::Rectangle<int> desk (0, 0, 2560, 1440), fullHd (0, 0, 1920, 1080), small (0, 0, 1600, 1000);
     const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, 1334 + 8 + window.getNarrowestWidth() - 1, 1000);
     const juce::Rectangle<int> underAPanel (0, 32, 1920, 1048), justTooNarrow (0, 0, 1940, 1100);
+    const juce::Rectangle<int> exactFit (0, 0, 1334 + 8 + window.getNarrowestWidth(), 1000);
+    // user areas that do not start at x = 0: a panel down the left, a second monitor
+    const juce::Rectangle<int> besideALeftPanel (70, 0, 1850, 1080), secondMonitor (1920, 0, 1920, 1080);
+    const juce::Rectangle<int> secondMonitorJustTooNarrow (1920, 0, 1940, 1100);
 
     const Case cases[] =
     {
@@ -122,6 +126,11 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
         { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::right, true, false },
         { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
         { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
+        { "just wide enough for the narrowest rack beside it", exactFit, centredIn (exactFit, 1334, 666), Where::right, true, false },
+        { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::right, true, false },
+        { "a second 1920 x 1080 monitor", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
+        { "a second 1940 x 1100 monitor: the two fit side by side", secondMonitorJustTooNarrow,
+          centredIn (secondMonitorJustTooNarrow, 1334, 666), Where::right, true },
     };
 
     for (const auto& c : cases)
