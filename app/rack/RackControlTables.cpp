@@ -21,17 +21,17 @@ namespace
     RackControl panelPot (Unit& u, juce::String name, Field field, int lo = 0, int hi = 255)
     {
         return RackControl::pot (std::move (name),
-                    [&u, field] { auto p = u.getPanel(); return (int) field (p); },
-                    [&u, field] (int v) { auto p = u.getPanel(); field (p) = (juce::uint8) v; u.setPanel (p); },
-                    lo, hi);
+                                 [&u, field] { auto p = u.getPanel(); return (int) field (p); },
+                                 [&u, field] (int v) { auto p = u.getPanel(); field (p) = (juce::uint8) v; u.setPanel (p); },
+                                 lo, hi);
     }
 
     template <typename Unit, typename Field>
     RackControl panelToggle (Unit& u, juce::String name, Field field)
     {
         return RackControl::toggle (std::move (name),
-                       [&u, field] { auto p = u.getPanel(); return field (p) ? 1 : 0; },
-                       [&u, field] (int v) { auto p = u.getPanel(); field (p) = v != 0; u.setPanel (p); });
+                                    [&u, field] { auto p = u.getPanel(); return field (p) ? 1 : 0; },
+                                    [&u, field] (int v) { auto p = u.getPanel(); field (p) = v != 0; u.setPanel (p); });
     }
 
     //==============================================================================
@@ -62,24 +62,24 @@ namespace
             if (C3190::restingReading (i, 0) >= 0)
             {
                 c.push_back (RackControl::pot (name, [&u, i] { return nearestStep (i, u.getPotReading (i)); },
-                                  [&u, i] (int step)
-                                  {
-                                      if (const int reading = C3190::restingReading (i, step); reading >= 0)
-                                          u.setPotReading (i, (juce::uint8) reading);
-                                  },
-                                  0, C3190::topStepOf (i)));
+                                               [&u, i] (int step)
+                                               {
+                                                   if (const int reading = C3190::restingReading (i, step); reading >= 0)
+                                                       u.setPotReading (i, (juce::uint8) reading);
+                                               },
+                                               0, C3190::topStepOf (i)));
                 c.back().stepped = true;
             }
             else
             {
                 c.push_back (RackControl::pot (name, [&u, i] { return (int) u.getPotReading (i); },
-                                  [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
+                                               [&u, i] (int v) { u.setPotReading (i, (juce::uint8) v); }));
             }
         }
 
         for (int i = 0; i < Sim3190::numSwitches; ++i)
             c.push_back (RackControl::toggle (switchNames[i], [&u, i] { return u.getSwitch (i) ? 1 : 0; },
-                                 [&u, i] (int v) { u.setSwitch (i, v != 0); }));
+                                              [&u, i] (int v) { u.setSwitch (i, v != 0); }));
         return c;
     }
 
@@ -102,7 +102,7 @@ namespace
 
         for (int i = 0; i < Sim6420::numPots; ++i)
             c.push_back (RackControl::pot (nameOf (i), [&u, i] { return (int) u.getPot (i); },
-                              [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
+                                           [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
 
         // The switches by byte and bit, as the panel's caps and LEDs read;
         // the two FASTs by the knob each sits beside, SHELF and HI Q by band.
@@ -122,38 +122,38 @@ namespace
 
                 const auto mask = (juce::uint8) (1 << bit);
                 c.push_back (RackControl::toggle (switchNames[which][bit],
-                                     [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
-                                     [&u, which, mask] (int v)
-                                     {
-                                         auto bits = u.getSwitchByte (which);
-                                         u.setSwitchByte (which, (juce::uint8) (v != 0 ? (bits | mask) : (bits & ~mask)));
-                                     }));
+                                                  [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
+                                                  [&u, which, mask] (int v)
+                                                  {
+                                                      auto bits = u.getSwitchByte (which);
+                                                      u.setSwitchByte (which, (juce::uint8) (v != 0 ? (bits | mask) : (bits & ~mask)));
+                                                  }));
             }
         }
 
         c.push_back (RackControl::toggle ("INPUT TO METER", [&u] { return u.getInputToMeter() ? 1 : 0; },
-                             [&u] (int v) { u.setInputToMeter (v != 0); }));
+                                          [&u] (int v) { u.setInputToMeter (v != 0); }));
         c.push_back (RackControl::choice ("INPUT", { "LINE", "MIC", "DI", "DIG" }, [&u] { return u.getInput(); },
-                             [&u] (int v) { u.setInput (v); }));
+                                          [&u] (int v) { u.setInput (v); }));
 
         // The six orders of dynamics (3), equaliser (4) and insert (5).
         static const juce::uint8 orders[6][3] = { { 3, 4, 5 }, { 3, 5, 4 }, { 4, 3, 5 }, { 4, 5, 3 }, { 5, 3, 4 }, { 5, 4, 3 } };
         c.push_back (RackControl::choice ("ORDER", { "Dyn EQ Ins", "Dyn Ins EQ", "EQ Dyn Ins", "EQ Ins Dyn", "Ins Dyn EQ", "Ins EQ Dyn" },
-                             [&u]
-                             {
-                                 auto o = u.getProcessingOrder();
+                                          [&u]
+                                          {
+                                              auto o = u.getProcessingOrder();
 
-                                 for (int i = 0; i < 6; ++i)
-                                     if (o[0] == orders[i][0] && o[1] == orders[i][1] && o[2] == orders[i][2])
-                                         return i;
+                                              for (int i = 0; i < 6; ++i)
+                                                  if (o[0] == orders[i][0] && o[1] == orders[i][1] && o[2] == orders[i][2])
+                                                      return i;
 
-                                 return -1;
-                             },
-                             [&u] (int v)
-                             {
-                                 if (juce::isPositiveAndBelow (v, 6))
-                                     u.setProcessingOrder (orders[v][0], orders[v][1], orders[v][2]);
-                             }));
+                                              return -1;
+                                          },
+                                          [&u] (int v)
+                                          {
+                                              if (juce::isPositiveAndBelow (v, 6))
+                                                  u.setProcessingOrder (orders[v][0], orders[v][1], orders[v][2]);
+                                          }));
         return c;
     }
 
@@ -163,8 +163,8 @@ namespace
 
         for (int i = 0; i < Sim6430::numPots; ++i)
             c.push_back (RackControl::pot (Vesk6430Edit::potLegendText (i),
-                              [&u, i] { return (int) u.getPot (i); },
-                              [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
+                                           [&u, i] { return (int) u.getPot (i); },
+                                           [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
 
         // each channel's EQ cap and LEDs, the band's SHELF and HI Q by band
         static const char* const switchNames[] = { "EQ", "HPF", "LPF", "LF HI Q", "LF SHELF", "HF HI Q", "HF SHELF" };
@@ -173,8 +173,8 @@ namespace
 
         for (int i = 0; i < Sim6430::numSwitches; ++i)
             c.push_back (RackControl::toggle ("CH" + juce::String (i / perChannel + 1) + " " + switchNames[i % perChannel],
-                                 [&u, i] { return u.getSwitch (i) ? 1 : 0; },
-                                 [&u, i] (int v) { u.setSwitch (i, v != 0); }));
+                                              [&u, i] { return u.getSwitch (i) ? 1 : 0; },
+                                              [&u, i] (int v) { u.setSwitch (i, v != 0); }));
         return c;
     }
 
@@ -237,8 +237,8 @@ namespace
         c.push_back (panelToggle (u, "Ins Sum & Diff", [] (P& p) -> bool& { return p.insertSumAndDifference; }));
 
         c.push_back (RackControl::choice ("Monitor", { "Main Mix", "2TR", "1-2", "iMon" },
-                             [&u] { return (int) u.getPanel().monitor; },
-                             [&u] (int v) { auto p = u.getPanel(); p.monitor = (Sim6460::MonitorSource) v; u.setPanel (p); }));
+                                          [&u] { return (int) u.getPanel().monitor; },
+                                          [&u] (int v) { auto p = u.getPanel(); p.monitor = (Sim6460::MonitorSource) v; u.setPanel (p); }));
         return c;
     }
 }
