@@ -1,6 +1,6 @@
 #include "app/CommandLine.h"
 
-#include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
 
 namespace commandline
 {
@@ -39,7 +39,7 @@ Options parse (const juce::StringArray& arguments)
                 options.simulatedUnits = arguments[++i];
 
             if (options.simulatedUnits.isEmpty())
-                options.simulatedUnits = SimulatedRackWindow::defaultUnits;
+                options.simulatedUnits = RackList::defaultUnits;
         }
         else if (arg.startsWith ("-"))
         {
@@ -71,12 +71,12 @@ juce::String usage()
            "  --help      print this help and exit\n"
            "\n"
            "LIST is a comma-separated list of units, each TYPE[P|S][:NAME][@FIRMWARE]:\n"
-           "  TYPE       6460, 6440, 6430, 6420 or 3190\n"
-           "  P or S     the role of a 6460 or 6440: primary (the default) or secondary\n"
-           "  NAME       at most 8 letters, digits or spaces\n"
+           "  TYPE       " + unitprotocol::listOfTypeNumbers() + "\n"
+           "  P or S     the role of a " + unitprotocol::listOfTypeNumbers (true) + ": primary (the default) or secondary\n"
+           "  NAME       " + unitprotocol::nameRule() + "\n"
            "  FIRMWARE   the firmware version the unit reports, 0 to 255\n"
            "Without a LIST the rack holds\n"
-           "  ") + SimulatedRackWindow::defaultUnits + "\n"
+           "  ") + RackList::defaultUnits + "\n"
            "Example: VeskRecall --simulate 6460P:Mix,6440P:Faders,3190:Comp@4\n";
 }
 

@@ -24,17 +24,16 @@ namespace
 
     const UnitTypeInfo unitTypes[] =
     {
-        { type6460, "6460",   "6460", 5, 7, false, "unit_6460.png" },
-        { type3190, "3190/R", "3190", 6, 4, false, "unit_3190.png" },
-        { type6440, "6440",   "6440", 5, 3, false, "unit_6440.png" },
-        { type6420, "6420",   "6420", 5, 3, false, "unit_6420.png" },
-        { type6430, "6430",   "6430", 9, 0, true,  "unit_6430.png" },
+        { type6460, "6460",   typeNumber (type6460), 7, false, "unit_6460.png" },
+        { type3190, "3190/R", typeNumber (type3190), 4, false, "unit_3190.png" },
+        { type6440, "6440",   typeNumber (type6440), 3, false, "unit_6440.png" },
+        { type6420, "6420",   typeNumber (type6420), 3, false, "unit_6420.png" },
+        { type6430, "6430",   typeNumber (type6430), 0, true,  "unit_6430.png" },
     };
 
     bool isNameCharacter (juce::uint8 c, bool spaceEndsName)
     {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                || (c == ' ' && ! spaceEndsName);
+        return unitprotocol::isNameCharacter (c) && ! (c == ' ' && spaceEndsName);
     }
 }
 
@@ -53,8 +52,9 @@ namespace unittypes
 std::string readIdentityName (const UnitTypeInfo& type, const juce::uint8* report, int length)
 {
     std::string name;
+    const int offset = identityNameOffset (type.productId);
 
-    for (int i = type.nameOffset; i < type.nameOffset + unitNameLength && i < length; ++i)
+    for (int i = offset; i < offset + unitNameLength && i < length; ++i)
     {
         if (! isNameCharacter (report[i], type.spaceEndsName))
             break;
@@ -74,9 +74,9 @@ juce::String scanInfoLine (int index, const DeviceInfo& device)
 
     if (device.vendorId == vendorId)
     {
-        static const char* const typeNames[] = { " VESK_DFU_ ", " 6460 ", " 3190 ", " 6440 ", " 6420 ", " 6430 " };
+        const juce::String number (typeNumber (device.productId));
         line << " (" << (int) device.productId << ")"
-             << (device.productId < 6 ? typeNames[device.productId] : " UNKNOWN ");
+             << (device.productId == typeFirmwareUpgrade ? " VESK_DFU_ " : number.isEmpty() ? " UNKNOWN " : " " + number + " ");
     }
     else
     {

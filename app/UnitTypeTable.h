@@ -23,7 +23,6 @@ struct UnitTypeInfo
     juce::uint16 productId;
     const char* modelLabel;       // on the tile and matched against stored units
     const char* number;           // as the messages name the unit
-    int nameOffset;               // first name byte in the identity report
     int nameFromVersion;          // the name is read from this firmware version on
     bool spaceEndsName;           // the 6430 keeps letters and digits only
     const char* pictureName;      // the tile's picture
@@ -31,7 +30,7 @@ struct UnitTypeInfo
     /** The type's row, or nullptr for a code that is not a unit. */
     static const UnitTypeInfo* find (int productId) noexcept;
 
-    bool isRoleUnit() const noexcept    { return productId == unitprotocol::type6460 || productId == unitprotocol::type6440; }
+    bool isRoleUnit() const noexcept    { return unitprotocol::comesInRoles (productId); }
 };
 
 //==============================================================================

@@ -24,6 +24,10 @@ namespace
     constexpr int smallWidth = 1334, smallHeight = 666;
     constexpr int largeWidth = 2001, largeHeight = 999;
 
+    // the tool column's width and the bottom row's top, in each size
+    constexpr int smallToolWidth = 120, smallBottomRowY = 623;
+    constexpr int largeToolWidth = 180, largeBottomRowY = 934;
+
     // Two answers to an oversized window this close together mean the window
     // manager insists on its own size: keep the large layout and stop answering.
     constexpr juce::uint32 outsideResizeQuietMs = 500;
@@ -630,6 +634,15 @@ void VeskRecall::keepWindowOnScreen()
         window->setTopLeftPosition (x, y);
 }
 
+juce::Point<int> VeskRecall::toolColumnAndBottomRow (juce::Point<int> size) noexcept
+{
+    // a size between the two (a window manager's) scales the nearer layout
+    const bool large = size.x > smallWidth;
+    const int width = large ? largeWidth : smallWidth, height = large ? largeHeight : smallHeight;
+    return { size.x * (large ? largeToolWidth : smallToolWidth) / width,
+             size.y * (large ? largeBottomRowY : smallBottomRowY) / height };
+}
+
 void VeskRecall::layoutMainSmall()  { layoutMain (false); }
 void VeskRecall::layoutMainLarge()  { layoutMain (true); }
 
@@ -641,16 +654,16 @@ void VeskRecall::layoutMain (bool large)
     if (large)
     {
         versionLabel->setBounds (7, 954, 150, 36);
-        scanInfoButton->setBounds (300, 934, 175, 45);
-        firmwareUpdateButton->setBounds (510, 934, 175, 45);
-        userManualButton->setBounds (720, 934, 175, 45);
+        scanInfoButton->setBounds (300, largeBottomRowY, 175, 45);
+        firmwareUpdateButton->setBounds (510, largeBottomRowY, 175, 45);
+        userManualButton->setBounds (720, largeBottomRowY, 175, 45);
     }
     else
     {
         versionLabel->setBounds (7, 636, 100, 24);
-        scanInfoButton->setBounds (200, 623, 120, 30);
-        firmwareUpdateButton->setBounds (350, 623, 120, 30);
-        userManualButton->setBounds (500, 623, 120, 30);
+        scanInfoButton->setBounds (200, smallBottomRowY, 120, 30);
+        firmwareUpdateButton->setBounds (350, smallBottomRowY, 120, 30);
+        userManualButton->setBounds (500, smallBottomRowY, 120, 30);
     }
 
     const float textHeight = large ? 18.0f : 12.0f;
@@ -682,9 +695,9 @@ void VeskRecall::layoutMain (bool large)
         auto* tool = column[k];
 
         if (large)
-            tool->setBounds (0, k * 150, 180, 150);
+            tool->setBounds (0, k * 150, largeToolWidth, 150);
         else
-            tool->setBounds (0, k * 100, 120, 100);
+            tool->setBounds (0, k * 100, smallToolWidth, 100);
 
         tool->fontHeight = large ? 27.0f : 18.0f;
         tool->repaint();

@@ -87,6 +87,11 @@ public:
 
     static constexpr int numTiles = 16;
 
+    /** How far the main view's tool column (Rescan to Exit; an editor's Start
+        and Home sit there too) reaches from its left edge, and how far down
+        its bottom row of buttons starts, in a main component of this size. */
+    static juce::Point<int> toolColumnAndBottomRow (juce::Point<int> size) noexcept;
+
     //==============================================================================
     // Timers (one multi-timer, numbered ids)
     static constexpr int scanTimerId          = 10401;  // 300 ms: posts "Scan"

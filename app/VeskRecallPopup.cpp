@@ -53,7 +53,7 @@ void ButtonPopupHandler::modalStateFinished (int result)
 //==============================================================================
 juce::String VeskRecall::filterUnitName (const juce::String& typed)
 {
-    return typed.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ1234567890 ");
+    return unitprotocol::keepNameCharacters (typed);
 }
 
 juce::PopupMenu VeskRecall::buildUnitMenu (const UnitEntry& unit)

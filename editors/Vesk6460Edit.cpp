@@ -7,7 +7,7 @@
 namespace
 {
     constexpr int numChannels = C6460::numChannels;
-    constexpr int firstLevelPot = 16, firstMasterPot = 32;
+    constexpr int firstLevelPot = C6460::firstLevelPot, firstMasterPot = C6460::firstMasterPot;
     constexpr int firstCutSoloSwitch = 16, insertSwitch = 37;
 
     constexpr int unlitState = 0, yellowState = 3, redState = 5, badgeState = 6;

@@ -11,13 +11,15 @@ out=docs/screenshots
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$out"
-cmake --build build --target test_gui_editor_tour test_gui_editor3190
+cmake --build build --target test_gui_editor_tour test_gui_editor3190 test_gui_rack
 
 # the tests give the program a scratch HOME of their own
 VESK_SCREENSHOT_DIR="$scratch" xvfb-run -a -s "-screen 0 2560x1440x24" \
     build/tests/test_gui_editor_tour --gtest_filter='ScreenTour.*'
 VESK_SCREENSHOT_DIR="$scratch" xvfb-run -a -s "-screen 0 2560x1440x24" \
-    build/tests/test_gui_editor3190 --gtest_filter='RecallRoad.*:SimulatedRackWindowTabs.*'
+    build/tests/test_gui_editor3190 --gtest_filter='RecallRoad.*'
+VESK_SCREENSHOT_DIR="$scratch" xvfb-run -a -s "-screen 0 2560x1440x24" \
+    build/tests/test_gui_rack --gtest_filter='SimulatedRackWindowTabs.*'
 
 cp "$scratch/main-view.png" "$out/main-view.png"
 cp "$scratch/editor3190-large-running.png" "$out/editor-3190-mid-recall.png"

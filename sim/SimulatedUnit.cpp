@@ -429,7 +429,7 @@ void SimulatedUnit::queueIdentityReport()
 
     put (unitprotocol::identityFirmwareByte, firmwareVersion);
 
-    if (productId == unitprotocol::type6440 || productId == unitprotocol::type6460)
+    if (unitprotocol::comesInRoles (productId))
         put (unitprotocol::identityRoleByte, primary ? 0 : 1);
 
     const auto offset = unitprotocol::identityNameOffset (productId);

@@ -10,6 +10,7 @@
 #include "app/MainWindow.h"
 #include "app/NameDialog.h"
 #include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
 #include "app/UnitEntry.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskRecall.h"
@@ -297,7 +298,7 @@ namespace harness
             the reason, when the list is wrong. */
         bool makeRack (const juce::String& units, juce::String& error)
         {
-            rack = SimulatedRackWindow::buildRack (units, error);
+            rack = RackList::buildRack (units, error);
             return rack != nullptr;
         }
 

@@ -301,14 +301,14 @@ void C6460::encodeSwitchPacket (juce::uint8* packet) const noexcept
 
 juce::uint8 C6460::potAt (int index) const noexcept
 {
-    if (index >= 0 && index < numChannels)
-        return channels[(size_t) index].Pan;
+    if (index >= firstPanPot && index < firstLevelPot)
+        return channels[(size_t) (index - firstPanPot)].Pan;
 
-    if (index >= numChannels && index < 2 * numChannels)
-        return channels[(size_t) (index - numChannels)].Level;
+    if (index >= firstLevelPot && index < firstMasterPot)
+        return channels[(size_t) (index - firstLevelPot)].Level;
 
-    if (index >= 2 * numChannels && index < numPots)
-        return this->*masterPots[index - 2 * numChannels];
+    if (index >= firstMasterPot && index < numPots)
+        return this->*masterPots[index - firstMasterPot];
 
     return noPot;
 }

@@ -42,6 +42,9 @@ class C6460 : public Outboard
 public:
     static constexpr int numChannels = 16;
     static constexpr int numPots = 39;
+
+    /** The pot order of potAt: the pans, then the levels, then the master pots. */
+    static constexpr int firstPanPot = 0, firstLevelPot = numChannels, firstMasterPot = 2 * numChannels;
     static constexpr int numSwitches = 40;
 
     /** Window of the channel pots; the master pots are taken as reported. */

@@ -92,7 +92,7 @@ namespace unitprotocol
 
     /** Where a type's identity report holds the unit name (first of 8 bytes),
         or -1 for a type code that is not a unit. */
-    inline int identityNameOffset (juce::uint16 productId) noexcept
+    constexpr int identityNameOffset (juce::uint16 productId) noexcept
     {
         switch (productId)
         {
@@ -107,4 +107,88 @@ namespace unitprotocol
         6440 or 6460 (0 primary, any other value secondary). */
     constexpr int identityFirmwareByte = 2;
     constexpr int identityRoleByte     = 4;
+
+    //==============================================================================
+    /** A unit type's number, as its panel and every message name it. */
+    struct TypeNumber
+    {
+        juce::uint16 productId;
+        const char* number;
+    };
+
+    /** Every unit type, in the order the messages list them. */
+    constexpr TypeNumber typeNumbers[] =
+        { { type6460, "6460" }, { type6440, "6440" }, { type6430, "6430" }, { type6420, "6420" }, { type3190, "3190" } };
+
+    /** "6460" for type6460 and so on; empty for a code that is not a unit. */
+    constexpr const char* typeNumber (int productId) noexcept
+    {
+        for (auto& t : typeNumbers)
+            if (t.productId == productId)
+                return t.number;
+
+        return "";
+    }
+
+    /** The type code of a number as typeNumber gives it, or -1. */
+    inline int productIdOf (const juce::String& number) noexcept
+    {
+        for (auto& t : typeNumbers)
+            if (number == t.number)
+                return t.productId;
+
+        return -1;
+    }
+
+    constexpr bool comesInRoles (int productId) noexcept;
+
+    /** "6460, 6440, 6430, 6420 or 3190"; of the types that come in roles only,
+        "6460 or 6440". */
+    inline juce::String listOfTypeNumbers (bool onlyThoseInRoles = false)
+    {
+        juce::StringArray numbers;
+
+        for (auto& t : typeNumbers)
+            if (! onlyThoseInRoles || comesInRoles (t.productId))
+                numbers.add (t.number);
+
+        return numbers.joinIntoString (", ", 0, numbers.size() - 1) + " or " + numbers[numbers.size() - 1];
+    }
+
+    /** Only the 6460 and the 6440 come as a primary and a secondary unit. */
+    constexpr bool comesInRoles (int productId) noexcept
+    {
+        return productId == type6460 || productId == type6440;
+    }
+
+    //==============================================================================
+    /** What a unit name may hold: ASCII letters, digits and spaces. */
+    constexpr bool isNameCharacter (juce::juce_wchar c) noexcept
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+    }
+
+    /** The characters of the text a unit name may hold, in order. */
+    inline juce::String keepNameCharacters (const juce::String& text)
+    {
+        juce::String kept;
+
+        for (auto c : text)
+            if (isNameCharacter (c))
+                kept += c;
+
+        return kept;
+    }
+
+    /** At most unitNameLength characters, each one a name may hold. */
+    inline bool isValidName (const juce::String& name)
+    {
+        return name.length() <= unitNameLength && keepNameCharacters (name) == name;
+    }
+
+    /** The rule isValidName checks, as the messages state it. */
+    inline juce::String nameRule()
+    {
+        return "at most " + juce::String (unitNameLength) + " letters, digits or spaces";
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/VeskRecall.h"
 #include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
 
@@ -48,7 +49,7 @@ public:
         if (options.simulate)
         {
             juce::String error;
-            simulatedRack = SimulatedRackWindow::buildRack (options.simulatedUnits, error);
+            simulatedRack = RackList::buildRack (options.simulatedUnits, error);
 
             if (simulatedRack == nullptr)
             {

@@ -24,7 +24,7 @@ namespace
     struct ScanCase
     {
         const char* what;
-        const char* units;                                  // SimulatedRackWindow::buildRack list, "" for none
+        const char* units;                                  // RackList::buildRack list, "" for none
         std::function<void (SimulatedRack&)> prepare;
         std::vector<const char*> tiles;                     // "model|name|role" in tile order
         std::vector<const char*> boxes;                     // texts of the boxes opened during the scan
@@ -116,7 +116,7 @@ namespace
         else
         {
             juce::String error;
-            rack = SimulatedRackWindow::buildRack (c.units, error);
+            rack = RackList::buildRack (c.units, error);
         }
 
         if (rack != nullptr && c.prepare)
@@ -350,44 +350,4 @@ TEST_F (RackFixture, EndOfScanCheckTakesTheRoleReadersWithTheList)
     main->scanCount = 1;
     main->stopTimer (VeskRecall::holdOffTimerId);
     main->linkCutSoloSwitches();   // nothing left to link, and nothing to trip over
-}
-
-//==============================================================================
-TEST (SimulatedRackOption, BuildsTheDefaultRack)
-{
-    juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
-    ASSERT_NE (rack, nullptr) << error;
-
-    juce::StringArray units;
-
-    for (int i = 0; i < rack->getNumUnits(); ++i)
-    {
-        auto* u = rack->getUnit (i);
-        units.add (juce::String (u->getProductId()) + (u->isPrimary() ? "P" : "S") + ":" + u->getName());
-    }
-
-    EXPECT_EQ (units.joinIntoString (","), "1P:MixA,1S:MixB,3P:FaderA,3S:FaderB,5P:EQ1,4P:Strip1,2P:Comp1");
-}
-
-TEST (SimulatedRackOption, ReadsRolesNamesAndFirmware)
-{
-    juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (" 6440S , 3190:Kit 2@9 ", error);
-    ASSERT_NE (rack, nullptr) << error;
-    ASSERT_EQ (rack->getNumUnits(), 2);
-    EXPECT_FALSE (rack->getUnit (0)->isPrimary());
-    EXPECT_EQ (rack->getUnit (1)->getName(), "Kit 2");
-    EXPECT_EQ (rack->getUnit (1)->getFirmwareVersion(), 9);
-}
-
-TEST (SimulatedRackOption, RefusesWhatItCannotRead)
-{
-    for (auto* bad : { "", "7000", "3190:TooLongName", "3190:Bad-Name", "3190@x", "3190@300", "6460X",
-                       "6430P", "6420S:Strip", "3190p@4" })
-    {
-        juce::String error;
-        EXPECT_EQ (SimulatedRackWindow::buildRack (bad, error), nullptr) << bad;
-        EXPECT_TRUE (error.isNotEmpty()) << bad;
-    }
 }

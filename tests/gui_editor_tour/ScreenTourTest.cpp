@@ -187,7 +187,7 @@ TEST_F (ScreenTour, EveryEditorAtBothSizesAndBothDialogs)
         GTEST_SKIP() << "set VESK_SCREENSHOT_DIR to an existing folder to take the pictures";
 
     answerer.onPairing = [] (UnitsAndSnapshots& pairing) { pairing.acceptPairing(); };
-    buildRack (SimulatedRackWindow::defaultUnits);
+    buildRack (RackList::defaultUnits);
     openWindow();
     auto& main = program();
 

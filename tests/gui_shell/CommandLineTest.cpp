@@ -5,7 +5,7 @@
 #include "ProgramProcess.h"
 
 #include "app/CommandLine.h"
-#include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +52,8 @@ TEST (CommandLine, HelpAndBadArgumentsEndBeforeAnyWindowOrUnit)
         { "stray argument",               { "--simulate", "3190", "6460" },        2, "VeskRecall: unexpected argument \"6460\"" },
         { "unknown unit type in the list", { "--simulate", "3190,7000" },          2,
           "VeskRecall: --simulate: unknown unit type \"7000\" (use 6460, 6440, 6430, 6420 or 3190)", false },
+        { "unknown unit type ending in S", { "--simulate=bogus" },                 2,
+          "VeskRecall: --simulate: unknown unit type \"bogus\" (use 6460, 6440, 6430, 6420 or 3190)", false },
         { "role on a 6430",               { "--simulate", "6460P,6430P" },         2,
           "VeskRecall: --simulate: role \"P\" given to a 6430 (only a 6460 or 6440 is primary or secondary)", false },
         { "role on a 6420",               { "--simulate=6420S:Strip" },            2,
@@ -112,12 +114,12 @@ TEST (CommandLine, UsageTellsTheOptionsAndTheListFormat)
                         "6460, 6440, 6430, 6420 or 3190", "at most 8 letters, digits or spaces" })
         EXPECT_TRUE (usage.contains (part)) << part;
 
-    EXPECT_TRUE (usage.contains (SimulatedRackWindow::defaultUnits));
+    EXPECT_TRUE (usage.contains (RackList::defaultUnits));
 
     // the example must be a list the rack takes
     juce::String error;
     const auto example = usage.fromLastOccurrenceOf ("--simulate ", false, false).upToFirstOccurrenceOf ("\n", false, false);
-    EXPECT_NE (SimulatedRackWindow::buildRack (example, error), nullptr) << example << ": " << error;
+    EXPECT_NE (RackList::buildRack (example, error), nullptr) << example << ": " << error;
 }
 
 TEST (CommandLine, ReadsTheSimulateOption)
@@ -133,7 +135,7 @@ TEST (CommandLine, ReadsTheSimulateOption)
         juce::String problem;
     };
 
-    const juce::String defaults = SimulatedRackWindow::defaultUnits;
+    const juce::String defaults = RackList::defaultUnits;
 
     const Case cases[] =
     {

@@ -117,7 +117,7 @@ TEST (QuitWithUnits, ExitSendsTheStopCommandToBothRoleReaders)
 {
     ShellEnvironment environment;
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack ("6460P:MixA,6440P:FaderA", error);
+    auto rack = RackList::buildRack ("6460P:MixA,6440P:FaderA", error);
     ASSERT_NE (rack, nullptr) << error.toStdString();
     hid::setBackend (rack->createBackend());
 

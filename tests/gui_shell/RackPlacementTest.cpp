@@ -8,6 +8,7 @@
 #include "XWindows.h"
 
 #include "RackTest.h"
+#include "app/rack/RackPlacement.h"
 
 namespace
 {
@@ -76,7 +77,7 @@ namespace
 }
 
 //==============================================================================
-class RackPlacement  : public RackTest
+class RackWindowPlacement  : public RackTest
 {
 protected:
     void SetUp() override
@@ -85,7 +86,7 @@ protected:
     }
 };
 
-TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMiddle)
+TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMiddle)
 {
     enum class Where { right, left, over };
 
@@ -101,13 +102,17 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
     };
 
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
     SimulatedRackWindow window (rack);
 
     const juce::Rectangle<int> desk (0, 0, 2560, 1440), fullHd (0, 0, 1920, 1080), small (0, 0, 1600, 1000);
     const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, 1334 + 8 + window.getNarrowestWidth() - 1, 1000);
     const juce::Rectangle<int> underAPanel (0, 32, 1920, 1048), justTooNarrow (0, 0, 1940, 1100);
+    const juce::Rectangle<int> exactFit (0, 0, 1334 + 8 + window.getNarrowestWidth(), 1000);
+    // user areas that do not start at x = 0: a panel down the left, a second monitor
+    const juce::Rectangle<int> besideALeftPanel (70, 0, 1850, 1080), secondMonitor (1920, 0, 1920, 1080);
+    const juce::Rectangle<int> secondMonitorJustTooNarrow (1920, 0, 1940, 1100);
 
     const Case cases[] =
     {
@@ -121,6 +126,11 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
         { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::right, true, false },
         { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
         { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
+        { "just wide enough for the narrowest rack beside it", exactFit, centredIn (exactFit, 1334, 666), Where::right, true, false },
+        { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::right, true, false },
+        { "a second 1920 x 1080 monitor", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
+        { "a second 1940 x 1100 monitor: the two fit side by side", secondMonitorJustTooNarrow,
+          centredIn (secondMonitorJustTooNarrow, 1334, 666), Where::right, true },
     };
 
     for (const auto& c : cases)
@@ -133,7 +143,7 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
 
         ASSERT_EQ (program().getBounds().withZeroOrigin(), c.main.withZeroOrigin());
 
-        const auto placed = SimulatedRackWindow::placement (c.screen, c.main, rackSize, window.getNarrowestWidth());
+        const auto placed = RackPlacement::place (c.screen, c.main, rackSize, window.getNarrowestWidth());
         const auto r = placed.rack;
         SCOPED_TRACE ("rack " + r.toString() + ", main " + placed.main.toString());
 
@@ -189,7 +199,7 @@ TEST_F (RackPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesInTheMid
 //==============================================================================
 // The program's own windows, on screens of the sizes that have no room
 // beside the main window and one that has.
-TEST_F (RackPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInSight)
+TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInSight)
 {
     const auto keepInSight = controlsToKeepInSight (program());
 

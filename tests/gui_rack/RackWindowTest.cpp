@@ -1,56 +1,24 @@
 // The "Simulated rack" window as a person uses it: every unit's tab in sight
-// and the chosen one lit; the 3190's stepped knobs rest only on their steps,
-// and one turned there shows in the editor as changed.
+// and the chosen one lit; the 3190's stepped knobs rest only on their steps.
 //
 // With VESK_SCREENSHOT_DIR set, the window is photographed on its 3190 tab
 // (needs ImageMagick's import).
 
-#include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
+#include "sim/Sim3190.h"
 #include "sim/Sim6440.h"
 #include "sim/SimulatedRack.h"
-#include "EditorFixture.h"
+#include "units/C3190.h"
+#include "RackWindowSearch.h"
 
-using namespace editortest;
+#include <gtest/gtest.h>
+
+using namespace rackwindow;
+using messageloop::pump;
+using messageloop::pumpUntil;
 
 namespace
 {
-    template <typename ComponentType>
-    ComponentType* findNamed (juce::Component& root, const juce::String& name)
-    {
-        if (auto* c = dynamic_cast<ComponentType*> (&root); c != nullptr && root.getName() == name)
-            return c;
-
-        for (auto* child : root.getChildren())
-            if (auto* found = findNamed<ComponentType> (*child, name))
-                return found;
-
-        return nullptr;
-    }
-
-    std::vector<juce::TextButton*> tabsOf (SimulatedRackWindow& window)
-    {
-        std::vector<juce::TextButton*> tabs;
-
-        if (auto* column = findNamed<juce::Component> (window, "unit tabs"))
-            for (auto* child : column->getChildren())
-                if (auto* tab = dynamic_cast<juce::TextButton*> (child))
-                    tabs.push_back (tab);
-
-        return tabs;
-    }
-
-    /** Chooses a unit's tab as a click would and waits until its page shows. */
-    juce::Viewport* choose (SimulatedRackWindow& window, const juce::String& tabName)
-    {
-        for (auto* tab : tabsOf (window))
-            if (tab->getName() == tabName)
-                tab->triggerClick();
-
-        auto* page = findNamed<juce::Viewport> (window, tabName);
-        messageloop::pumpUntil ([page] { return page != nullptr && page->isShowing(); });
-        return page;
-    }
-
     void screenshot (const juce::Component& window, const juce::String& name)
     {
         const auto folder = juce::SystemStats::getEnvironmentVariable ("VESK_SCREENSHOT_DIR", {});
@@ -95,7 +63,7 @@ namespace
 TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
 {
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack (SimulatedRackWindow::defaultUnits, error);
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
 
     SimulatedRackWindow window (rack);
@@ -158,7 +126,7 @@ TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
 TEST (SimulatedRackWindowTabs, SteppedKnobsOfThe3190RestOnlyOnTheirSteps)
 {
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack ("3190:Comp1", error);
+    auto rack = RackList::buildRack ("3190:Comp1", error);
     ASSERT_NE (rack, nullptr) << error;
     auto& unit = dynamic_cast<Sim3190&> (*rack->getUnit (0));
 
@@ -201,7 +169,7 @@ TEST (SimulatedRackWindowTabs, SteppedKnobsOfThe3190RestOnlyOnTheirSteps)
 TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
 {
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack ("3190:Comp1,6440P:FaderA", error);
+    auto rack = RackList::buildRack ("3190:Comp1,6440P:FaderA", error);
     ASSERT_NE (rack, nullptr) << error;
     auto& comp = dynamic_cast<Sim3190&> (*rack->getUnit (0));
     auto& faders = dynamic_cast<Sim6440&> (*rack->getUnit (1));
@@ -219,6 +187,9 @@ TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
         { "3190 Comp1",    "ATTACK TIME",    "-5",          "101", true },
         { "3190 Comp1",    "ATTACK TIME",    "256",         "101", true },
         { "3190 Comp1",    "ATTACK TIME",    "99999999999", "101", true },
+        { "3190 Comp1",    "ATTACK TIME",    "00000077",    "77",  false },    // leading zeros change no value
+        { "3190 Comp1",    "ATTACK TIME",    "4294967397",  "77",  true },     // 2^32 + 101: out of range, not 101
+        { "3190 Comp1",    "ATTACK TIME",    "00000101",    "101", false },
         { "3190 Comp1",    "ATTACK TIME",    " 0 ",         "0",   false },
         { "3190 Comp1",    "COMPRESS RATIO", "2",           "2/4", false },
         { "3190 Comp1",    "COMPRESS RATIO", "3/4",         "3/4", false },
@@ -264,13 +235,41 @@ TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
     EXPECT_EQ (faders.getPanel().channels[0].fader, 200);
 }
 
+// A unit renamed to a name wider than the tab column: the column widens to
+// show all of it beside the pages, and the unit's page goes by the new name.
+TEST (SimulatedRackWindowTabs, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollows)
+{
+    juce::String error;
+    auto rack = RackList::buildRack ("6430:Old,3190:Kit", error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    auto* tab = tabsOf (window).at (0);
+    ASSERT_EQ (tab->getButtonText(), "6430 Old");
+    const auto font = tab->getLookAndFeel().getTextButtonFont (*tab, tab->getHeight());
+    const juce::String renamed = "6430 WWWWWWWW";
+    ASSERT_GT (font.getStringWidthFloat (renamed) + 20.0f, (float) tab->getWidth()) << "no wider than the column";
+
+    rack->getUnit (0)->setName ("WWWWWWWW");
+    ASSERT_TRUE (pumpUntil ([&] { return tab->getButtonText() == renamed; })) << tab->getButtonText();
+    EXPECT_TRUE (pumpUntil ([&] { return font.getStringWidthFloat (renamed) + 20.0f <= (float) tab->getWidth(); }))
+        << tab->getWidth() << " wide";
+
+    auto* page = choose (window, renamed);
+    ASSERT_NE (page, nullptr) << "no page by the new name";
+    EXPECT_TRUE (page->isShowing());
+    EXPECT_EQ (findNamed<juce::Viewport> (window, "6430 Old"), nullptr);
+    EXPECT_GE (page->getScreenX(), tab->getScreenBounds().getRight()) << "the page covers the tab";
+    EXPECT_TRUE (window.getContentComponent()->getScreenBounds().contains (tab->getScreenBounds()));
+}
+
 // The fader unit's switches read down the page, one channel a row, at the
 // window's own width and at the narrower one a small screen gives it; every
 // control can be scrolled into sight.
 TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
 {
     juce::String error;
-    auto rack = SimulatedRackWindow::buildRack ("6440P:FaderA", error);
+    auto rack = RackList::buildRack ("6440P:FaderA", error);
     ASSERT_NE (rack, nullptr) << error;
 
     SimulatedRackWindow window (rack);
@@ -325,41 +324,4 @@ TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
 
         page->setViewPosition (0, 0);
     }
-}
-
-//==============================================================================
-// The road that misled: COMPRESS THRESHOLD stored at its first step, turned on
-// the rack. Wherever it is turned, the editor shows it as changed until it
-// is back.
-TEST_F (Editor3190Fixture, AKnobTurnedOnTheSimulatedRackShowsInTheEditor)
-{
-    const Pots stored { 0, 0, 128, 0, 0, 0, 0, 0 };
-    attachPaired (stored);
-    open();
-    start();
-    ASSERT_TRUE (shownPots().empty());
-
-    auto window = std::make_unique<SimulatedRackWindow> (rack);
-    auto* page = choose (*window, "3190");
-    ASSERT_NE (page, nullptr);
-    auto* threshold = findNamed<juce::Slider> (*page, "COMPRESS THRESHOLD");
-    ASSERT_NE (threshold, nullptr);
-
-    for (double to : { 1.0, 7.6, 8.0, 15.0 })
-    {
-        SCOPED_TRACE (to);
-        threshold->setValue (to, juce::sendNotificationSync);
-        const int step = (int) std::round (to);
-
-        ASSERT_TRUE (pumpUntil ([&] { return shownPots() == std::vector<int> { 4 }; }))
-            << "shown: " << ::testing::PrintToString (shownPots());
-        EXPECT_TRUE (pumpUntil ([&] { return editor().potDisplays[4]->liveValue == step; }))
-            << editor().potDisplays[4]->liveValue;
-        EXPECT_EQ (editor().potDisplays[4]->storedValue, 0);
-    }
-
-    threshold->setValue (0.0, juce::sendNotificationSync);
-    EXPECT_TRUE (pumpUntil ([&] { return ! editor().potDisplays[4]->isVisible(); }));
-
-    window = nullptr;
 }

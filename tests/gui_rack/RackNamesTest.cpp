@@ -5,42 +5,25 @@
 // unit as the program reads it (a reader and the type's model), not taken
 // from the rack window's own tables.
 
-#include "app/SimulatedRackWindow.h"
 #include "app/UnitTypeTable.h"
+#include "sim/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
 #include "units/C6430.h"
 #include "units/C6440.h"
 #include "units/C6460.h"
-#include "EditorFixture.h"
+#include "RackTest.h"
+#include "RackWindowSearch.h"
 
 #include <set>
 #include <stdexcept>
 
-using namespace editortest;
 using namespace unitprotocol;
+using rackwindow::allOf;
 
 namespace
 {
-    template <typename ComponentType>
-    void collect (juce::Component& root, std::vector<ComponentType*>& found)
-    {
-        if (auto* c = dynamic_cast<ComponentType*> (&root))
-            found.push_back (c);
-
-        for (auto* child : root.getChildren())
-            collect (*child, found);
-    }
-
-    template <typename ComponentType>
-    std::vector<ComponentType*> allOf (juce::Component& root)
-    {
-        std::vector<ComponentType*> found;
-        collect (root, found);
-        return found;
-    }
-
     /** The unit's state as the program reads it: a reader of the type asks
         for a report and the type's model decodes it. */
     class UnitReading
@@ -107,7 +90,7 @@ namespace
         {
             juce::String error;
 
-            if (auto built = SimulatedRackWindow::buildRack (units, error))
+            if (auto built = RackList::buildRack (units, error))
                 return built;
 
             throw std::invalid_argument (error.toStdString());
@@ -126,6 +109,7 @@ namespace
         int numPots;
         std::function<int (const Outboard&, int)> potAt;
         std::function<juce::String (int)> legend;
+        std::function<int (int)> rowOf = nullptr;   // how far down its editor's panel pot k sits
     };
 
     template <typename Model>
@@ -193,10 +177,15 @@ namespace
 //==============================================================================
 TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
 {
+    // the 6420's twin THRESHOLDs and RELEASEs are told apart by the panel's row
+    Vesk6420Edit strip;
+    strip.layoutSmall();
+    auto rowOf6420 = [&strip] (int k) { return strip.potDisplays[k]->getY(); };
+
     const TypeCase types[] =
     {
         { "3190:Comp1",   type3190, C3190::numPots, potsOf<C3190>(), Vesk3190Edit::potLegendText },
-        { "6420:Strip1",  type6420, C6420::numPots, potsOf<C6420>(), Vesk6420Edit::potLegendText },
+        { "6420:Strip1",  type6420, C6420::numPots, potsOf<C6420>(), Vesk6420Edit::potLegendText, rowOf6420 },
         { "6430:EQ1",     type6430, C6430::numPots, potsOf<C6430>(), Vesk6430Edit::potLegendText },
         { "6460P:MixA",   type6460, C6460::numPots, potsOf<C6460>(), Vesk6460Edit::potLegendText },
         // the fader unit's editor shows no legend: its faders go by channel
@@ -214,6 +203,7 @@ TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
 
         std::set<int> named;
         juce::StringArray names;
+        int toldByRow = 0;
 
         for (auto* knob : allOf<juce::Slider> (window))
         {
@@ -234,8 +224,36 @@ TEST (SimulatedRackNames, EachKnobIsNamedAsTheEditorsLegendForThePotItMoves)
             EXPECT_TRUE (knob->getName() == legend || knob->getName().startsWith (legend + " ("))
                 << "pot " << k << " reads " << legend;
 
+            // "(upper)" is the one of the two in the panel's upper row
+            if (const bool upper = knob->getName() == legend + " (upper)"; upper || knob->getName() == legend + " (lower)")
+            {
+                ASSERT_NE (type.rowOf, nullptr);
+                ++toldByRow;
+
+                for (int twin = 0; twin < type.numPots; ++twin)
+                {
+                    if (twin != k && type.legend (twin) == legend)
+                    {
+                        EXPECT_EQ (type.rowOf (k) < type.rowOf (twin), upper) << "pot " << k << ", its twin " << twin;
+                    }
+                }
+            }
+
             current = std::move (after);
         }
+
+        // every pot that shares its legend is told apart by its row
+        int sharing = 0;
+
+        for (int k = 0; k < type.numPots; ++k)
+            for (int other = 0; other < type.numPots; ++other)
+                if (other != k && type.legend (other) == type.legend (k))
+                {
+                    ++sharing;
+                    break;
+                }
+
+        EXPECT_EQ (toldByRow, sharing);
 
         // every pot has its knob, and no two knobs share a name
         EXPECT_EQ ((int) named.size(), type.numPots);

@@ -1,0 +1,94 @@
+#include "app/rack/RackContent.h"
+
+#include "app/rack/RackUnitPage.h"
+#include "app/rack/RackUnitPanel.h"
+#include "sim/SimulatedRack.h"
+
+RackContent::RackContent (SimulatedRack& rack)
+{
+    for (int i = 0; i < rack.getNumUnits(); ++i)
+    {
+        auto* unit = rack.getUnit (i);
+
+        if (unit == nullptr)
+            continue;
+
+        const auto name = RackTabColumn::tabText (*unit);
+        tabColumn.addTab (name);
+
+        auto page = std::make_unique<RackUnitPage> (*unit);
+        page->setName (name);
+        addChildComponent (*page);
+        pages.push_back (std::move (page));
+        units.push_back (unit);
+    }
+
+    tabColumn.onChoose = [this] (int index) { show (index); };
+    addAndMakeVisible (tabColumn);
+
+    if (! units.empty())
+        show (0);
+
+    tabWidth = tabColumn.getNeededWidth();
+    setSize (tabWidth + RackUnitPanel::preferredWidth + 24, 620);
+    startTimer (flashIntervalMs);
+}
+
+RackContent::~RackContent()
+{
+    stopTimer();
+}
+
+int RackContent::getNarrowestWidth() const
+{
+    return tabWidth + RackUnitPanel::narrowestWidth + tabColumn.getScrollBarThickness();
+}
+
+void RackContent::resized()
+{
+    auto area = getLocalBounds();
+    tabColumn.setBounds (area.removeFromLeft (tabWidth));
+
+    for (auto& page : pages)
+        page->setBounds (area);
+}
+
+void RackContent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF262626));
+}
+
+void RackContent::show (int index)
+{
+    tabColumn.choose (index);
+
+    for (size_t i = 0; i < pages.size(); ++i)
+        pages[i]->setVisible ((int) i == index);
+}
+
+void RackContent::followUnit (int index)
+{
+    auto& unit = *units[(size_t) index];
+
+    if (const auto name = RackTabColumn::tabText (unit); name != pages[(size_t) index]->getName())
+    {
+        tabColumn.setTabText (index, name);
+        pages[(size_t) index]->setName (name);
+
+        if (tabColumn.getNeededWidth() > tabWidth)
+        {
+            tabWidth = tabColumn.getNeededWidth();
+            resized();
+        }
+    }
+
+    tabColumn.setFlashing (index, unit.isIdentifying() && (flashPhase % 2) == 0);
+}
+
+void RackContent::timerCallback()
+{
+    ++flashPhase;
+
+    for (int i = 0; i < (int) units.size(); ++i)
+        followUnit (i);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "app/rack/RackTabColumn.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class RackUnitPage;
+class SimulatedRack;
+class SimulatedUnit;
+
+//==============================================================================
+/**
+    What the "Simulated rack" window holds: the tab column and one page per
+    unit, the chosen unit's page in sight. A tab and its page follow their
+    unit: they carry the name the unit holds now, and the tab flashes while
+    the unit identifies itself.
+*/
+class RackContent  : public juce::Component,
+                     private juce::Timer
+{
+public:
+    explicit RackContent (SimulatedRack& rack);
+    ~RackContent() override;
+
+    /** The narrowest the window may be with every control in sight (the
+        pages' scroll bar is as thick as the tab column's). */
+    int getNarrowestWidth() const;
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+
+    static constexpr int flashIntervalMs = 250;
+
+private:
+    void show (int index);
+
+    /** Brings a unit's tab and page up to what the unit holds now. */
+    void followUnit (int index);
+
+    // A unit is renamed through the program, and told to identify itself.
+    void timerCallback() override;
+
+    RackTabColumn tabColumn;
+    int tabWidth = RackTabColumn::minimumWidth;
+    int flashPhase = 0;
+    std::vector<std::unique_ptr<RackUnitPage>> pages;
+    std::vector<SimulatedUnit*> units;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackContent)
+};

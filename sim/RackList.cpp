@@ -1,0 +1,113 @@
+#include "sim/RackList.h"
+
+#include "sim/SimUnitFactory.h"
+
+namespace
+{
+    using namespace unitprotocol;
+
+    /** One unit of the list, as read from its item. */
+    struct Item
+    {
+        juce::uint16 productId = 0;
+        juce::String typeText;      // the type's number, the role left out
+        bool primary = true;
+        juce::String name;
+        int firmware = -1;          // -1: the type's own
+    };
+
+    /** Reads one TYPE[P|S][:NAME][@FIRMWARE]; sets error and returns false for
+        one it cannot read. */
+    bool readItem (juce::String item, Item& unit, juce::String& error)
+    {
+        if (item.containsChar ('@'))
+        {
+            auto version = item.fromLastOccurrenceOf ("@", false, false);
+            item = item.upToLastOccurrenceOf ("@", false, false);
+
+            if (version.isEmpty() || ! version.containsOnly ("0123456789") || version.length() > 3 || version.getIntValue() > 255)
+            {
+                error = "bad firmware version in \"" + item + "@" + version + "\"";
+                return false;
+            }
+
+            unit.firmware = version.getIntValue();
+        }
+
+        const auto typed = item.upToFirstOccurrenceOf (":", false, false).trim();
+        unit.name = item.containsChar (':') ? item.fromFirstOccurrenceOf (":", false, false) : juce::String();
+        unit.typeText = typed;
+        juce::String role;
+
+        // the type as typed first: a trailing P or S is a role only after a type
+        int productId = productIdOf (typed);
+
+        if (productId < 0 && (typed.endsWithIgnoreCase ("P") || typed.endsWithIgnoreCase ("S")))
+        {
+            if (const int withoutRole = productIdOf (typed.dropLastCharacters (1)); withoutRole >= 0)
+            {
+                productId = withoutRole;
+                role = typed.getLastCharacters (1);
+                unit.primary = role.equalsIgnoreCase ("P");
+                unit.typeText = typed.dropLastCharacters (1);
+            }
+        }
+
+        if (productId < 0)
+        {
+            error = "unknown unit type \"" + typed + "\" (use " + listOfTypeNumbers() + ")";
+            return false;
+        }
+
+        unit.productId = (juce::uint16) productId;
+
+        if (role.isNotEmpty() && ! comesInRoles (productId))
+        {
+            error = "role \"" + role + "\" given to a " + unit.typeText + " (only a " + listOfTypeNumbers (true) + " is primary or secondary)";
+            return false;
+        }
+
+        if (! isValidName (unit.name))
+        {
+            error = "bad unit name \"" + unit.name + "\" (" + nameRule() + ")";
+            return false;
+        }
+
+        return true;
+    }
+}
+
+std::shared_ptr<SimulatedRack> RackList::buildRack (const juce::String& units, juce::String& error)
+{
+    auto rack = std::make_shared<SimulatedRack>();
+    int serial = 1;
+
+    for (auto text : juce::StringArray::fromTokens (units, ",", {}))
+    {
+        text = text.trim();
+
+        if (text.isEmpty())
+            continue;
+
+        Item item;
+
+        if (! readItem (text, item, error))
+            return {};
+
+        if (item.firmware < 0)
+            item.firmware = createSimulatedUnit (item.productId)->getFirmwareVersion();
+
+        auto unit = createSimulatedUnit (item.productId, "SIM" + item.typeText + "-" + juce::String (serial++), item.firmware);
+        unit->setPrimary (item.primary);
+        unit->setName (item.name);
+        rack->addUnit (std::move (unit));
+    }
+
+    if (rack->getNumUnits() == 0)
+    {
+        error = "no units given";
+        return {};
+    }
+
+    return rack;
+}
