@@ -373,9 +373,12 @@ public:
     bool refuseStoreButton();                     // "No Racks Found", "All Racks Excluded ..."
     juce::File browseForStoreFile (bool forSaving);
 
-    /** Where the store choosers open: storeFolder when it is a folder on the
-        disk, else the documents folder when there is one, else home. Always
-        a folder, so the chooser's file name starts empty. */
+    /** Where a file chooser opens: wanted when it is a folder on the disk,
+        else the documents folder when there is one, else home. Always a
+        folder, so the chooser's file name starts empty. */
+    static juce::File chooserStartFolder (const juce::File& wanted);
+
+    /** Where the store choosers open: storeFolder, or chooserStartFolder's fallback. */
     juce::File storeChooserFolder() const;
     void rememberStoreFolder (const juce::File& chosen);
     PacketReader* startSaveReader (const UnitEntry& entry);
@@ -413,6 +416,11 @@ public:
         the upload (updateFirmware then puts the unit list back in order). */
     bool runFirmwareUpdate();
     juce::File browseForFirmwareFile();
+
+    /** Where the firmware chooser opens: the install folder (the firmware
+        files ship there), or chooserStartFolder's fallback when the program
+        runs from elsewhere (its build tree). */
+    static juce::File firmwareChooserFolder();
 
 private:
     //==============================================================================

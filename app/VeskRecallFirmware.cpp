@@ -256,10 +256,14 @@ juce::File VeskRecall::browseForFirmwareFile()
     if (firmwareFileChooser != nullptr)
         return firmwareFileChooser();
 
-    juce::FileChooser chooser ("Select The .hex Firmware File For Your Unit",
-                               juce::File (installFolderPath ({})), "*.hex");
+    juce::FileChooser chooser ("Select The .hex Firmware File For Your Unit", firmwareChooserFolder(), "*.hex");
 
     return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+}
+
+juce::File VeskRecall::firmwareChooserFolder()
+{
+    return chooserStartFolder (juce::File (installFolderPath ({})));
 }
 
 //==============================================================================

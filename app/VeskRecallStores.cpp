@@ -78,15 +78,20 @@ void VeskRecall::handleLoadButton()
         applyLoadedStore();
 }
 
-juce::File VeskRecall::storeChooserFolder() const
+juce::File VeskRecall::chooserStartFolder (const juce::File& wanted)
 {
     // A folder that is not there would reach the chooser as a file name to
     // type over (a new user's first save, with no Documents folder).
-    for (auto folder : { storeFolder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) })
+    for (auto folder : { wanted, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) })
         if (folder.isDirectory())
             return folder;
 
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+}
+
+juce::File VeskRecall::storeChooserFolder() const
+{
+    return chooserStartFolder (storeFolder);
 }
 
 juce::File VeskRecall::browseForStoreFile (bool forSaving)

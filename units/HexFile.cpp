@@ -64,12 +64,253 @@ namespace
 
     // What tools and old copies leave after the end record: blanks, NUL
     // padding to a block, a DOS end-of-file mark (0x1A), a form feed.
+    bool isPaddingChar (char c)
+    {
+        return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\0' || c == '\x1a';
+    }
+
     bool isPadding (const std::string& line)
     {
-        return std::all_of (line.begin(), line.end(), [] (char c)
+        return std::all_of (line.begin(), line.end(), isPaddingChar);
+    }
+
+    //==============================================================================
+    /** The file's lines, counted, with the bytes read counted against the
+        file's bound. A line longer than the buffer comes in pieces: cut is
+        set on each piece but its last. */
+    class HexLines
+    {
+    public:
+        explicit HexLines (std::istream& s) : stream (s) {}
+
+        /** The next line's first piece; false at the end of the file or once
+            the file is too large. */
+        bool nextLine()
         {
-            return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v' || c == '\0' || c == '\x1a';
-        });
+            if (! nextPiece() || (cut && last && text.empty()))
+                return false;
+
+            ++number;
+            return true;
+        }
+
+        /** Reads on to the end of a cut line; true when what it holds there is
+            all padding (it may run to any length within the file's bound:
+            NULs to a flash block, with no line end at all). */
+        bool restIsPadding()
+        {
+            while (cut)
+                if (! nextPiece() || ! isPadding (text))
+                    return false;
+
+            return true;
+        }
+
+        bool isTooLarge() const noexcept    { return tooLarge; }
+
+        std::string text;       // the piece read last, without its '\n'
+        bool cut = false;       // the line goes on past text
+        bool last = false;      // the file ends with text
+        int number = 0;
+
+    private:
+        bool nextPiece()
+        {
+            stream.clear();
+            stream.getline (buffer, (std::streamsize) sizeof (buffer));
+            const auto extracted = (size_t) stream.gcount();
+            bytesRead += extracted;
+
+            // no file of one 64K image is larger: none is read further
+            tooLarge = bytesRead > HexFile::maxFileSize;
+
+            cut = stream.fail();
+            last = stream.eof();
+            text.assign (buffer, cut || last ? extracted : extracted - 1);
+            return ! tooLarge;
+        }
+
+        std::istream& stream;
+        char buffer[HexFile::maxLineLength + 1];
+        size_t bytesRead = 0;
+        bool tooLarge = false;
+    };
+
+    //==============================================================================
+    /** Places each record at its full address: the data a unit is to be sent
+        goes to the file's records and range, the rest is checked and left out. */
+    class RecordPlacer
+    {
+    public:
+        explicit RecordPlacer (HexFile& h) : hex (h) {}
+
+        /** Empty when the record is placed or needs no place; otherwise why
+            the file is refused. */
+        juce::String place (HexRecord record, int lineNumber)
+        {
+            switch (record.recordType)
+            {
+                case dataRecord:
+                    return placeData (std::move (record), lineNumber);
+
+                case endOfFileRecord:
+                    if (record.byteCount != 0)
+                        return "is an end-of-file record that carries data";
+
+                    endSeen = true;
+                    return {};
+
+                case extendedSegmentRecord:
+                case extendedLinearRecord:
+                {
+                    if (record.byteCount != 2)
+                        return "is an extended address record without a 2-byte address";
+
+                    const auto value = (juce::uint32) ((record.data[0] << 8) | record.data[1]);
+                    upperAddress = record.recordType == extendedLinearRecord ? value << 16 : value << 4;
+                    return {};
+                }
+
+                case startSegmentRecord:
+                case startLinearRecord:
+                    return {};   // a start address: nothing to write
+
+                default:
+                    return "has the unknown record type " + hexText (record.recordType, 2);
+            }
+        }
+
+        bool endOfFileSeen() const noexcept     { return endSeen; }
+
+    private:
+        juce::String placeData (HexRecord record, int lineNumber)
+        {
+            if (record.byteCount == 0)
+                return {};
+
+            // 64 bits: a record at the top of the 32-bit space must not wrap to 0
+            const auto start = (juce::uint64) upperAddress + record.address;
+            const auto end = start + record.byteCount;
+
+            if (end > 0x100000000ull)
+                return "runs past address 0xFFFFFFFF";
+
+            // configuration words and EEPROM data are not program memory
+            if (start > 0xFFFF)
+                return liesOutsideProgram (start, end) ? juce::String()
+                                                       : "puts data at " + hexText (start, 6) + ", outside the unit's 64K program memory";
+
+            if (record.byteCount > HexFile::maxDataBytesPerReport)
+                return "carries " + juce::String (record.byteCount) + " data bytes; a report carries at most "
+                         + juce::String (HexFile::maxDataBytesPerReport);
+
+            if (end > 0x10000)
+                return "runs past address 0xFFFF";
+
+            if (const auto why = markWritten (start, end, lineNumber); why.isNotEmpty())
+                return why;
+
+            record.address = (juce::uint16) start;   // where the unit is to write it
+
+            // the boot area is never written
+            if (record.address < HexFile::firstWrittenAddress)
+                return end > HexFile::firstWrittenAddress ? "starts in the boot area below " + hexText (HexFile::firstWrittenAddress, 4)
+                                                              + " and ends above it"
+                                                          : juce::String();
+
+            hex.minAddress = std::min (hex.minAddress, record.address);
+            hex.maxAddress = std::max (hex.maxAddress, record.address);
+            hex.records.push_back (std::move (record));
+            return {};
+        }
+
+        // flash takes one write per erase: bytes written twice come out as neither record's
+        juce::String markWritten (juce::uint64 start, juce::uint64 end, int lineNumber)
+        {
+            for (auto a = start; a < end; ++a)
+            {
+                if (written[a])
+                {
+                    const auto earlier = std::find_if (spans.begin(), spans.end(),
+                                                       [a] (const Span& p) { return a >= p.start && a < p.end; });
+                    return "writes " + hexText (a, 4) + " again, which line "
+                             + juce::String (earlier != spans.end() ? earlier->line : 0) + " already wrote";
+                }
+
+                written[a] = true;
+            }
+
+            spans.push_back ({ (juce::uint32) start, (juce::uint32) end, lineNumber });
+            return {};
+        }
+
+        struct Span { juce::uint32 start, end; int line; };
+
+        HexFile& hex;
+        juce::uint32 upperAddress = 0;    // from extended address records
+        bool endSeen = false;
+        std::vector<bool> written = std::vector<bool> (0x10000, false);
+        std::vector<Span> spans;
+    };
+
+    //==============================================================================
+    /** The end-of-file record of a line that has padding glued to it (a file
+        without a last line end, a 0x1A or NULs appended); empty for any other line. */
+    std::string endRecordBeforePadding (const std::string& line)
+    {
+        auto end = line.size();
+
+        while (end > 0 && isPaddingChar (line[end - 1]))
+            --end;
+
+        if (end == line.size())
+            return {};
+
+        auto head = line.substr (0, end);
+
+        if (HexFile::checkHexLine (head).isNotEmpty())
+            return {};
+
+        const auto record = HexFile::parseHexLine (head);
+        return record.recordType == endOfFileRecord && record.byteCount == 0 ? head : std::string();
+    }
+
+    /** A line before the end record: one record, or blank. Empty when it was
+        read; otherwise why the file is refused. */
+    juce::String readRecordLine (HexLines& lines, RecordPlacer& placer)
+    {
+        auto line = endRecordBeforePadding (lines.text);
+
+        if (! line.empty())
+        {
+            // NULs glued to it may run past the buffer: the rest is padding too, or the line is no record
+            if (! lines.restIsPadding())
+                return "is too long for a record";
+        }
+        else
+        {
+            if (lines.cut)
+                return "is too long for a record";
+
+            line = lines.text;
+            trimLineEnd (line);
+
+            if (line.empty())
+                return {};
+        }
+
+        if (const auto why = HexFile::checkHexLine (line); why.isNotEmpty())
+            return why;
+
+        return placer.place (HexFile::parseHexLine (line), lines.number);
+    }
+
+    /** A line after the end record: padding only. Two files joined would
+        lose the second without a word. */
+    juce::String readLineAfterEnd (HexLines& lines)
+    {
+        return isPadding (lines.text) && lines.restIsPadding() ? juce::String()
+                                                               : "holds data after the end-of-file record";
     }
 }
 
@@ -123,227 +364,55 @@ bool HexFile::readHexRecords()
     problem = {};
     nextRecord = 0;
 
-    char buffer[maxLineLength + 1];
-    int lineNumber = 0;
-    juce::uint32 upperAddress = 0;    // from extended address records
-    bool endOfFileSeen = false;
+    HexLines lines (*stream);
+    RecordPlacer placer (*this);
 
-    // what the data records wrote of the 64K space, and where, for overlaps
-    std::vector<bool> written (0x10000, false);
-    struct Span { juce::uint32 start, end; int line; };
-    std::vector<Span> spans;
-    size_t bytesRead = 0;
-    std::string line;
-    bool cut = false, lastLine = false;
-
-    // The next piece of a line: to its end, or as much as the buffer holds
-    // (cut). False, with the file refused, once it is larger than any file of
-    // one 64K image: no such file is read further.
-    auto readPiece = [&]
+    while (lines.nextLine())
     {
-        stream->clear();
-        stream->getline (buffer, (std::streamsize) sizeof (buffer));
-        const auto extracted = (size_t) stream->gcount();
-        bytesRead += extracted;
+        const auto why = placer.endOfFileSeen() ? readLineAfterEnd (lines) : readRecordLine (lines, placer);
 
-        if (bytesRead > maxFileSize)
+        if (lines.isTooLarge())
+            break;
+
+        if (why.isNotEmpty())
         {
-            refuse (0, tooLargeText());
+            refuse (lines.number, why);
             return false;
         }
 
-        cut = stream->fail();
-        lastLine = stream->eof();
-        line.assign (buffer, cut || lastLine ? extracted : extracted - 1);   // without the '\n'
-        return true;
-    };
-
-    for (;;)
-    {
-        if (! readPiece())
-            return false;
-
-        if (cut && lastLine && line.empty())
-            break;      // nothing left
-
-        ++lineNumber;
-
-        if (cut)
-        {
-            if (! endOfFileSeen)
-            {
-                refuse (lineNumber, "is too long for a record");
-                return false;
-            }
-
-            // After the end record padding may run to any length within the
-            // file's bound (NULs to a flash block, with no line end at all):
-            // the line is read on piece by piece for as long as it is padding.
-            while (cut && isPadding (line))
-                if (! readPiece())
-                    return false;
-        }
-
-        trimLineEnd (line);
-
-        if (line.empty() || (endOfFileSeen && isPadding (line)))
-        {
-            if (lastLine)
-                break;
-
-            continue;
-        }
-
-        // Two files joined: the second would be lost without a word.
-        if (endOfFileSeen)
-        {
-            refuse (lineNumber, "holds data after the end-of-file record");
-            return false;
-        }
-
-        if (const auto why = checkHexLine (line); why.isNotEmpty())
-        {
-            refuse (lineNumber, why);
-            return false;
-        }
-
-        auto record = parseHexLine (line);
-
-        switch (record.recordType)
-        {
-            case dataRecord:
-            {
-                if (record.byteCount == 0)
-                    break;
-
-                // 64 bits: a record at the top of the 32-bit space must not wrap to 0
-                const auto start = (juce::uint64) upperAddress + record.address;
-                const auto end = start + record.byteCount;
-
-                if (end > 0x100000000ull)
-                {
-                    refuse (lineNumber, "runs past address 0xFFFFFFFF");
-                    return false;
-                }
-
-                if (start > 0xFFFF)
-                {
-                    // configuration words and EEPROM data are not program memory
-                    if (liesOutsideProgram (start, end))
-                        break;
-
-                    refuse (lineNumber, "puts data at " + hexText (start, 6)
-                                          + ", outside the unit's 64K program memory");
-                    return false;
-                }
-
-                if (record.byteCount > maxDataBytesPerReport)
-                {
-                    refuse (lineNumber, "carries " + juce::String (record.byteCount) + " data bytes; a report carries at most "
-                                          + juce::String (maxDataBytesPerReport));
-                    return false;
-                }
-
-                if (end > 0x10000)
-                {
-                    refuse (lineNumber, "runs past address 0xFFFF");
-                    return false;
-                }
-
-                // flash takes one write per erase: bytes written twice come out as neither record's
-                for (auto a = start; a < end; ++a)
-                {
-                    if (written[a])
-                    {
-                        const auto earlier = std::find_if (spans.begin(), spans.end(),
-                                                           [a] (const Span& p) { return a >= p.start && a < p.end; });
-                        refuse (lineNumber, "writes " + hexText (a, 4) + " again, which line "
-                                              + juce::String (earlier != spans.end() ? earlier->line : 0) + " already wrote");
-                        return false;
-                    }
-
-                    written[a] = true;
-                }
-
-                spans.push_back ({ (juce::uint32) start, (juce::uint32) end, lineNumber });
-                record.address = (juce::uint16) start;   // where the unit is to write it
-
-                if (record.address < firstWrittenAddress)
-                {
-                    if (end > firstWrittenAddress)
-                    {
-                        refuse (lineNumber, "starts in the boot area below " + hexText (firstWrittenAddress, 4)
-                                              + " and ends above it");
-                        return false;
-                    }
-
-                    break;   // the boot area is never written
-                }
-
-                minAddress = std::min (minAddress, record.address);
-                maxAddress = std::max (maxAddress, record.address);
-                records.push_back (std::move (record));
-                break;
-            }
-
-            case endOfFileRecord:
-                if (record.byteCount != 0)
-                {
-                    refuse (lineNumber, "is an end-of-file record that carries data");
-                    return false;
-                }
-
-                endOfFileSeen = true;
-                break;
-
-            case extendedSegmentRecord:
-            case extendedLinearRecord:
-            {
-                if (record.byteCount != 2)
-                {
-                    refuse (lineNumber, "is an extended address record without a 2-byte address");
-                    return false;
-                }
-
-                const auto value = (juce::uint32) ((record.data[0] << 8) | record.data[1]);
-                upperAddress = record.recordType == extendedLinearRecord ? value << 16 : value << 4;
-                break;
-            }
-
-            case startSegmentRecord:
-            case startLinearRecord:
-                break;   // a start address: nothing to write
-
-            default:
-                refuse (lineNumber, "has the unknown record type " + hexText (record.recordType, 2));
-                return false;
-        }
-
-        if (lastLine)
+        if (lines.last)
             break;
     }
 
-    // a download cut short: what is missing would be missing from the unit
-    if (! endOfFileSeen)
+    if (lines.isTooLarge())
     {
-        refuse (0, "The file ends early: it has no end-of-file record");
+        refuse (0, tooLargeText());
         return false;
     }
 
-    if (records.empty())
+    if (const auto why = imageProblem (placer.endOfFileSeen()); why.isNotEmpty())
     {
-        refuse (0, "The file holds no data to write at " + hexText (firstWrittenAddress, 4) + " or above");
-        return false;
-    }
-
-    if (getEraseBlockCount() > 0xFF)
-    {
-        refuse (0, "The image from " + hexText (minAddress, 4) + " to " + hexText (maxAddress, 4)
-                     + " is larger than one erase request can cover");
+        refuse (0, why);
         return false;
     }
 
     return true;
+}
+
+juce::String HexFile::imageProblem (bool endOfFileSeen) const
+{
+    // a download cut short: what is missing would be missing from the unit
+    if (! endOfFileSeen)
+        return "The file ends early: it has no end-of-file record";
+
+    if (records.empty())
+        return "The file holds no data to write at " + hexText (firstWrittenAddress, 4) + " or above";
+
+    if (getEraseBlockCount() > 0xFF)
+        return "The image from " + hexText (minAddress, 4) + " to " + hexText (maxAddress, 4)
+                 + " is larger than one erase request can cover";
+
+    return {};
 }
 
 HexRecord HexFile::parseHexLine (const std::string& line)

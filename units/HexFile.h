@@ -40,8 +40,9 @@ struct HexRecord
     program memory or past the 32-bit address space, a record type it doesn't
     know, an end-of-file record that carries data, a file that ends without
     its end-of-file record or goes on after it (two files joined; padding
-    after it, lines of blanks, NULs, 0x1A or form feeds, of any length within
-    the file's bound, is skipped), an image with no record to send or one
+    after it, blanks, NULs, 0x1A, form feeds or CRs of any length within the
+    file's bound, on lines of their own or glued to the end record, is
+    skipped), an image with no record to send or one
     whose erase block count doesn't fit its byte. Then getProblem() says why and records is empty.
 
     Pure: no GUI, no device. Used on the message thread, read by the upload
@@ -93,7 +94,7 @@ public:
 
     /** Boundary below which records are not written, the most data bytes a
         report carries, the longest line read before the end-of-file record
-        (padding after it may be of any length). */
+        (padding after it, or glued to it, may be of any length). */
     static constexpr juce::uint16 firstWrittenAddress = 0x1100;
     static constexpr int maxDataBytesPerReport = 16;
     static constexpr int maxLineLength = 4094;
@@ -115,6 +116,9 @@ public:
 private:
     void refuse (int lineNumber, const juce::String& why);
     static juce::String tooLargeText();
+
+    /** Why the records read can't be sent as one image (empty when they can). */
+    juce::String imageProblem (bool endOfFileSeen) const;
 
     juce::String problem;
 

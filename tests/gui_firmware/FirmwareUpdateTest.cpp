@@ -687,3 +687,76 @@ TEST_F (FirmwareFixture, DecliningTheFirstQuestionKeepsTheReaders)
     EXPECT_NE (main->roleReaders[0], nullptr);
     EXPECT_EQ (main->unitList.size(), 1u);
 }
+
+//==============================================================================
+// The firmware chooser gets a folder that is there, so it starts with an
+// empty file name and not with the name of a folder that is missing.
+
+namespace
+{
+    /** What the chooser of browseForFileToOpen shows for a start folder:
+        that folder, with no file name typed in. */
+    void expectOpenChooserShows (const juce::File& start, const juce::File& expected, const char* what)
+    {
+        EXPECT_EQ (start.getFullPathName(), expected.getFullPathName()) << what;
+
+        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                            start, nullptr, nullptr);
+        EXPECT_EQ (browser.getRoot().getFullPathName(), expected.getFullPathName()) << what;
+        EXPECT_EQ (browser.getSelectedFile (0).getFullPathName(), expected.getFullPathName()) << what << ": no file name typed in";
+    }
+}
+
+TEST (FirmwareChooser, FromTheBuildTreeStartsWhereTheStoreChooserFallsBack)
+{
+    harness::ScratchHome home;
+    const juce::File install (VeskRecall::installFolderPath ({}));
+    ASSERT_FALSE (install.exists()) << "the test runs from the build tree, without " << install.getFullPathName();
+
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    ASSERT_TRUE (documents.isAChildOf (home.folder));
+
+    struct Case { const char* what; bool documentsThere; juce::File expected; };
+
+    for (const auto& c : { Case { "documents", true, documents }, Case { "home, with no documents folder", false, home.folder } })
+    {
+        documents.deleteRecursively();
+
+        if (c.documentsThere)
+        {
+            ASSERT_TRUE (documents.createDirectory());
+        }
+
+        expectOpenChooserShows (VeskRecall::firmwareChooserFolder(), c.expected, c.what);
+    }
+}
+
+// Installed, the chooser starts in the install folder: a copy of this test
+// program in a scratch prefix (<prefix>/bin beside <prefix>/share/VeskRecall)
+// runs this test again, and there finds the folder.
+TEST (FirmwareChooser, InstalledStartsInTheInstallFolder)
+{
+    const juce::File install (VeskRecall::installFolderPath ({}));
+
+    if (install.isDirectory())
+    {
+        harness::ScratchHome home;
+        expectOpenChooserShows (VeskRecall::firmwareChooserFolder(), install, "the install folder");
+        return;
+    }
+
+    harness::ScratchFolder prefix ("vesk-prefix");
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto copy = prefix.folder.getChildFile ("bin").getChildFile (self.getFileName());
+    ASSERT_TRUE (copy.getParentDirectory().createDirectory());
+    ASSERT_TRUE (self.copyFileTo (copy) && copy.setExecutePermission (true));
+    ASSERT_TRUE (prefix.folder.getChildFile ("share").getChildFile ("VeskRecall").createDirectory());
+
+    juce::ChildProcess run;
+    ASSERT_TRUE (run.start (juce::StringArray { copy.getFullPathName(),
+                                                "--gtest_filter=FirmwareChooser.InstalledStartsInTheInstallFolder" }));
+    const auto output = run.readAllProcessOutput();
+
+    EXPECT_EQ (run.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}

@@ -190,7 +190,29 @@ INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
                    { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string (8192, '\0') + "\x1a" }, "\r\n", 1 },
     AcceptedCase { "padding lines of several times the longest record line after the end record",
                    { dataRecord (0x1100, bytesFor (0x1100)), endOfFile, std::string (3 * HexFile::maxLineLength + 7, '\0'),
-                     std::string (HexFile::maxLineLength * 2, ' '), "\f" }, "\n", 1 }),
+                     std::string (HexFile::maxLineLength * 2, ' '), "\f" }, "\n", 1 },
+    // padding glued to the end record: a file without a last line end, and
+    // a 0x1A or NULs appended to it
+    AcceptedCase { "a DOS end-of-file mark glued to the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\x1a" }, "", 1 },
+    AcceptedCase { "100 NULs glued to the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + std::string (100, '\0') }, "", 1 },
+    AcceptedCase { "5,000 NULs glued to the end record, longer than the longest line",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + std::string (5000, '\0') }, "", 1 },
+    AcceptedCase { "a form feed glued to the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\n" + endOfFile + "\f" }, "", 1 },
+    AcceptedCase { "a CR and a DOS end-of-file mark glued to the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\r\n" + endOfFile + "\r\x1a" }, "", 1 },
+    AcceptedCase { "a CR and NULs glued to the end record",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + "\r\n" + endOfFile + "\r" + std::string (100, '\0') }, "", 1 },
+    AcceptedCase { "glued padding, then lines of padding",
+                   { dataRecord (0x1100, bytesFor (0x1100)), endOfFile + "\x1a", std::string (64, '\0'), "\f" }, "\r\n", 1 },
+    AcceptedCase { "NULs glued to the end record filling the longest line",
+                   { dataRecord (0x1100, bytesFor (0x1100)),
+                     endOfFile + std::string ((size_t) HexFile::maxLineLength - endOfFile.size(), '\0') }, "\n", 1 },
+    AcceptedCase { "NULs glued to the end record one past the longest line",
+                   { dataRecord (0x1100, bytesFor (0x1100)),
+                     endOfFile + std::string ((size_t) HexFile::maxLineLength + 1 - endOfFile.size(), '\0') }, "\n", 1 }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
 
 TEST (HexFile, LastLineWithoutLineEndIsRead)
@@ -319,6 +341,21 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "a DOS end-of-file mark line before the end record", { good, dataRecord (0x1110, bytesFor (0x1110)), "\x1a", endOfFile },
                   "Line 3 does not start with a colon" },
     RefusedCase { "a long NUL line before the end record", { good, std::string (8192, '\0'), endOfFile }, "Line 2 is too long for a record" },
+    // only padding is padding when glued to the end record
+    RefusedCase { "text glued to the end record", { good, endOfFile + "x" }, "Line 2 holds a character that is not a hex digit" },
+    RefusedCase { "a record glued to the end record", { good, endOfFile + dataRecord (0x1200, bytesFor (0x1200)) },
+                  "Line 2 holds a character that is not a hex digit" },
+    RefusedCase { "text after a DOS end-of-file mark glued to the end record", { good, endOfFile + "\x1a" + "x" },
+                  "Line 2 holds a character that is not a hex digit" },
+    RefusedCase { "a record after NULs glued to the end record", { good, endOfFile + std::string (100, '\0') + dataRecord (0x1200, bytesFor (0x1200)) },
+                  "Line 2 holds a character that is not a hex digit" },
+    RefusedCase { "text after 5,000 NULs glued to the end record", { good, endOfFile + std::string (5000, '\0') + "x" },
+                  "Line 2 is too long for a record" },
+    RefusedCase { "a record after the line of glued padding", { good, endOfFile + "\x1a", dataRecord (0x1200, bytesFor (0x1200)) },
+                  "Line 3 holds data after the end-of-file record" },
+    RefusedCase { "padding glued to a data record", { good + "\x1a", endOfFile }, "Line 1 holds a character that is not a hex digit" },
+    RefusedCase { "padding glued to an end record with a wrong checksum", { good, withWrongChecksum (endOfFile) + "\x1a" }, "Line 2" },
+    RefusedCase { "padding glued to an end record that carries a data byte", { good, ":01000001AA54\x1a" }, "Line 2" },
     RefusedCase { "an end-of-file record that carries a data byte", { good, ":01000001AA54", dataRecord (0x1200, bytesFor (0x1200)), endOfFile },
                   "Line 2 is an end-of-file record that carries data" }),
     [] (const auto& info) { return "case" + std::to_string (info.index); });
@@ -471,21 +508,25 @@ TEST (HexFile, AFileLargerThanAny64KImageFileIsRefused)
 
 TEST (HexFile, PaddingAfterTheEndRecordMayRunToTheFilesBound)
 {
-    // NULs with no line end pad a good image to the bound exactly, then one byte past it
+    // NULs with no line end pad a good image to the bound exactly, then one
+    // byte past it: on a line of their own, and glued to the end record
     const auto image = imageLines (0x1100, 0x1130);
     std::string text;
 
     for (auto& l : image)
         text += l + "\n";
 
-    for (size_t extra : { (size_t) 0, (size_t) 1 })
+    for (const auto& before : { text, text.substr (0, text.size() - 1) })
     {
-        HexFixtureFile f ({ text + std::string (HexFile::maxFileSize - text.size() + extra, '\0') }, "");
-        ASSERT_EQ ((size_t) f.file.getSize(), HexFile::maxFileSize + extra);
+        for (size_t extra : { (size_t) 0, (size_t) 1 })
+        {
+            HexFixtureFile f ({ before + std::string (HexFile::maxFileSize - before.size() + extra, '\0') }, "");
+            ASSERT_EQ ((size_t) f.file.getSize(), HexFile::maxFileSize + extra);
 
-        HexFile hex (f.path());
+            HexFile hex (f.path());
 
-        expectReadWholeAtTheBound (hex, extra);
+            expectReadWholeAtTheBound (hex, extra);
+        }
     }
 
     // the reader's own count stops a stream longer than the bound, padding or not
