@@ -60,22 +60,24 @@ public:
     /**
         Told what changed in the unit, so that a view of it need not poll.
 
-        Listeners are called on whatever thread made the change (a reader's,
+        Listeners are called on a thread that changed the unit (a reader's,
         writing a packet; the one that called a setter), after the change is
-        done and without the unit's lock held: a listener may read the unit
-        back, on its own thread or by asking another. A GUI listener must hop
-        to the message thread itself (AsyncUpdater, callAsync) and read the
-        unit there.
+        done and before the call that made it returns, without the unit's
+        lock held: a listener may read the unit back, on its own thread or by
+        asking another. A GUI listener must hop to the message thread itself
+        (AsyncUpdater, callAsync) and read the unit there.
 
         Calls to the listeners of a unit are made one at a time, in the order
-        of the changes; a few changes that come close together may be told in
-        one call. removeListener waits for a call under way (on another
-        thread) to end, so a listener may be deleted once it was removed. So a
-        listener must never wait for a thread that may be adding or removing
-        a listener of the unit, or changing the unit (never take the
-        MessageManagerLock in one, nor wait for the message thread).
+        of the changes; changes that come close together may be told in one
+        call, on the thread of one of them. removeListener waits for a call
+        under way on another thread to end, so a listener may be deleted once
+        it was removed. So a listener must never wait for a thread that may be
+        adding or removing a listener of the unit, or changing the unit (never
+        take the MessageManagerLock in one, nor wait for the message thread).
         A listener may add or remove listeners, itself included, and change
-        the unit: such a change is told after it returns.
+        the unit: such a change is told once it returns. Never add or remove
+        a listener from a packet or report observer: those run with the
+        unit's lock held.
     */
     class Listener
     {
