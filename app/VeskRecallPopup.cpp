@@ -20,7 +20,6 @@ namespace
     // Bounds of the waits for a reader's queue to empty. A reader writes one
     // packet per cycle of at most about 200 ms, so two seconds cover the
     // handful of packets these actions queue with room to spare.
-    constexpr int identifyWaitLooks = 8;        // 250 ms steps
     constexpr int renameStopWaitLooks = 80;     // 25 ms steps
     constexpr int renameWaitLooks = 40;         // 50 ms steps
 
@@ -230,13 +229,13 @@ void VeskRecall::identifyUnit()
     if (reader == nullptr)
         return;
 
-    juce::Thread::sleep (300);
+    juce::Thread::sleep (identifywait::beforeStateRequestMs);
     reader->queueStateRequest();
-    juce::Thread::sleep (300);
+    juce::Thread::sleep (identifywait::beforeIdentifyMs);
     unittypes::queueSetup (*reader, SetupCode::identify, { 0 });
-    juce::Thread::sleep (5000);
+    juce::Thread::sleep (identifywait::afterIdentifyMs);
 
-    unittypes::waitForEmptyQueue (*reader, 250, identifyWaitLooks);
+    unittypes::waitForEmptyQueue (*reader, identifywait::queueLookMs, identifywait::queueLooks);
 
     if (isTemporary)
         currentReader.reset();

@@ -21,10 +21,8 @@ Sim3190::Sim3190 (juce::String serial, int firmwareVersion)
 
 void Sim3190::setPotReading (int index, juce::uint8 reading)
 {
-    const juce::ScopedLock sl (getLock());
-
     if (juce::isPositiveAndBelow (index, numPots))
-        pots[index] = reading;
+        changeState ([&] { pots[index] = reading; });
 }
 
 juce::uint8 Sim3190::getPotReading (int index) const
@@ -35,10 +33,8 @@ juce::uint8 Sim3190::getPotReading (int index) const
 
 void Sim3190::setSwitch (int index, bool on)
 {
-    const juce::ScopedLock sl (getLock());
-
     if (juce::isPositiveAndBelow (index, numSwitches))
-        switches[index] = on;
+        changeState ([&] { switches[index] = on; });
 }
 
 bool Sim3190::getSwitch (int index) const

@@ -30,10 +30,8 @@ Sim6420::Sim6420 (juce::String serial, int firmwareVersion)
 
 void Sim6420::setPot (int index, juce::uint8 value)
 {
-    const juce::ScopedLock sl (getLock());
-
     if (juce::isPositiveAndBelow (index, numPots))
-        pots[index] = value;
+        changeState ([&] { pots[index] = value; });
 }
 
 juce::uint8 Sim6420::getPot (int index) const
@@ -44,8 +42,18 @@ juce::uint8 Sim6420::getPot (int index) const
 
 void Sim6420::setSwitchByte (int which, juce::uint8 bits)
 {
-    const juce::ScopedLock sl (getLock());
-    takeSwitchByte (which, bits);
+    if (juce::isPositiveAndBelow (which, 3))
+        changeState ([&] { takeSwitchByte (which, bits); });
+}
+
+void Sim6420::setSwitchBits (int which, juce::uint8 mask, bool on)
+{
+    if (juce::isPositiveAndBelow (which, 3))
+        changeState ([&]
+        {
+            const auto bits = switchBytes[which];
+            takeSwitchByte (which, (juce::uint8) (on ? (bits | mask) : (bits & ~mask)));
+        });
 }
 
 juce::uint8 Sim6420::getSwitchByte (int which) const
@@ -56,8 +64,7 @@ juce::uint8 Sim6420::getSwitchByte (int which) const
 
 void Sim6420::setInputToMeter (bool on)
 {
-    const juce::ScopedLock sl (getLock());
-    inputToMeter = on;
+    changeState ([&] { inputToMeter = on; });
 }
 
 bool Sim6420::getInputToMeter() const
@@ -68,10 +75,8 @@ bool Sim6420::getInputToMeter() const
 
 void Sim6420::setInput (int code)
 {
-    const juce::ScopedLock sl (getLock());
-
     if (juce::isPositiveAndBelow (code, 4))
-        input = code;
+        changeState ([&] { input = code; });
 }
 
 int Sim6420::getInput() const
@@ -82,8 +87,7 @@ int Sim6420::getInput() const
 
 void Sim6420::setProcessingOrder (juce::uint8 first, juce::uint8 second, juce::uint8 third)
 {
-    const juce::ScopedLock sl (getLock());
-    takeOrder (first, second, third);
+    changeState ([&] { takeOrder (first, second, third); });
 }
 
 std::array<juce::uint8, 3> Sim6420::getProcessingOrder() const

@@ -30,6 +30,11 @@ public:
     void setSwitchByte (int which, juce::uint8 bits);
     juce::uint8 getSwitchByte (int which) const;
 
+    /** Turns the switches of mask in byte which on or off, in one step with
+        the byte's other bits as the unit holds them (a settings packet taken
+        meanwhile keeps its switches). */
+    void setSwitchBits (int which, juce::uint8 mask, bool on);
+
     void setInputToMeter (bool on);
     bool getInputToMeter() const;
 

@@ -22,10 +22,8 @@ Sim6430::Sim6430 (juce::String serial, int firmwareVersion)
 
 void Sim6430::setPot (int index, juce::uint8 value)
 {
-    const juce::ScopedLock sl (getLock());
-
     if (juce::isPositiveAndBelow (index, numPots))
-        pots[index] = value;
+        changeState ([&] { pots[index] = value; });
 }
 
 juce::uint8 Sim6430::getPot (int index) const
@@ -36,10 +34,8 @@ juce::uint8 Sim6430::getPot (int index) const
 
 void Sim6430::setSwitch (int index, bool on)
 {
-    const juce::ScopedLock sl (getLock());
-
     if (juce::isPositiveAndBelow (index, numSwitches))
-        switches[index] = on;
+        changeState ([&] { switches[index] = on; });
 }
 
 bool Sim6430::getSwitch (int index) const

@@ -40,8 +40,12 @@ Sim6440::Panel Sim6440::getPanel() const
 
 void Sim6440::setPanel (const Panel& newPanel)
 {
-    const juce::ScopedLock sl (getLock());
-    panel = newPanel;
+    changeState ([&] { panel = newPanel; });
+}
+
+void Sim6440::updatePanel (const std::function<void (Panel&)>& change)
+{
+    changeState ([&] { change (panel); });
 }
 
 //==============================================================================

@@ -75,8 +75,12 @@ Sim6460::Panel Sim6460::getPanel() const
 
 void Sim6460::setPanel (const Panel& newPanel)
 {
-    const juce::ScopedLock sl (getLock());
-    panel = newPanel;
+    changeState ([&] { panel = newPanel; });
+}
+
+void Sim6460::updatePanel (const std::function<void (Panel&)>& change)
+{
+    changeState ([&] { change (panel); });
 }
 
 bool Sim6460::isPowered() const
@@ -87,8 +91,7 @@ bool Sim6460::isPowered() const
 
 void Sim6460::setPowered (bool shouldBePowered)
 {
-    const juce::ScopedLock sl (getLock());
-    powered = shouldBePowered;
+    changeState ([&] { powered = shouldBePowered; });
 }
 
 int Sim6460::getLastEchoReceived() const

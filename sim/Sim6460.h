@@ -59,6 +59,13 @@ public:
     Panel getPanel() const;
     void setPanel (const Panel& newPanel);
 
+    /** Changes the panel in one step: change is given the panel as the unit
+        holds it, under the unit's lock, so a settings packet can't land
+        between what it reads and what it writes (as it can between getPanel
+        and setPanel). change must be short and must not wait for another
+        thread. */
+    void updatePanel (const std::function<void (Panel&)>& change);
+
     bool isPowered() const;
     void setPowered (bool shouldBePowered);
 

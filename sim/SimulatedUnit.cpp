@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace
 {
@@ -27,13 +28,110 @@ SimulatedUnit::~SimulatedUnit() = default;
 juce::String SimulatedUnit::getSerialNumber() const     { return serialNumber; }
 
 int SimulatedUnit::getFirmwareVersion() const            { const juce::ScopedLock sl (lock); return firmwareVersion; }
-void SimulatedUnit::setFirmwareVersion (int version)     { const juce::ScopedLock sl (lock); firmwareVersion = version; }
-
 bool SimulatedUnit::isPrimary() const                    { const juce::ScopedLock sl (lock); return primary; }
-void SimulatedUnit::setPrimary (bool shouldBePrimary)    { const juce::ScopedLock sl (lock); primary = shouldBePrimary; }
-
 juce::String SimulatedUnit::getName() const              { const juce::ScopedLock sl (lock); return name; }
-void SimulatedUnit::setName (const juce::String& n)      { const juce::ScopedLock sl (lock); name = n.substring (0, unitprotocol::unitNameLength); }
+
+void SimulatedUnit::setFirmwareVersion (int version)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        firmwareVersion = version;
+        noteChange (identityChange);
+    }
+
+    tellListeners();
+}
+
+void SimulatedUnit::setPrimary (bool shouldBePrimary)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        primary = shouldBePrimary;
+        noteChange (identityChange | stateChange);   // a 6440 and a 6460 report their role in their state too
+    }
+
+    tellListeners();
+}
+
+void SimulatedUnit::setName (const juce::String& n)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        name = n.substring (0, unitprotocol::unitNameLength);
+        noteChange (identityChange);
+    }
+
+    tellListeners();
+}
+
+//==============================================================================
+void SimulatedUnit::addListener (Listener* listener)
+{
+    const juce::ScopedLock ll (listenerLock);
+    listeners.add (listener);
+}
+
+void SimulatedUnit::removeListener (Listener* listener)
+{
+    const juce::ScopedLock ll (listenerLock);   // waits for a call under way
+    listeners.remove (listener);
+}
+
+void SimulatedUnit::changeState (const std::function<void()>& change)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const CallingOut out (*this);
+        change();
+        noteChange (stateChange);
+    }
+
+    tellListeners();
+}
+
+void SimulatedUnit::tellListeners()
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        // Code run under the lock (an observer, a subclass) changed the unit:
+        // taking the listener lock now would take the two locks in the wrong
+        // order. The call that ran it tells, once it has let the lock go.
+        if (callingOut > 0 || pendingChanges == 0)
+            return;
+    }
+
+    const juce::ScopedLock ll (listenerLock);
+
+    // A listener changed the unit: the loop below tells it once that listener returns.
+    if (telling)
+        return;
+
+    const juce::ScopedValueSetter<bool> tellingNow (telling, true);
+
+    for (;;)
+    {
+        int what = 0, durationMs = 0;
+
+        {
+            const juce::ScopedLock sl (lock);
+            what = std::exchange (pendingChanges, 0);
+            durationMs = identifyDurationMs;
+        }
+
+        if (what == 0)
+            return;
+
+        if ((what & identityChange) != 0)
+            listeners.call ([this] (Listener& l) { l.unitIdentityChanged (*this); });
+
+        if ((what & identifyChange) != 0)
+            listeners.call ([this, durationMs] (Listener& l) { l.unitIdentifyStarted (*this, durationMs); });
+
+        if ((what & stateChange) != 0)
+            listeners.call ([this] (Listener& l) { l.unitStateChanged (*this); });
+    }
+}
 
 juce::String SimulatedUnit::getPath() const              { const juce::ScopedLock sl (lock); return path; }
 void SimulatedUnit::setPath (const juce::String& p)      { const juce::ScopedLock sl (lock); path = p; }
@@ -195,6 +293,27 @@ bool SimulatedUnit::isConnectionAlive (const Inbox& inbox) const
 
 int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
 {
+    const auto n = readReportLocked (inbox, buffer, maxLength, timeoutMs);
+    tellListeners();
+    return n;
+}
+
+int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
+{
+    const auto n = writeReportLocked (inbox, data, length, timeoutMs);
+    tellListeners();
+    return n;
+}
+
+int SimulatedUnit::writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
+{
+    const auto n = writeAfterDelayLocked (inbox, data, length);
+    tellListeners();
+    return n;
+}
+
+int SimulatedUnit::readReportLocked (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
+{
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
     LockAdapter adapter { lock };
     std::unique_lock<LockAdapter> guard (adapter);
@@ -243,7 +362,7 @@ void SimulatedUnit::wakeReader (const std::shared_ptr<Inbox>& inbox)
     changed.notify_all();
 }
 
-int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
+int SimulatedUnit::writeReportLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
     LockAdapter adapter { lock };
@@ -262,7 +381,7 @@ int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce:
     return (int) length;
 }
 
-int SimulatedUnit::writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
+int SimulatedUnit::writeAfterDelayLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
 {
     const auto start = Clock::now();
     LockAdapter adapter { lock };
@@ -299,6 +418,7 @@ void SimulatedUnit::takePacket (const juce::uint8* data, size_t length)
 {
     std::vector<juce::uint8> packet (data, data + length);
     received.push_back (packet);
+    const CallingOut out (*this);
 
     if (packetObserver != nullptr)
         packetObserver (packet);
@@ -320,7 +440,11 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
 
     switch ((UnitCommand) byteAt (1))
     {
-        case UnitCommand::setSwitches:       applySwitchPacket (packet.data(), length); return;
+        case UnitCommand::setSwitches:
+            applySwitchPacket (packet.data(), length);
+            noteChange (stateChange);
+            return;
+
         case UnitCommand::requestState:      answerRequestedState (0); return;
         case UnitCommand::requestStatePart2: if (getNumStateReports() > 1) answerRequestedState (1); return;
         case UnitCommand::requestIdentity:   queueIdentityReport(); return;
@@ -343,6 +467,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
                 case SetupCode::identify:
                     ++identifyCount;
                     identifiedAt = juce::Time::getMillisecondCounter();
+                    noteChange (identifyChange);
                     return;
 
                 case SetupCode::unitRename:
@@ -351,6 +476,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
                     for (size_t i = 4; i < 4 + (size_t) unitprotocol::unitNameLength && byteAt (i) != 0; ++i)
                         newName += (juce::juce_wchar) byteAt (i);
                     name = newName;
+                    noteChange (identityChange);
                     return;
                 }
 
@@ -374,7 +500,8 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
             break;
     }
 
-    handleTypeCommand (packet.data(), length);
+    if (handleTypeCommand (packet.data(), length))
+        noteChange (stateChange);
 }
 
 std::vector<juce::uint8> SimulatedUnit::makeStateReport (int reportIndex) const
@@ -450,7 +577,10 @@ void SimulatedUnit::broadcast (std::vector<juce::uint8> report)
         report.resize ((size_t) truncation);
 
     if (reportObserver != nullptr)
+    {
+        const CallingOut out (*this);
         reportObserver (report);
+    }
 
     for (auto& inbox : inboxes)
         if (isConnectionAlive (*inbox))
@@ -495,10 +625,15 @@ SimFirmwareMode SimulatedUnit::getFirmwareState() const  { const juce::ScopedLoc
 
 void SimulatedUnit::startInFirmwareUpgradeMode()
 {
-    const juce::ScopedLock sl (lock);
-    upgradeMode = true;
-    streaming = false;
-    firmware.reset();
+    {
+        const juce::ScopedLock sl (lock);
+        upgradeMode = true;
+        streaming = false;
+        firmware.reset();
+        noteChange (identityChange | stateChange);
+    }
+
+    tellListeners();
 }
 
 void SimulatedUnit::restart (bool intoFirmwareUpgradeMode)
@@ -516,6 +651,7 @@ void SimulatedUnit::restart (bool intoFirmwareUpgradeMode)
     upgradeMode = intoFirmwareUpgradeMode;
     restarting = true;
     backOnBusAt = juce::Time::getMillisecondCounter() + (juce::uint32) restartTimeMs;
+    noteChange (identityChange | stateChange);
     changed.notify_all();
 }
 

@@ -31,7 +31,13 @@ class SimulatedRack;
     reader threads read and write through the rack while tests or the GUI set
     pots. A subclass keeps its pot and switch state under getLock(): the base
     holds that lock whenever it calls the virtual functions below, and a
-    subclass's own setters take it with a juce::ScopedLock.
+    subclass's own setters change it through changeState, which tells the
+    listeners.
+
+    A change made by reading the state, changing a copy and writing it back
+    would lose whatever a settings packet set in between: the types whose
+    state the rack changes that way offer the whole change in one step
+    (Sim6440::updatePanel, Sim6460::updatePanel, Sim6420::setSwitchBits).
 */
 class SimulatedUnit
 {
@@ -50,6 +56,55 @@ public:
     bool isPrimary() const;
     void setPrimary (bool shouldBePrimary);
 
+    //==============================================================================
+    /**
+        Told what changed in the unit, so that a view of it need not poll.
+
+        Listeners are called on a thread that changed the unit (a reader's,
+        writing a packet; the one that called a setter), after the change is
+        done and before the call that made it returns, without the unit's
+        lock held: a listener may read the unit back, on its own thread or by
+        asking another. A GUI listener must hop to the message thread itself
+        (AsyncUpdater, callAsync) and read the unit there.
+
+        Calls to the listeners of a unit are made one at a time, in the order
+        of the changes; changes that come close together may be told in one
+        call, on the thread of one of them. removeListener waits for a call
+        under way on another thread to end, so a listener may be deleted once
+        it was removed. So a listener must never wait for a thread that may be
+        adding or removing a listener of the unit, or changing the unit (never
+        take the MessageManagerLock in one, nor wait for the message thread).
+        A listener may add or remove listeners, itself included, and change
+        the unit: such a change is told once it returns. Never add or remove
+        a listener from a packet or report observer: those run with the
+        unit's lock held.
+    */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** Its name, role or firmware version changed, or it left or came
+            back from firmware-upgrade mode: what its identity report and its
+            listing carry. */
+        virtual void unitIdentityChanged (SimulatedUnit&) {}
+
+        /** It was told to identify itself, and shows the sign for
+            durationMs from now (a new request while it shows starts the time
+            again). No call comes when the sign ends: isIdentifying() tells. */
+        virtual void unitIdentifyStarted (SimulatedUnit&, int /*durationMs*/) {}
+
+        /** What it reports changed, or may have: it took a settings packet or
+            another command that sets its state, a setter was called, it was
+            switched on or off, or it restarted. */
+        virtual void unitStateChanged (SimulatedUnit&) {}
+    };
+
+    /** Safe from any thread while the unit runs; see Listener. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    //==============================================================================
     /** The name the unit keeps and reports (at most 8 characters). */
     juce::String getName() const;
     void setName (const juce::String& newName);
@@ -70,9 +125,11 @@ public:
         itself, the time a real unit shows that it is the one asked. */
     bool isIdentifying() const;
 
-    /** Longer than the program waits after an identify request: while it
-        waits its windows are frozen, and the user must still see the sign. */
-    static constexpr int defaultIdentifyDurationMs = 10000;
+    /** How long the sign still shows once the program's wait after an
+        identify request is over: its windows were frozen while it waited,
+        and the user must still see which unit it is. */
+    static constexpr int identifySignAfterWaitMs = 4400;
+    static constexpr int defaultIdentifyDurationMs = unitprotocol::identifywait::totalMs + identifySignAfterWaitMs;
     void setIdentifyDuration (int milliseconds);
 
     /** Every output report the unit has taken, in order, as it arrived on the
@@ -211,6 +268,12 @@ protected:
         a request had come (for a subclass whose state changed, if it wants). */
     void sendState();
 
+    /** Runs change with getLock() held, then tells the listeners that the
+        state changed. What change sets lands in one step with whatever it
+        read: no packet can come in between. change must be short and must
+        not wait for another thread. */
+    void changeState (const std::function<void()>& change);
+
 private:
     //==============================================================================
     friend class SimulatedRack;
@@ -247,6 +310,31 @@ private:
     void handleFirmwareReport (const std::vector<juce::uint8>& packet);
     bool onBus() const;
 
+    // What changed, to be told to the listeners once the lock is let go.
+    enum Change
+    {
+        identityChange = 1,
+        identifyChange = 2,
+        stateChange    = 4
+    };
+
+    void noteChange (int what)          { pendingChanges |= what; }
+    void tellListeners();
+
+    int readReportLocked (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
+    int writeReportLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
+    int writeAfterDelayLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length);
+
+    /** Marks code the unit runs with its lock held that is not its own (an
+        observer, a subclass, a change): whatever that code changes is told
+        by the call that let it run, once the lock is let go. */
+    struct CallingOut
+    {
+        explicit CallingOut (SimulatedUnit& u) : unit (u)   { ++unit.callingOut; }
+        ~CallingOut()                                       { --unit.callingOut; }
+        SimulatedUnit& unit;
+    };
+
     const juce::uint16 productId;
     const juce::String serialNumber;
     juce::String path;
@@ -282,8 +370,16 @@ private:
     ReportObserver reportObserver;
     PacketObserver packetObserver;
 
+    int pendingChanges = 0;     // under lock
+    int callingOut = 0;         // under lock
+    bool telling = false;       // under listenerLock
+
     mutable juce::CriticalSection lock;
     std::condition_variable_any changed;    // wakes waiting readers and writers to re-check
+
+    // Taken before the unit's lock, never after it: held while listeners run.
+    juce::CriticalSection listenerLock;
+    juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
 };

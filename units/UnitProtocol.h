@@ -191,4 +191,23 @@ namespace unitprotocol
     {
         return "at most " + juce::String (unitNameLength) + " letters, digits or spaces";
     }
+
+    //==============================================================================
+    /** The program's wait after the user asks a unit to identify itself, step
+        by step: the time the unit is given to show that it is the one asked,
+        while the program's windows stay frozen. */
+    namespace identifywait
+    {
+        constexpr int beforeStateRequestMs = 300;
+        constexpr int beforeIdentifyMs     = 300;
+        constexpr int afterIdentifyMs      = 5000;
+
+        /** Then the reader's queue is waited for, looking this often, at most this many times. */
+        constexpr int queueLookMs = 250;
+        constexpr int queueLooks  = 8;
+
+        /** The whole wait: by its end the queue is empty (a reader writes a
+            packet per cycle of at most about 200 ms), so the looks end at once. */
+        constexpr int totalMs = beforeStateRequestMs + beforeIdentifyMs + afterIdentifyMs;
+    }
 }
