@@ -265,19 +265,16 @@ TEST_F (RackFixture, UnitThatNeverSendsItsStateIsDropped)
     useRack ("3190:NoState,6420:Fine");
     auto& mute = *rack->getUnit (0);
 
-    // It answers the identity request, then falls silent.
-    std::atomic<bool> done { false };
-    std::thread silencer ([&]
+    // It answers the identity request, then falls silent: told from inside
+    // the unit as the answer goes out, so no request can slip in between.
+    mute.setReportObserver ([&mute] (const std::vector<juce::uint8>& report)
     {
-        while (! done && packetsWith (mute, UnitCommand::requestIdentity).empty())
-            juce::Thread::sleep (1);
-
-        mute.setSilent (true);
+        if (! report.empty() && report[0] == (juce::uint8) ReportType::identityReport)
+            mute.setSilent (true);
     });
 
     scan();
-    done = true;
-    silencer.join();
+    mute.setReportObserver (nullptr);
 
     EXPECT_EQ (visibleTiles().joinIntoString (" / "), "6420|Fine|");
     EXPECT_EQ (main->pendingWarning, "3190 Unresponsive");
