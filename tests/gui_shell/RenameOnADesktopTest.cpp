@@ -23,6 +23,7 @@ namespace
     constexpr int menuItems = 4;            // a 6430's: Identify, Rename, Firmware Version, Back...
     constexpr int renameItem = 1, backItem = 3;
     constexpr int deadlineMs = 60000;       // the machine may be very busy
+    constexpr int strokeGapMs = 100;        // a typist's pace between strokes, after the first
 
     const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };
 
@@ -235,6 +236,10 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 
         for (auto& stroke : c.strokes)
         {
+            // a program that took the focus back from where Tab moved it would have the time
+            if (&stroke != &c.strokes.front())
+                messageloop::pump (strokeGapMs);
+
             if (stroke == "the box shows it")
                 ASSERT_TRUE (waitFor ([&] { return boxPixels (dialog) != emptyBox; })) << "the box has not got the focus";
             else if (stroke == "click OK")
@@ -261,7 +266,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         // a rename would be done before the program answers the next click:
         // the tile's menu again, left with "Back..."
         const auto shownMenu = openMenu (renamedTile);
-        ASSERT_NE (shownMenu.id, 0u) << "no menu";
+        ASSERT_NE (shownMenu.id, 0u) << "no menu (a rename's warning in the way?); shown:" << shownWindows();
         choose (shownMenu, backItem);
         ASSERT_TRUE (waitFor ([&] { return menu().id == 0; }));
 
@@ -273,6 +278,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 INSTANTIATE_TEST_SUITE_P (Keys, RenameOnADesktop, ::testing::Values (
     RenameKeys { "TypedThenOkClicked",                 { "Aaa", "click OK" }, true },
     RenameKeys { "ReturnInTheBoxNeitherClosesNorBreaks", { "Aa", "Return", "a", "click OK" }, true },
+    RenameKeys { "ReturnInTheBoxDoesNotPressOk",       { "Aaa", "Return", "Tab", "Tab", "Return" }, false },
     RenameKeys { "TabToOkAndReturn",                   { "Aaa", "Tab", "Return" }, true },
     RenameKeys { "ShiftTabBackToTheBox",               { "Aa", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "a", "Tab", "Return" }, true },
     RenameKeys { "TabTabToCancelAndReturn",            { "Aaa", "Tab", "Tab", "Return" }, false },
