@@ -36,6 +36,9 @@ NameDialog::NameDialog (juce::String* textToShow, juce::String* messageToShow, i
     nameEditor.setColour (juce::TextEditor::textColourId, juce::Colours::black);
     nameEditor.setColour (juce::TextEditor::backgroundColourId, dialogGround);
     nameEditor.setText (juce::String());
+    // Escape goes on to the window, which closes the dialog with 0; nothing
+    // there acts on Return, which still starts no new line
+    nameEditor.setEscapeAndReturnKeysConsumed (false);
     nameEditor.setBounds (40, 40, 120, 24);
 
     for (auto* label : { &titleLabel, &messageLabel })
@@ -263,6 +266,14 @@ int runNameDialog (const juce::String& title, juce::String text, juce::String me
         // frame JUCE's own title bar had: give the dialog its own size back
         window->setContentComponentSize (size.getWidth(), size.getHeight());
         window->centreWithSize (window->getWidth(), window->getHeight());
+
+        // A window manager may focus the window only after the focus timer
+        // has given up on it, and the window would then take the focus for
+        // itself; one that doesn't want it hands it to its first control in
+        // focus order, the name editor, or back to the control that had it
+        if (mode == nameDialogTextEntry)
+            window->setWantsKeyboardFocus (false);
+
         window->enterModalState (true, nullptr, false);
         result = window->runModalLoop();
     }

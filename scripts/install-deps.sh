@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config juce-modules-source libhidapi-dev libexpat1-dev
           libgtest-dev libbenchmark-dev xvfb xauth libgl1-mesa-dri fonts-dejavu-core
-          imagemagick clang libclang-rt-14-dev desktop-file-utils)
+          imagemagick clang libclang-rt-14-dev desktop-file-utils openbox libxtst-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -12,6 +12,8 @@ struct ShownWindow
 {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;    // on the screen
+    unsigned long id = 0;
+    bool overrideRedirect = false;              // a menu, which no window manager frames
 };
 
 /** The mapped top-level windows of that process on that display, with the
@@ -22,3 +24,39 @@ std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& display, 
     is pressed, to the top-level window of that process with that width.
     False when there is no such window. */
 bool requestWindowClose (pid_t pid, unsigned int width);
+
+//==============================================================================
+struct _XDisplay;
+
+/** What a user does on a display, sent through the X server (XTest) as a
+    keyboard and a mouse would, and what the user sees there: the input focus
+    and the screen's pixels. */
+class XDesktop
+{
+public:
+    explicit XDesktop (const std::string& display);
+    ~XDesktop();
+
+    bool isOpen() const                 { return display != nullptr; }
+
+    /** True once a window manager has announced itself on the root. */
+    bool hasWindowManager() const;
+
+    /** True while the input focus is on that window or inside it. */
+    bool hasFocus (unsigned long window) const;
+
+    void moveMouse (int x, int y);
+    void click (int x, int y, int button = 1);
+
+    /** Types letters, digits and spaces, upper-case letters with Shift. */
+    void type (const std::string& text);
+
+    /** One key by its keysym name ("Tab", "Return", "Escape"). */
+    void press (const char* keyName, bool withShift = false);
+
+    /** The screen's pixels in that area, row by row, as 0xRRGGBB. */
+    std::vector<unsigned int> pixels (int x, int y, int width, int height) const;
+
+private:
+    _XDisplay* display = nullptr;
+};

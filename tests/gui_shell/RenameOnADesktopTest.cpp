@@ -1,0 +1,286 @@
+// "Unit Rename" on a desktop: the real program on a display of its own with
+// a window manager (openbox) that focuses the dialog when it pleases, the
+// dialog opened through the tile's menu while the machine is busy, and every
+// key sent through the X server as a keyboard sends it, at once, without a
+// click into the name box.
+//
+// What reached the unit is read off the main window: the renamed unit's tile
+// must look exactly like the tile of its twin that already holds the name.
+
+#include "ProgramProcess.h"
+#include "XWindows.h"
+
+#include "RackTest.h"
+
+#include <thread>
+
+namespace
+{
+    // The secondary 6460's role reader starts once the scan has placed the
+    // tiles; then the two 6430s, sorted by name: "Aaa" on tile 1, "Bbb" on 2.
+    const juce::String rackUnits ("6460S:Mix,6430:Aaa,6430:Bbb");
+    constexpr int twinTile = 1, renamedTile = 2;
+    constexpr int menuItems = 4;            // a 6430's: Identify, Rename, Firmware Version, Back...
+    constexpr int renameItem = 1, backItem = 3;
+    constexpr int deadlineMs = 60000;       // the machine may be very busy
+    constexpr int strokeGapMs = 100;        // a typist's pace between strokes, after the first
+
+    const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };
+
+    /** Twice as many spinning processes as cores, for as long as it lives. */
+    struct BusyMachine
+    {
+        BusyMachine()
+        {
+            const auto count = 2 * (int) std::thread::hardware_concurrency();
+
+            for (int i = 0; i < count; ++i)
+                spinners.push_back (ProgramProcess::spawn ({ "sh", "-c", "while :; do :; done" }, {}));
+        }
+
+        ~BusyMachine()
+        {
+            for (auto pid : spinners)
+            {
+                if (pid > 0)
+                {
+                    ::kill (pid, SIGKILL);
+                    ::waitpid (pid, nullptr, 0);
+                }
+            }
+        }
+
+        std::vector<pid_t> spinners;
+    };
+
+    /** openbox on a display, until it goes. */
+    struct WindowManager
+    {
+        explicit WindowManager (const juce::String& display)
+        {
+            juce::StringArray environment { "DISPLAY=" + display, "HOME=" + home.folder.getFullPathName(),
+                                            "PATH=" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") };
+            // it complains of the menu file Debian's package leaves to the desktop
+            pid = ProgramProcess::spawn ({ "openbox" }, environment, home.folder.getChildFile ("openbox.txt"));
+        }
+
+        ~WindowManager()
+        {
+            if (pid > 0)
+            {
+                ::kill (pid, SIGKILL);
+                ::waitpid (pid, nullptr, 0);
+            }
+        }
+
+        harness::ScratchHome home;
+        pid_t pid = -1;
+    };
+
+    bool waitFor (const std::function<bool()>& condition, int timeoutMs = deadlineMs)
+    {
+        return messageloop::pumpUntil (condition, timeoutMs);
+    }
+}
+
+//==============================================================================
+struct RenameKeys
+{
+    const char* name;
+    std::vector<std::string> strokes;   // text to type, a key ("Tab", "Shift+Tab"), "click OK",
+                                        // or "the box shows it" (the focus or the text)
+    bool renamed;                       // to "Aaa", the twin's name; else the name stays
+};
+
+inline void PrintTo (const RenameKeys& keys, std::ostream* os)     { *os << keys.name; }
+
+class RenameOnADesktop  : public RackTest,
+                          public ::testing::WithParamInterface<RenameKeys>
+{
+protected:
+    void SetUp() override
+    {
+        // the layout of the main view and of the dialog, from the program's own code
+        startProgram();
+
+        for (int i = 0; i < VeskRecall::numTiles; ++i)
+            tiles.push_back (program().unitButtons[(size_t) i]->getBounds());
+
+        juce::String text, message;
+        NameDialog dialog (&text, &message, nameDialogTextEntry, -1);
+        nameBox = dialog.nameEditor.getBounds();
+        okButton = dialog.okButton.getBounds();
+    }
+
+    /** The program's first shown window that fits; id 0 when there is none. */
+    ShownWindow shownWindow (const std::function<bool (const ShownWindow&)>& fits)
+    {
+        int screenWidth = 0, screenHeight = 0;
+
+        for (auto& w : shownWindowsOf (process->pid, display.name.toStdString(), screenWidth, screenHeight))
+            if (fits (w))
+                return w;
+
+        return {};
+    }
+
+    /** The program's shown windows, for a failure's message. */
+    std::string shownWindows()
+    {
+        std::string list;
+        int screenWidth = 0, screenHeight = 0;
+
+        for (auto& w : shownWindowsOf (process->pid, display.name.toStdString(), screenWidth, screenHeight))
+            list += " \"" + w.title + "\"" + (desktop->hasFocus (w.id) ? " (focused)" : "");
+
+        return list;
+    }
+
+    ShownWindow windowTitled (const std::string& title)
+    {
+        return shownWindow ([&] (const ShownWindow& w) { return w.title == title; });
+    }
+
+    // no window manager frames a menu
+    ShownWindow menu()      { return shownWindow ([] (const ShownWindow& w) { return w.overrideRedirect; }); }
+
+    std::vector<unsigned int> boxPixels (const ShownWindow& dialog)
+    {
+        return desktop->pixels (dialog.x + nameBox.getX(), dialog.y + nameBox.getY(), nameBox.getWidth(), nameBox.getHeight());
+    }
+
+    std::vector<unsigned int> tilePixels (int tile)
+    {
+        const auto r = tiles[(size_t) tile] + juce::Point<int> (main.x, main.y);
+        return desktop->pixels (r.getX(), r.getY(), r.getWidth(), r.getHeight());
+    }
+
+    juce::Point<int> tileCentre (int tile)
+    {
+        return tiles[(size_t) tile].getCentre() + juce::Point<int> (main.x, main.y);
+    }
+
+    /** Right-clicks the tile and waits for its menu. */
+    ShownWindow openMenu (int tile)
+    {
+        const auto centre = tileCentre (tile);
+        desktop->click (centre.x, centre.y, 3);
+        ShownWindow shown;
+        waitFor ([&] { return (shown = menu()).id != 0; });
+        return shown;
+    }
+
+    /** Clicks the menu's item: its rows share its height. A menu takes no
+        click in its first 250 ms (the framework's guard against the click
+        that opened it), counted from before it was seen here. */
+    void choose (const ShownWindow& shownMenu, int item)
+    {
+        messageloop::pump (300);
+        desktop->click (shownMenu.x + shownMenu.width / 2,
+                        shownMenu.y + (2 * item + 1) * shownMenu.height / (2 * menuItems), 1);
+    }
+
+    void keepThePointerOffTheTiles()    { desktop->moveMouse (main.x + 60, main.y + main.height - 5); }
+
+    OwnDisplay display { "1920x1080" };
+    std::unique_ptr<WindowManager> windowManager;
+    std::unique_ptr<XDesktop> desktop;
+    std::unique_ptr<ProgramProcess> process;
+    ShownWindow main;
+    std::vector<juce::Rectangle<int>> tiles;
+    juce::Rectangle<int> nameBox, okButton;
+};
+
+TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
+{
+    const auto& c = GetParam();
+
+    ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb to start";
+    desktop = std::make_unique<XDesktop> (display.name.toStdString());
+    ASSERT_TRUE (desktop->isOpen());
+
+    windowManager = std::make_unique<WindowManager> (display.name);
+    ASSERT_GT (windowManager->pid, 0) << "openbox could not be started";
+    ASSERT_TRUE (waitFor ([&] { return desktop->hasWindowManager(); })) << "openbox did not take the display";
+
+    process = std::make_unique<ProgramProcess> (juce::StringArray { "--simulate=" + rackUnits }, display.name);
+    ASSERT_GT (process->pid, 0);
+
+    ASSERT_TRUE (waitFor ([&] { return process->hasThreadStartingWith ({ "Reader6460S" })
+                                       && ! process->hasThreadStartingWith (probeReaders); }))
+        << (process->hasEnded() ? "it ended" : "threads " + process->threadNames().joinIntoString (" "));
+    ASSERT_TRUE (waitFor ([&] { return (main = windowTitled ("VeskRecall")).id != 0; }));
+
+    // both named tiles drawn, apart
+    keepThePointerOffTheTiles();
+    ASSERT_TRUE (waitFor ([&] { return tilePixels (twinTile) != tilePixels (renamedTile); }));
+    const auto before = tilePixels (renamedTile);
+
+    ShownWindow dialog;
+    {
+        BusyMachine busy;
+
+        const auto shownMenu = openMenu (renamedTile);
+        ASSERT_NE (shownMenu.id, 0u) << "no menu";
+        choose (shownMenu, renameItem);
+
+        // typed the moment the window manager has given the dialog the focus
+        ASSERT_TRUE (waitFor ([&] { return (dialog = windowTitled ("Unit Rename")).id != 0
+                                           && desktop->hasFocus (dialog.id); }))
+            << "the window manager did not focus the dialog; shown:" << shownWindows();
+
+        // drawn (its ground shows beside the box), so that the box's first
+        // look is of an editor, with or without the focus
+        ASSERT_TRUE (waitFor ([&] { return desktop->pixels (dialog.x + 2, dialog.y + 2, 1, 1) == std::vector<unsigned int> { 0xf3f3f3 }; }));
+        const auto emptyBox = boxPixels (dialog);
+
+        for (auto& stroke : c.strokes)
+        {
+            // a program that took the focus back from where Tab moved it would have the time
+            if (&stroke != &c.strokes.front())
+                messageloop::pump (strokeGapMs);
+
+            if (stroke == "the box shows it")
+                ASSERT_TRUE (waitFor ([&] { return boxPixels (dialog) != emptyBox; })) << "the box has not got the focus";
+            else if (stroke == "click OK")
+                desktop->click (dialog.x + okButton.getCentreX(), dialog.y + okButton.getCentreY());
+            else if (stroke == "Tab" || stroke == "Return" || stroke == "Escape")
+                desktop->press (stroke.c_str());
+            else if (stroke == "Shift+Tab")
+                desktop->press ("Tab", true);
+            else
+                desktop->type (stroke);
+        }
+    }
+
+    ASSERT_TRUE (waitFor ([&] { return windowTitled ("Unit Rename").id == 0; })) << "the dialog is still open";
+
+    if (c.renamed)
+    {
+        keepThePointerOffTheTiles();
+        EXPECT_TRUE (waitFor ([&] { return tilePixels (renamedTile) == tilePixels (twinTile); }))
+            << "the unit does not read \"Aaa\"";
+    }
+    else
+    {
+        // a rename would be done before the program answers the next click:
+        // the tile's menu again, left with "Back..."
+        const auto shownMenu = openMenu (renamedTile);
+        ASSERT_NE (shownMenu.id, 0u) << "no menu (a rename's warning in the way?); shown:" << shownWindows();
+        choose (shownMenu, backItem);
+        ASSERT_TRUE (waitFor ([&] { return menu().id == 0; }));
+
+        keepThePointerOffTheTiles();
+        EXPECT_TRUE (waitFor ([&] { return tilePixels (renamedTile) == before; })) << "the unit was renamed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Keys, RenameOnADesktop, ::testing::Values (
+    RenameKeys { "TypedThenOkClicked",                 { "Aaa", "click OK" }, true },
+    RenameKeys { "ReturnInTheBoxNeitherClosesNorBreaks", { "Aa", "Return", "a", "click OK" }, true },
+    RenameKeys { "ReturnInTheBoxDoesNotPressOk",       { "Aaa", "Return", "Tab", "Tab", "Return" }, false },
+    RenameKeys { "TabToOkAndReturn",                   { "Aaa", "Tab", "Return" }, true },
+    RenameKeys { "ShiftTabBackToTheBox",               { "Aa", "Tab", "Tab", "Shift+Tab", "Shift+Tab", "a", "Tab", "Return" }, true },
+    RenameKeys { "TabTabToCancelAndReturn",            { "Aaa", "Tab", "Tab", "Return" }, false },
+    RenameKeys { "EscapeInTheBox",                     { "Aaa", "the box shows it", "Escape" }, false }),
+    [] (const auto& info) { return std::string (info.param.name); });
