@@ -14,6 +14,11 @@
 
 #include <thread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace
 {
     // The secondary 6460's role reader starts once the scan has placed the
@@ -27,11 +32,21 @@ namespace
 
     const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };
 
-    /** Twice as many spinning processes as cores, for as long as it lives. */
+    /** Twice as many spinning processes as cores, for as long as it lives.
+        One case at a time makes the machine busy, whatever else ctest runs
+        beside it: several at once would load it far past what a test may
+        expect of it. */
     struct BusyMachine
     {
         BusyMachine()
         {
+            const auto lockPath = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getChildFile ("veskrecall-busy-machine.lock").getFullPathName();
+            lockFile = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+
+            if (lockFile >= 0)
+                while (::flock (lockFile, LOCK_EX) != 0 && errno == EINTR) {}
+
             const auto count = 2 * (int) std::thread::hardware_concurrency();
 
             for (int i = 0; i < count; ++i)
@@ -48,9 +63,13 @@ namespace
                     ::waitpid (pid, nullptr, 0);
                 }
             }
+
+            if (lockFile >= 0)
+                ::close (lockFile);     // and with it the lock
         }
 
         std::vector<pid_t> spinners;
+        int lockFile = -1;
     };
 
     /** openbox on a display, until it goes. */
