@@ -10,8 +10,8 @@
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"
 #include "sim/SimulatedRack.h"
-#include "units/HidDevice.h"
 #include "RackWindowSearch.h"
+#include "SimPackets.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,7 @@
 using namespace rackwindow;
 using messageloop::pump;
 using messageloop::pumpUntil;
+using simpackets::send;
 
 namespace
 {
@@ -30,19 +31,6 @@ namespace
         auto rack = RackList::buildRack (units, error);
         EXPECT_NE (rack, nullptr) << error;
         return rack;
-    }
-
-    /** Writes a packet to the unit through the HID layer, as a reader does:
-        byte 0 the report number, then the command, a sequence number and the
-        arguments. It returns once the unit has taken it. */
-    bool send (hid::Connection& connection, UnitCommand command, std::vector<juce::uint8> args)
-    {
-        std::vector<juce::uint8> packet { 0, (juce::uint8) command, 1 };
-        packet.insert (packet.end(), args.begin(), args.end());
-        packet.resize ((size_t) SimulatedUnit::outputReportLength, 0);
-        auto state = hid::WriteState::notSent;
-        return connection.write (packet.data(), packet.size(), hid::ioTimeoutMs, state) == SimulatedUnit::outputReportLength
-                && state == hid::WriteState::written;
     }
 
     /** Counts the ticks of a timer of this period while the loop runs, as
