@@ -14,7 +14,12 @@ SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToS
     setVisible (true);
 }
 
-SimulatedRackWindow::~SimulatedRackWindow() = default;
+SimulatedRackWindow::~SimulatedRackWindow()
+{
+    // The content listens to the rack's units: it goes while they are
+    // still there, before this window lets go of the rack.
+    clearContentComponent();
+}
 
 void SimulatedRackWindow::closeButtonPressed()
 {

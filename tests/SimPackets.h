@@ -3,6 +3,8 @@
 // What a simulated unit was sent, picked out for the tests' checks.
 
 #include "sim/SimulatedUnit.h"
+#include "units/HidBackend.h"
+#include "units/HidDevice.h"
 #include "units/UnitProtocol.h"
 
 #include <vector>
@@ -34,5 +36,18 @@ namespace simpackets
                 codes.push_back (p[1]);
 
         return codes;
+    }
+
+    /** Writes a packet to a unit through the HID layer as a reader does:
+        byte 0 the report number, then the command, the sequence number and
+        the arguments. True once the unit has taken it. */
+    inline bool send (hid::Connection& connection, UnitCommand command, std::vector<juce::uint8> args = {})
+    {
+        std::vector<juce::uint8> packet { 0, (juce::uint8) command, 1 };
+        packet.insert (packet.end(), args.begin(), args.end());
+        packet.resize ((size_t) SimulatedUnit::outputReportLength, 0);
+        auto state = hid::WriteState::notSent;
+        return connection.write (packet.data(), packet.size(), hid::ioTimeoutMs, state) == SimulatedUnit::outputReportLength
+                && state == hid::WriteState::written;
     }
 }

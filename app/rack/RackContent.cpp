@@ -13,6 +13,13 @@ RackContent::RackContent (SimulatedRack& rack)
         if (unit == nullptr)
             continue;
 
+        // told from here on, so a rename while the tab is made is not missed
+        const int index = (int) units.size();
+        auto watch = std::make_unique<RackUnitWatch> (*unit);
+        watch->onIdentityChanged = [this, index] { followName (index); };
+        watch->onIdentifyStarted = [this] { startFlashing(); };
+        watches.push_back (std::move (watch));
+
         const auto name = RackTabColumn::tabText (*unit);
         tabColumn.addTab (name);
 
@@ -31,7 +38,11 @@ RackContent::RackContent (SimulatedRack& rack)
 
     tabWidth = tabColumn.getNeededWidth();
     setSize (tabWidth + RackUnitPanel::preferredWidth + 24, 620);
-    startTimer (flashIntervalMs);
+
+    // a unit may have been asked before its window opened
+    for (auto* unit : units)
+        if (unit->isIdentifying())
+            startFlashing();
 }
 
 RackContent::~RackContent()
@@ -66,7 +77,7 @@ void RackContent::show (int index)
         pages[i]->setVisible ((int) i == index);
 }
 
-void RackContent::followUnit (int index)
+void RackContent::followName (int index)
 {
     auto& unit = *units[(size_t) index];
 
@@ -81,14 +92,36 @@ void RackContent::followUnit (int index)
             resized();
         }
     }
+}
 
-    tabColumn.setFlashing (index, unit.isIdentifying() && (flashPhase % 2) == 0);
+void RackContent::startFlashing()
+{
+    if (isTimerRunning())
+        return;     // its next tick takes in the new one
+
+    flashPhase = -1;
+
+    if (flashTick())    // lit at once, not a tick later
+        startTimer (flashIntervalMs);
+}
+
+bool RackContent::flashTick()
+{
+    ++flashPhase;
+    bool anyIdentifying = false;
+
+    for (int i = 0; i < (int) units.size(); ++i)
+    {
+        const bool identifying = units[(size_t) i]->isIdentifying();
+        anyIdentifying = anyIdentifying || identifying;
+        tabColumn.setFlashing (i, identifying && (flashPhase % 2) == 0);
+    }
+
+    return anyIdentifying;
 }
 
 void RackContent::timerCallback()
 {
-    ++flashPhase;
-
-    for (int i = 0; i < (int) units.size(); ++i)
-        followUnit (i);
+    if (! flashTick())
+        stopTimer();
 }

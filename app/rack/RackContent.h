@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/rack/RackTabColumn.h"
+#include "app/rack/RackUnitWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -12,8 +13,8 @@ class SimulatedUnit;
 /**
     What the "Simulated rack" window holds: the tab column and one page per
     unit, the chosen unit's page in sight. A tab and its page follow their
-    unit: they carry the name the unit holds now, and the tab flashes while
-    the unit identifies itself.
+    unit, told by it of each change: they carry the name the unit holds
+    now, and the tab flashes while the unit identifies itself.
 */
 class RackContent  : public juce::Component,
                      private juce::Timer
@@ -34,17 +35,23 @@ public:
 private:
     void show (int index);
 
-    /** Brings a unit's tab and page up to what the unit holds now. */
-    void followUnit (int index);
+    /** Brings a unit's tab and page up to the name the unit holds now. */
+    void followName (int index);
 
-    // A unit is renamed through the program, and told to identify itself.
+    // Runs only while a unit identifies itself: each tick flashes the tab of
+    // every unit still identifying, and the last to stop stops it.
+    void startFlashing();
     void timerCallback() override;
+
+    /** Flashes or steadies each tab; false once no unit identifies. */
+    bool flashTick();
 
     RackTabColumn tabColumn;
     int tabWidth = RackTabColumn::minimumWidth;
-    int flashPhase = 0;
+    int flashPhase = 0;     // even: lit
     std::vector<std::unique_ptr<RackUnitPage>> pages;
     std::vector<SimulatedUnit*> units;
+    std::vector<std::unique_ptr<RackUnitWatch>> watches;    // last: they stop telling first
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackContent)
 };

@@ -16,13 +16,14 @@
 
 namespace
 {
-    // The panels of the 6440 and 6460 are read and written whole.
+    // The panels of the 6440 and 6460 are changed in one step, so that a
+    // settings packet the unit takes meanwhile keeps what it set.
     template <typename Unit, typename Field>
     RackControl panelPot (Unit& u, juce::String name, Field field, int lo = 0, int hi = 255)
     {
         return RackControl::pot (std::move (name),
                                  [&u, field] { auto p = u.getPanel(); return (int) field (p); },
-                                 [&u, field] (int v) { auto p = u.getPanel(); field (p) = (juce::uint8) v; u.setPanel (p); },
+                                 [&u, field] (int v) { u.updatePanel ([&] (auto& p) { field (p) = (juce::uint8) v; }); },
                                  lo, hi);
     }
 
@@ -31,7 +32,7 @@ namespace
     {
         return RackControl::toggle (std::move (name),
                                     [&u, field] { auto p = u.getPanel(); return field (p) ? 1 : 0; },
-                                    [&u, field] (int v) { auto p = u.getPanel(); field (p) = v != 0; u.setPanel (p); });
+                                    [&u, field] (int v) { u.updatePanel ([&] (auto& p) { field (p) = v != 0; }); });
     }
 
     //==============================================================================
@@ -123,11 +124,7 @@ namespace
                 const auto mask = (juce::uint8) (1 << bit);
                 c.push_back (RackControl::toggle (switchNames[which][bit],
                                                   [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
-                                                  [&u, which, mask] (int v)
-                                                  {
-                                                      auto bits = u.getSwitchByte (which);
-                                                      u.setSwitchByte (which, (juce::uint8) (v != 0 ? (bits | mask) : (bits & ~mask)));
-                                                  }));
+                                                  [&u, which, mask] (int v) { u.setSwitchBits (which, mask, v != 0); }));
             }
         }
 
@@ -238,7 +235,7 @@ namespace
 
         c.push_back (RackControl::choice ("Monitor", { "Main Mix", "2TR", "1-2", "iMon" },
                                           [&u] { return (int) u.getPanel().monitor; },
-                                          [&u] (int v) { auto p = u.getPanel(); p.monitor = (Sim6460::MonitorSource) v; u.setPanel (p); }));
+                                          [&u] (int v) { u.updatePanel ([v] (P& p) { p.monitor = (Sim6460::MonitorSource) v; }); }));
         return c;
     }
 }

@@ -3,13 +3,9 @@
 #include "app/rack/RackControlTables.h"
 #include "app/rack/RackValueText.h"
 
-namespace
-{
-    constexpr int refreshIntervalMs = 150;
-}
-
 RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
-    : controls (controlsFor (unit))
+    : controls (controlsFor (unit)),
+      watch (unit)
 {
     for (size_t i = 0; i < controls.size(); ++i)
     {
@@ -27,15 +23,12 @@ RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
         labels.push_back (std::move (label));
     }
 
+    watch.onStateChanged = [this] { refresh(); };
     refresh();
     setSize (preferredWidth, layOut (preferredWidth, false));
-    startTimer (refreshIntervalMs);
 }
 
-RackUnitPanel::~RackUnitPanel()
-{
-    stopTimer();
-}
+RackUnitPanel::~RackUnitPanel() = default;
 
 std::unique_ptr<juce::Component> RackUnitPanel::createWidget (size_t i)
 {
@@ -49,6 +42,10 @@ std::unique_ptr<juce::Component> RackUnitPanel::createWidget (size_t i)
                                                           juce::Slider::TextBoxBelow);
             slider->setRange (control.minimum, control.maximum, 1.0);
             slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
+
+            // A wheel turned to scroll the page would turn whatever knob
+            // passes under the pointer: the wheel goes on to the page.
+            slider->setScrollWheelEnabled (false);
 
             if (control.stepped)
                 slider->textFromValueFunction = [&control] (double v) { return rackvaluetext::textOf (juce::roundToInt (v), control); };
@@ -106,11 +103,6 @@ void RackUnitPanel::fitWidth (int width)
 
     if (width != getWidth())
         setSize (width, layOut (width, false));
-}
-
-void RackUnitPanel::timerCallback()
-{
-    refresh();
 }
 
 void RackUnitPanel::refresh()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/rack/RackControl.h"
+#include "app/rack/RackUnitWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,11 +11,12 @@ class SimulatedUnit;
 /**
     The controls of one simulated unit, laid out in a flow: pots (a knob with
     its box), then switches, then choices. Every change made here goes to the
-    unit through change(); what the unit holds is read back by refresh(),
-    since the unit changes on its own too (settings packets set its switches).
+    unit through change(); what the unit holds is shown again by refresh()
+    whenever the unit tells of a change, since it changes on its own too
+    (settings packets set its switches). The mouse wheel turns no knob: it
+    scrolls the page the panel lies on.
 */
-class RackUnitPanel  : public juce::Component,
-                       private juce::Timer
+class RackUnitPanel  : public juce::Component
 {
 public:
     explicit RackUnitPanel (SimulatedUnit& unit);
@@ -28,8 +30,6 @@ public:
     static constexpr int preferredWidth = 440, narrowestWidth = 296;
 
 private:
-    void timerCallback() override;
-
     std::unique_ptr<juce::Component> createWidget (size_t index);
 
     /** Sets control index on the unit to value, as a widget was set. */
@@ -44,6 +44,7 @@ private:
     RackControls controls;
     std::vector<std::unique_ptr<juce::Component>> widgets;
     std::vector<std::unique_ptr<juce::Label>> labels;
+    RackUnitWatch watch;    // last: it stops telling before the widgets go
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackUnitPanel)
 };

@@ -312,7 +312,7 @@ TEST_F (RackFixture, TheRackWindowsTabsFollowRenameAndIdentify)
     scan();
     ASSERT_EQ (main->unitList.size(), 2u);
     EXPECT_EQ (main->unitList[0].name, "New");
-    pump (600);     // a few of the tabs' refreshes: it keeps the name
+    pump (600);     // a while after: it keeps the name
     EXPECT_EQ (eqTab->getButtonText(), "6430 New");
 
     // identify: the tab flashes, and stops once the unit is done

@@ -1,4 +1,5 @@
 #include "units_sim/TestUnit.h"
+#include "SimPackets.h"
 #include "sim/Sim6420.h"
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"
@@ -22,16 +23,9 @@ protected:
         return hid::getBackend().open (unit.getPath());
     }
 
-    /** Writes a packet as a reader does: byte 0 the report number, then the
-        command, the sequence number and the arguments. */
     static bool send (hid::Connection& connection, UnitCommand command, std::vector<juce::uint8> args = {})
     {
-        std::vector<juce::uint8> packet { 0, (juce::uint8) command, 1 };
-        packet.insert (packet.end(), args.begin(), args.end());
-        packet.resize ((size_t) SimulatedUnit::outputReportLength, 0);
-        auto state = hid::WriteState::notSent;
-        return connection.write (packet.data(), packet.size(), hid::ioTimeoutMs, state) == SimulatedUnit::outputReportLength
-                && state == hid::WriteState::written;
+        return simpackets::send (connection, command, std::move (args));
     }
 
     /** Counts what the unit tells. */
