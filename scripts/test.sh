@@ -17,8 +17,11 @@ cmake --build build -j "$JOBS"
 # on its inputs.
 again=$(cmake --build build -j "$JOBS" 2>&1)
 grep -q "^ninja: no work to do" <<<"$again" || { echo "a build with nothing changed did work:"; echo "$again"; exit 1; }
-xvfb-run -a -s "-screen 0 2560x1440x24" \
-    ctest --test-dir build --output-on-failure -j "$JOBS"
+# The test programs share one X server, each connecting for a moment: one
+# that reset whenever its last client left would cut off a program that
+# connected during the reset (it dies of SIGPIPE), so it never resets.
+XVFB=(xvfb-run -a -s "-screen 0 2560x1440x24 -noreset")
+"${XVFB[@]}" ctest --test-dir build --output-on-failure -j "$JOBS"
 
 # An install writes only under its prefix. It runs as an ordinary user where
 # that user can read the build (as root in CI: as nobody), into a scratch
@@ -80,7 +83,7 @@ for san in thread address; do
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$supp/thread.supp" \
     ASAN_OPTIONS="detect_leaks=1 strict_string_checks=1" \
     UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1" \
-        xvfb-run -a -s "-screen 0 2560x1440x24" ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
+        "${XVFB[@]}" ctest --test-dir "$dir" --output-on-failure -j "$JOBS"
 done
 # The fuzz targets start from the committed seed corpus and write what they
 # find into a scratch corpus, so the tree stays as it was.
