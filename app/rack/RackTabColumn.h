@@ -19,7 +19,6 @@ public:
     static juce::String tabText (const SimulatedUnit& unit);
 
     void addTab (const juce::String& text);
-    int getNumTabs() const noexcept     { return (int) tabs.size(); }
 
     /** Called with a tab's index when a click chooses it. */
     std::function<void (int)> onChoose;
