@@ -225,6 +225,23 @@ void SimulatedUnit::setWriteDelay (int milliseconds, int everyNthWrite)
     changed.notify_all();   // a write waiting for ever ends now, one still delayed re-reads its delay
 }
 
+void SimulatedUnit::leaveWriteInFlight (PacketPicker which)
+{
+    const juce::ScopedLock sl (lock);
+    writeLeftInFlight = std::move (which);
+}
+
+bool SimulatedUnit::takeWriteLeftInFlight (const juce::uint8* data, size_t length)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (writeLeftInFlight == nullptr || ! writeLeftInFlight (data, length))
+        return false;
+
+    writeLeftInFlight = nullptr;
+    return true;
+}
+
 bool SimulatedUnit::hasWriteDelay() const                { const juce::ScopedLock sl (lock); return writeDelayMs != 0; }
 
 int SimulatedUnit::getDeclaredOutputReportLength() const { const juce::ScopedLock sl (lock); return declaredOutputLength; }

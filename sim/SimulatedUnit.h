@@ -171,6 +171,14 @@ public:
     bool hasWriteDelay() const;
     static constexpr int writeNeverEnds = -1;
 
+    /** The next write whose packet which picks is left in flight at once:
+        the call returns with its transfer still on its way, and the packet
+        reaches the unit just before that connection's next write, or while
+        the connection awaits its end, as late as a report already inside the
+        operating system may land. One write; set again for another. */
+    using PacketPicker = std::function<bool (const juce::uint8* packet, size_t length)>;
+    void leaveWriteInFlight (PacketPicker which);
+
     /** An unplugged unit is not enumerated, can't be opened, and every read and
         write on a connection opened before fails at once. Plugging it back in
         does not revive old connections (as with a real device). */
@@ -293,6 +301,7 @@ private:
     void disconnect (const std::shared_ptr<Inbox>& inbox);
     int readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
     int writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
+    bool takeWriteLeftInFlight (const juce::uint8* data, size_t length);
     void wakeReader (const std::shared_ptr<Inbox>& inbox);
     int writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length);
     void takePacket (const juce::uint8* data, size_t length);
@@ -352,6 +361,7 @@ private:
 
     bool silent = false, stalled = false, pluggedIn = true;
     int writeDelayMs = 0, writeDelayEvery = 1, delayableWrites = 0;
+    PacketPicker writeLeftInFlight;
     int declaredOutputLength = outputReportLength;
     int generation = 0;
     int truncation = 0;
