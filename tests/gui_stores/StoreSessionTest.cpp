@@ -254,6 +254,9 @@ TEST_F (StoreSession, EverySaveReadsTheRoleUnitsAfresh)
 // unit just before the request does. The stale reports the unit queues as
 // it takes that packet are in the device when the request goes out, unless
 // the reader took them first.
+// A reply latency keeps the unit's answer from hiding a stale report taken
+// as the answer; the compressor's reader comes with the save, so its answer
+// is kept further inside the save's wait.
 struct SlowUnitCase
 {
     const char* what;
@@ -452,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P (StoreSession, SaveOfSlowUnits, ::testing::Values (
     SlowUnitCase { "fader quiet, answers only after the save gave up", t6440, false, 5000, false, false },
     SlowUnitCase { "mixer prepare left in flight",                 t6460, false, 600,    true,  true },
     SlowUnitCase { "fader prepare left in flight",                 t6440, true,  600,    true,  true },
-    SlowUnitCase { "compressor prepare left in flight",            t3190, true,  600,    true,  true }),
+    SlowUnitCase { "compressor prepare left in flight",            t3190, true,  300,    true,  true }),
     [] (const ::testing::TestParamInfo<SlowUnitCase>& info)
     {
         return juce::String (info.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();
