@@ -266,11 +266,35 @@ public:
 
 //==============================================================================
 /** An Xvfb of the test's own, with a screen of this size, on a display number
-    it chose itself; its name is empty when none could be started, and
+    no other server holds; its name is empty when none could be started, and
     failure says why. */
 struct OwnDisplay
 {
     explicit OwnDisplay (const juce::String& screen = "2560x1440")
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) readyTimeoutMs;
+
+        for (int attempt = 0; attempt < 20 && name.isEmpty() && juce::Time::getMillisecondCounter() < end; ++attempt)
+        {
+            // above the numbers other tools take from 0 or 99 up (and :0, where
+            // a program with no DISPLAY looks)
+            const int candidate = 400 + juce::Random::getSystemRandom().nextInt (4000);
+
+            if (juce::File ("/tmp/.X" + juce::String (candidate) + "-lock").exists()
+                || juce::File ("/tmp/.X11-unix/X" + juce::String (candidate)).exists())
+                continue;
+
+            start (candidate, screen, end);
+        }
+
+        if (name.isEmpty() && failure.isEmpty())
+            failure = "no free display number";
+    }
+
+    /** Xvfb says on descriptor 3 when it takes connections, and ends at once
+        when another server holds the number: no socket to look for, and no
+        other server can take the number in between. */
+    void start (int candidate, const juce::String& screen, juce::uint32 end)
     {
         int ends[2];
 
@@ -280,11 +304,10 @@ struct OwnDisplay
             return;
         }
 
-        // Xvfb takes the first number no other server holds, locking it as it
-        // goes, and writes it to descriptor 3 once it accepts connections.
-        // SIGTERM when the test ends, which lets it remove its lock and socket.
-        pid = ProgramProcess::spawn ({ "Xvfb", "-displayfd", "3", "-screen", "0", screen + "x24",
-                                       "-nolisten", "tcp", "-noreset" }, {}, {}, {}, SIGTERM, ends[1]);
+        // SIGTERM when the test ends, which lets it remove its socket
+        pid = ProgramProcess::spawn ({ "Xvfb", ":" + juce::String (candidate), "-displayfd", "3",
+                                       "-screen", "0", screen + "x24", "-nolisten", "tcp", "-noreset" },
+                                     {}, {}, {}, SIGTERM, ends[1]);
         ::close (ends[1]);
 
         if (pid <= 0)
@@ -313,43 +336,36 @@ struct OwnDisplay
                 said += c;
             }
 
-            return closed = true;      // it ended, or closed the descriptor unsaid
-        }, readyTimeoutMs);
+            return closed = true;      // it ended without a word: the number was taken
+        }, juce::jmax (0, (int) (end - juce::Time::getMillisecondCounter())));
 
         ::close (ends[0]);
 
-        if (! said.empty() && said.find_first_not_of ("0123456789") == std::string::npos && ! closed)
+        if (! closed && said == std::to_string (candidate))
         {
-            number = std::stoi (said);
+            number = candidate;
             name = ":" + juce::String (number);
+            failure = {};
+            return;
         }
-        else
-        {
-            failure = closed ? "Xvfb ended before it was ready"
-                             : "Xvfb not ready after " + juce::String (readyTimeoutMs / 1000) + " s";
-            kill();
-        }
+
+        failure = closed ? "Xvfb ended before it was ready"
+                         : "Xvfb not ready after " + juce::String (readyTimeoutMs / 1000) + " s";
+        kill();
     }
 
     ~OwnDisplay()   { kill(); }
 
-    /** Ends the server, SIGTERM first, so that it removes its lock and socket. */
+    /** Ends the server, SIGTERM first, so that it removes its socket (with
+        -displayfd it takes no lock file). */
     void kill()
     {
         if (pid <= 0)
             return;
 
+        // killed after all: what it left is ours to remove
         if (! children::stop (pid, SIGTERM, 10000) && number >= 0)
-        {
-            // killed: its lock and socket are ours to remove, if still its own
-            const auto lock = juce::File ("/tmp/.X" + juce::String (number) + "-lock");
-
-            if (lock.loadFileAsString().trim().getIntValue() == pid)
-            {
-                juce::File ("/tmp/.X11-unix/X" + juce::String (number)).deleteFile();
-                lock.deleteFile();
-            }
-        }
+            juce::File ("/tmp/.X11-unix/X" + juce::String (number)).deleteFile();
 
         pid = -1;
     }
