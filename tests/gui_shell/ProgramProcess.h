@@ -25,6 +25,86 @@ extern char** environ;
     ends: start children from the main thread only. */
 namespace children
 {
+    /** The write end of a pipe to the reaper, a process of its own that
+        outlives the test: it is told of every child's group as the child
+        starts and goes, and when the pipe closes (the test has ended, however)
+        it ends the groups still open, with what their children started:
+        SIGTERM, and SIGKILL to what is left 5 s later. */
+    inline int reaper()
+    {
+        static const int pipeEnd = []
+        {
+            int ends[2];
+
+            if (::pipe2 (ends, O_CLOEXEC) != 0)
+                return -1;
+
+            const auto pid = ::fork();
+
+            if (pid == 0)
+            {
+                // only async-signal-safe calls here: the test has threads
+                ::setsid();
+                ::close_range (0, (unsigned) ends[0] - 1, 0);
+                ::close_range ((unsigned) ends[0] + 1, ~0u, 0);
+
+                pid_t groups[1024];
+                int count = 0;
+
+                for (pid_t g = 0; ::read (ends[0], &g, sizeof g) == (ssize_t) sizeof g;)
+                {
+                    if (g > 0 && count < 1024)
+                        groups[count++] = g;
+
+                    for (int i = 0; g < 0 && i < count; ++i)
+                        if (groups[i] == -g)
+                            groups[i--] = groups[--count];
+                }
+
+                for (int i = 0; i < count; ++i)
+                    ::kill (-groups[i], SIGTERM);
+
+                for (int tenths = 0; tenths < 50; ++tenths)
+                {
+                    bool left = false;
+
+                    for (int i = 0; i < count; ++i)
+                        left = left || ::kill (-groups[i], 0) == 0;
+
+                    if (! left)
+                        ::_exit (0);
+
+                    const timespec tenth { 0, 100000000 };
+                    ::nanosleep (&tenth, nullptr);
+                }
+
+                for (int i = 0; i < count; ++i)
+                    ::kill (-groups[i], SIGKILL);
+
+                ::_exit (0);
+            }
+
+            ::close (ends[0]);
+
+            if (pid < 0)
+            {
+                ::close (ends[1]);
+                return -1;
+            }
+
+            return ends[1];
+        }();
+
+        return pipeEnd;
+    }
+
+    /** Tells the reaper of a group (negative: that it is gone). */
+    inline void tellReaper (pid_t group)
+    {
+        if (reaper() >= 0)
+            while (::write (reaper(), &group, sizeof group) < 0 && errno == EINTR) {}
+    }
+
     /** argv[0] as posix_spawnp would find it, through the test's own PATH. */
     inline std::string pathOf (const juce::String& program)
     {
@@ -68,6 +148,7 @@ namespace children
         const auto errorPath = errors == juce::File() ? std::string() : errors.getFullPathName().toStdString();
         const auto outputPath = output == juce::File() ? std::string() : output.getFullPathName().toStdString();
         const auto parent = ::getpid();
+        reaper();   // before the fork: the child must not start it
 
         const auto child = ::fork();
 
@@ -120,6 +201,7 @@ namespace children
             return -1;
 
         ::setpgid (child, child);   // as the child does: whichever runs first
+        tellReaper (child);
         return child;
     }
 
@@ -134,6 +216,7 @@ namespace children
             return false;
 
         ::kill (-pid, SIGKILL);
+        tellReaper (-pid);
 
         while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
         return true;
@@ -164,8 +247,11 @@ namespace children
         }
 
         ::kill (-pid, SIGKILL);
-        reapIfEnded (pid, status);      // ends the group
-        while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
+
+        siginfo_t info {};
+        while (::waitid (P_PID, (id_t) pid, &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {}
+
+        reapIfEnded (pid, status);
         return signal == SIGKILL;
     }
 }

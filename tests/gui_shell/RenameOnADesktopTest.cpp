@@ -13,6 +13,7 @@
 #include "RackTest.h"
 
 #include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include <cerrno>
@@ -304,7 +305,8 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
     ASSERT_TRUE (waitFor ("the scan to place the tiles", [&] { return process->hasThreadStartingWith ({ "Reader6460S" })
                                                                      && ! process->hasThreadStartingWith (probeReaders); }))
         << (process->hasEnded() ? "it ended" : "threads " + process->threadNames().joinIntoString (" "));
-    ASSERT_TRUE (waitFor ("the main window", [&] { return (main = windowTitled ("VeskRecall")).id != 0; }));
+    ASSERT_TRUE (waitFor ("the main window", [&] { return (main = windowTitled ("VeskRecall")).id != 0; }))
+        << "; shown:" << shownWindows();
 
     // both named tiles drawn, apart; the one to rename as it stands before
     keepThePointerOffTheTiles();
@@ -313,7 +315,8 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 
     ShownWindow dialog;
     {
-        BusyMachine busy (msLeft() / 2);
+        // the other cases take their turns first; the rest of the case needs well under 45 s
+        BusyMachine busy (msLeft() - 45000);
         ASSERT_TRUE (busy.isOn()) << "the machine could not be made busy (another case held it too long?)";
 
         const auto shownMenu = openMenu (renamedTile);
@@ -327,7 +330,16 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
             << "; shown:" << shownWindows();
 
         // drawn, so that the box's first look is of an editor, with or without the focus
-        ASSERT_TRUE (waitFor ("the dialog drawn", [&] { return dialogIsDrawn (dialog); }));
+        // (where the window manager has put it by then)
+        ASSERT_TRUE (waitFor ("the dialog drawn", [&] { return (dialog = windowTitled ("Unit Rename")).id != 0
+                                                               && dialogIsDrawn (dialog); }))
+            << " at " << dialog.x << "," << dialog.y << "; its OK button's top row reads" << [&]
+               {
+                   std::ostringstream row;
+                   for (auto p : desktop->pixels (dialog.x + okButton.getX(), dialog.y + okButton.getY(), okButton.getWidth(), 1))
+                       row << ' ' << std::hex << p;
+                   return row.str();
+               }();
         const auto emptyBox = boxPixels (dialog);
 
         for (auto& stroke : c.strokes)

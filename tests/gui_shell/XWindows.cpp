@@ -452,3 +452,24 @@ std::vector<unsigned int> XDesktop::pixels (int x, int y, int width, int height)
     XDestroyImage (image);
     return seen;
 }
+
+//==============================================================================
+void flickerWindows (const std::string& name, const bool& stop)
+{
+    // on a thread of its own: plain Xlib, none of the handlers above (its
+    // requests are on windows of its own, and its display outlives it)
+    auto* display = XOpenDisplay (name.c_str());
+
+    if (display == nullptr)
+        return;
+
+    while (! __atomic_load_n (&stop, __ATOMIC_RELAXED))
+    {
+        const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 20, 20, 0, 0, 0);
+        XMapWindow (display, w);
+        XDestroyWindow (display, w);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
+}

@@ -62,3 +62,7 @@ public:
 private:
     _XDisplay* display = nullptr;
 };
+
+/** Maps and destroys top-level windows on that display, one after the other,
+    until stop is set: windows that go while another client reads the tree. */
+void flickerWindows (const std::string& display, const bool& stop);
