@@ -191,12 +191,20 @@ protected:
         if (a.empty() || a.size() != b.size())
             return false;
 
-        size_t same = 0;
+        return differing (a, b) * 10 <= a.size();
+    }
+
+    static size_t differing (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+    {
+        if (a.size() != b.size())
+            return juce::jmax (a.size(), b.size());
+
+        size_t count = 0;
 
         for (size_t i = 0; i < a.size(); ++i)
-            same += a[i] == b[i] ? 1 : 0;
+            count += a[i] != b[i] ? 1 : 0;
 
-        return same * 10 >= a.size() * 9;
+        return count;
     }
 
     /** Both tiles drawn, with their names apart. */
@@ -361,7 +369,8 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         }
     }
 
-    ASSERT_TRUE (waitFor ("the dialog to close", [&] { return windowTitled ("Unit Rename").id == 0; }));
+    ASSERT_TRUE (waitFor ("the dialog to close", [&] { return windowTitled ("Unit Rename").id == 0; }))
+        << "; shown:" << shownWindows();
 
     if (c.renamed)
     {
@@ -371,7 +380,9 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         {
             const auto twin = tilePixels (twinTile);
             return tilePixels (renamedTile) == twin && alike (twin, before);
-        }));
+        }))
+            << "; " << differing (tilePixels (renamedTile), before) << " pixels differ from before, "
+            << differing (tilePixels (renamedTile), tilePixels (twinTile)) << " from the twin's";
     }
     else
     {
@@ -384,7 +395,9 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 
         keepThePointerOffTheTiles();
         EXPECT_TRUE (waitFor ("the tile as it stood before (the unit was renamed?)",
-                              [&] { return tilePixels (renamedTile) == before; }));
+                              [&] { return tilePixels (renamedTile) == before; }))
+            << "; " << differing (tilePixels (renamedTile), before) << " pixels differ from before, "
+            << differing (tilePixels (renamedTile), tilePixels (twinTile)) << " from the twin's";
     }
 }
 
