@@ -45,7 +45,9 @@ namespace children
             {
                 // only async-signal-safe calls here: the test has threads
                 ::setsid();
-                ::close_range (0, (unsigned) ends[0] - 1, 0);
+                if (ends[0] > 0)
+                    ::close_range (0, (unsigned) ends[0] - 1, 0);
+
                 ::close_range ((unsigned) ends[0] + 1, ~0u, 0);
 
                 pid_t groups[1024];

@@ -223,6 +223,7 @@ protected:
 
         const auto steady = waitFor ("a steady tile", [&]
         {
+            followTheMainWindow();
             const auto now = tilePixels (tile);
 
             if (now != seen || ! drawnApart (now, tilePixels (twinTile)))
@@ -283,6 +284,14 @@ protected:
                         shownMenu.y + (2 * item + 1) * shownMenu.height / (2 * menuItems), 1);
     }
 
+    /** The main window where it is now: a window manager may place it after
+        it was first seen. */
+    void followTheMainWindow()
+    {
+        if (const auto w = windowTitled ("VeskRecall"); w.id != 0)
+            main = w;
+    }
+
     void keepThePointerOffTheTiles()    { desktop->moveMouse (main.x + 60, main.y + main.height - 5); }
 
     const juce::uint32 caseEnd = juce::Time::getMillisecondCounter() + caseBudgetMs;    // first: its clock runs from the start
@@ -330,12 +339,16 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         const auto shownMenu = openMenu (renamedTile);
         ASSERT_NE (shownMenu.id, 0u) << "no menu";
         choose (shownMenu, renameItem);
-        keepThePointerOffTheTiles();    // and off the dialog's buttons, whose frames tell it is drawn
 
         // typed the moment the window manager has given the dialog the focus
         ASSERT_TRUE (waitFor ("the dialog with the focus", [&] { return (dialog = windowTitled ("Unit Rename")).id != 0
                                                                         && desktop->hasFocus (dialog.id); }))
             << "; shown:" << shownWindows();
+
+        // off the dialog's buttons, whose frames tell it is drawn; only now: a
+        // menu follows the pointer, and one that left it before the menu saw
+        // the click would be closed with nothing chosen
+        keepThePointerOffTheTiles();
 
         // drawn, so that the box's first look is of an editor, with or without the focus
         // (where the window manager has put it by then)
@@ -378,6 +391,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         // drawn, both: two blank tiles look alike too
         EXPECT_TRUE (waitFor ("the unit to read \"Aaa\" (its tile drawn as its twin's)", [&]
         {
+            followTheMainWindow();
             const auto twin = tilePixels (twinTile);
             return tilePixels (renamedTile) == twin && alike (twin, before);
         }))
@@ -395,7 +409,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 
         keepThePointerOffTheTiles();
         EXPECT_TRUE (waitFor ("the tile as it stood before (the unit was renamed?)",
-                              [&] { return tilePixels (renamedTile) == before; }))
+                              [&] { followTheMainWindow(); return tilePixels (renamedTile) == before; }))
             << "; " << differing (tilePixels (renamedTile), before) << " pixels differ from before, "
             << differing (tilePixels (renamedTile), tilePixels (twinTile)) << " from the twin's";
     }
