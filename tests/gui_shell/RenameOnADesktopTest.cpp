@@ -12,6 +12,8 @@
 
 #include "RackTest.h"
 
+#include <algorithm>
+#include <sstream>
 #include <thread>
 
 #include <cerrno>
@@ -25,9 +27,10 @@ namespace
     // tiles; then the two 6430s, sorted by name: "Aaa" on tile 1, "Bbb" on 2.
     const juce::String rackUnits ("6460S:Mix,6430:Aaa,6430:Bbb");
     constexpr int twinTile = 1, renamedTile = 2;
+    constexpr juce::uint32 steadyMs = 500;  // a drawn tile stays the same this long
     constexpr int menuItems = 4;            // a 6430's: Identify, Rename, Firmware Version, Back...
     constexpr int renameItem = 1, backItem = 3;
-    constexpr int deadlineMs = 60000;       // the machine may be very busy
+    constexpr int caseBudgetMs = 110000;    // every wait of a case together: the machine may be very busy
     constexpr int strokeGapMs = 100;        // a typist's pace between strokes, after the first
 
     const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };
@@ -38,15 +41,18 @@ namespace
         expect of it. */
     struct BusyMachine
     {
-        BusyMachine()
+        /** Waits at most timeoutMs for the other cases' turns; isOn() tells
+            whether it got its own. */
+        explicit BusyMachine (int timeoutMs)
         {
             const auto lockPath = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                       .getChildFile ("veskrecall-busy-machine.lock").getFullPathName();
             lockFile = ::open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
 
-            if (lockFile >= 0)
-                while (::flock (lockFile, LOCK_EX) != 0 && errno == EINTR) {}
+            if (lockFile < 0 || ! messageloop::pumpUntil ([this] { return ::flock (lockFile, LOCK_EX | LOCK_NB) == 0; }, timeoutMs))
+                return;
 
+            locked = true;
             const auto count = 2 * (int) std::thread::hardware_concurrency();
 
             for (int i = 0; i < count; ++i)
@@ -56,20 +62,17 @@ namespace
         ~BusyMachine()
         {
             for (auto pid : spinners)
-            {
-                if (pid > 0)
-                {
-                    ::kill (pid, SIGKILL);
-                    ::waitpid (pid, nullptr, 0);
-                }
-            }
+                children::stop (pid);
 
             if (lockFile >= 0)
                 ::close (lockFile);     // and with it the lock
         }
 
+        bool isOn() const   { return locked && std::find (spinners.begin(), spinners.end(), -1) == spinners.end(); }
+
         std::vector<pid_t> spinners;
         int lockFile = -1;
+        bool locked = false;
     };
 
     /** openbox on a display, until it goes. */
@@ -83,23 +86,12 @@ namespace
             pid = ProgramProcess::spawn ({ "openbox" }, environment, home.folder.getChildFile ("openbox.txt"));
         }
 
-        ~WindowManager()
-        {
-            if (pid > 0)
-            {
-                ::kill (pid, SIGKILL);
-                ::waitpid (pid, nullptr, 0);
-            }
-        }
+        ~WindowManager()    { children::stop (pid); }
 
         harness::ScratchHome home;
         pid_t pid = -1;
     };
 
-    bool waitFor (const std::function<bool()>& condition, int timeoutMs = deadlineMs)
-    {
-        return messageloop::pumpUntil (condition, timeoutMs);
-    }
 }
 
 //==============================================================================
@@ -129,7 +121,24 @@ protected:
         NameDialog dialog (&text, &message, nameDialogTextEntry, -1);
         nameBox = dialog.nameEditor.getBounds();
         okButton = dialog.okButton.getBounds();
+        cancelButton = dialog.cancelButton.getBounds();
     }
+
+    /** Runs the loop until the condition holds, within what is left of the
+        case's time; a failure says what it waited for. */
+    ::testing::AssertionResult waitFor (const char* what, const std::function<bool()>& condition)
+    {
+        const auto started = juce::Time::getMillisecondCounter();
+        const auto left = (int) caseEnd - (int) started;
+
+        if (messageloop::pumpUntil (condition, juce::jmax (0, left)))
+            return ::testing::AssertionSuccess();
+
+        return ::testing::AssertionFailure() << "waited " << (juce::Time::getMillisecondCounter() - started) / 1000
+                                             << " s for " << what;
+    }
+
+    int msLeft() const      { return juce::jmax (0, (int) caseEnd - (int) juce::Time::getMillisecondCounter()); }
 
     /** The program's first shown window that fits; id 0 when there is none. */
     ShownWindow shownWindow (const std::function<bool (const ShownWindow&)>& fits)
@@ -174,6 +183,82 @@ protected:
         return desktop->pixels (r.getX(), r.getY(), r.getWidth(), r.getHeight());
     }
 
+    /** Two drawn tiles of the same unit type differ in the name alone (a
+        hundredth of their pixels); a blank tile or one drawn halfway differs
+        from a drawn one in most of them. */
+    static bool alike (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+    {
+        if (a.empty() || a.size() != b.size())
+            return false;
+
+        return differing (a, b) * 10 <= a.size();
+    }
+
+    static size_t differing (const std::vector<unsigned int>& a, const std::vector<unsigned int>& b)
+    {
+        if (a.size() != b.size())
+            return juce::jmax (a.size(), b.size());
+
+        size_t count = 0;
+
+        for (size_t i = 0; i < a.size(); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+
+        return count;
+    }
+
+    /** Both tiles drawn, with their names apart. */
+    bool drawnApart (const std::vector<unsigned int>& tile, const std::vector<unsigned int>& twin)
+    {
+        return tile != twin && alike (tile, twin);
+    }
+
+    /** The tile's pixels once it is drawn apart from its twin and has stayed
+        the same for a while: a tile may be drawn in steps. Empty when it
+        was not. */
+    std::vector<unsigned int> steadyTile (int tile)
+    {
+        std::vector<unsigned int> seen;
+        auto since = juce::Time::getMillisecondCounter();
+
+        const auto steady = waitFor ("a steady tile", [&]
+        {
+            followTheMainWindow();
+            const auto now = tilePixels (tile);
+
+            if (now != seen || ! drawnApart (now, tilePixels (twinTile)))
+            {
+                seen = now;
+                since = juce::Time::getMillisecondCounter();
+                return false;
+            }
+
+            return juce::Time::getMillisecondCounter() - since >= steadyMs;
+        });
+
+        return steady ? seen : std::vector<unsigned int>();
+    }
+
+    /** The dialog's own buttons stand framed where its layout puts them, on
+        its ground: nothing the main view under it could show. */
+    bool dialogIsDrawn (const ShownWindow& dialog)
+    {
+        for (auto& button : { okButton, cancelButton })
+        {
+            const auto frame = desktop->pixels (dialog.x + button.getX(), dialog.y + button.getY(), button.getWidth(), 2);
+            const auto w = (size_t) button.getWidth();
+
+            if (frame.size() != 2 * w)
+                return false;
+
+            for (size_t i = 1; i + 1 < w; ++i)
+                if ((frame[i] != 0xaaaaaa && frame[i] != 0x000000) || frame[w + i] != 0xf3f3f3)
+                    return false;
+        }
+
+        return desktop->pixels (dialog.x + 2, dialog.y + 2, 1, 1) == std::vector<unsigned int> { 0xf3f3f3 };
+    }
+
     juce::Point<int> tileCentre (int tile)
     {
         return tiles[(size_t) tile].getCentre() + juce::Point<int> (main.x, main.y);
@@ -185,7 +270,7 @@ protected:
         const auto centre = tileCentre (tile);
         desktop->click (centre.x, centre.y, 3);
         ShownWindow shown;
-        waitFor ([&] { return (shown = menu()).id != 0; });
+        waitFor ("the tile's menu", [&] { return (shown = menu()).id != 0; });
         return shown;
     }
 
@@ -199,58 +284,83 @@ protected:
                         shownMenu.y + (2 * item + 1) * shownMenu.height / (2 * menuItems), 1);
     }
 
+    /** The main window where it is now: a window manager may place it after
+        it was first seen. */
+    void followTheMainWindow()
+    {
+        if (const auto w = windowTitled ("VeskRecall"); w.id != 0)
+            main = w;
+    }
+
     void keepThePointerOffTheTiles()    { desktop->moveMouse (main.x + 60, main.y + main.height - 5); }
 
+    const juce::uint32 caseEnd = juce::Time::getMillisecondCounter() + caseBudgetMs;    // first: its clock runs from the start
     OwnDisplay display { "1920x1080" };
     std::unique_ptr<WindowManager> windowManager;
     std::unique_ptr<XDesktop> desktop;
     std::unique_ptr<ProgramProcess> process;
     ShownWindow main;
     std::vector<juce::Rectangle<int>> tiles;
-    juce::Rectangle<int> nameBox, okButton;
+    juce::Rectangle<int> nameBox, okButton, cancelButton;
 };
 
 TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 {
     const auto& c = GetParam();
 
-    ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb to start";
+    ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
     desktop = std::make_unique<XDesktop> (display.name.toStdString());
-    ASSERT_TRUE (desktop->isOpen());
+    ASSERT_TRUE (desktop->isOpen()) << "cannot open " << display.name;
 
     windowManager = std::make_unique<WindowManager> (display.name);
     ASSERT_GT (windowManager->pid, 0) << "openbox could not be started";
-    ASSERT_TRUE (waitFor ([&] { return desktop->hasWindowManager(); })) << "openbox did not take the display";
+    ASSERT_TRUE (waitFor ("openbox to take the display", [&] { return desktop->hasWindowManager(); }));
 
     process = std::make_unique<ProgramProcess> (juce::StringArray { "--simulate=" + rackUnits }, display.name);
     ASSERT_GT (process->pid, 0);
 
-    ASSERT_TRUE (waitFor ([&] { return process->hasThreadStartingWith ({ "Reader6460S" })
-                                       && ! process->hasThreadStartingWith (probeReaders); }))
+    ASSERT_TRUE (waitFor ("the scan to place the tiles", [&] { return process->hasThreadStartingWith ({ "Reader6460S" })
+                                                                     && ! process->hasThreadStartingWith (probeReaders); }))
         << (process->hasEnded() ? "it ended" : "threads " + process->threadNames().joinIntoString (" "));
-    ASSERT_TRUE (waitFor ([&] { return (main = windowTitled ("VeskRecall")).id != 0; }));
+    ASSERT_TRUE (waitFor ("the main window", [&] { return (main = windowTitled ("VeskRecall")).id != 0; }))
+        << "; shown:" << shownWindows();
 
-    // both named tiles drawn, apart
+    // both named tiles drawn, apart; the one to rename as it stands before
     keepThePointerOffTheTiles();
-    ASSERT_TRUE (waitFor ([&] { return tilePixels (twinTile) != tilePixels (renamedTile); }));
-    const auto before = tilePixels (renamedTile);
+    const auto before = steadyTile (renamedTile);
+    ASSERT_FALSE (before.empty()) << "the two tiles were never drawn apart and steady";
 
     ShownWindow dialog;
     {
-        BusyMachine busy;
+        // the other cases take their turns first; the rest of the case needs well under 45 s
+        BusyMachine busy (msLeft() - 45000);
+        ASSERT_TRUE (busy.isOn()) << "the machine could not be made busy (another case held it too long?)";
 
         const auto shownMenu = openMenu (renamedTile);
         ASSERT_NE (shownMenu.id, 0u) << "no menu";
         choose (shownMenu, renameItem);
 
         // typed the moment the window manager has given the dialog the focus
-        ASSERT_TRUE (waitFor ([&] { return (dialog = windowTitled ("Unit Rename")).id != 0
-                                           && desktop->hasFocus (dialog.id); }))
-            << "the window manager did not focus the dialog; shown:" << shownWindows();
+        ASSERT_TRUE (waitFor ("the dialog with the focus", [&] { return (dialog = windowTitled ("Unit Rename")).id != 0
+                                                                        && desktop->hasFocus (dialog.id); }))
+            << "; shown:" << shownWindows();
 
-        // drawn (its ground shows beside the box), so that the box's first
-        // look is of an editor, with or without the focus
-        ASSERT_TRUE (waitFor ([&] { return desktop->pixels (dialog.x + 2, dialog.y + 2, 1, 1) == std::vector<unsigned int> { 0xf3f3f3 }; }));
+        // off the dialog's buttons, whose frames tell it is drawn; only now: a
+        // menu follows the pointer, and one that left it before the menu saw
+        // the click would be closed with nothing chosen
+        keepThePointerOffTheTiles();
+
+        // drawn, so that the box's first look is of an editor, with or without the focus
+        // (where the window manager has put it by then)
+        ASSERT_TRUE (waitFor ("the dialog drawn", [&] { return (dialog = windowTitled ("Unit Rename")).id != 0
+                                                               && dialogIsDrawn (dialog); }))
+            << " at " << dialog.x << "," << dialog.y << "; its OK button's top row reads" << [&]
+               {
+                   std::ostringstream row;
+                   for (auto p : desktop->pixels (dialog.x + okButton.getX(), dialog.y + okButton.getY(), okButton.getWidth(), 1))
+                       row << ' ' << std::hex << p;
+                   return row.str();
+               }();
         const auto emptyBox = boxPixels (dialog);
 
         for (auto& stroke : c.strokes)
@@ -260,7 +370,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
                 messageloop::pump (strokeGapMs);
 
             if (stroke == "the box shows it")
-                ASSERT_TRUE (waitFor ([&] { return boxPixels (dialog) != emptyBox; })) << "the box has not got the focus";
+                ASSERT_TRUE (waitFor ("the box to show the focus", [&] { return boxPixels (dialog) != emptyBox; }));
             else if (stroke == "click OK")
                 desktop->click (dialog.x + okButton.getCentreX(), dialog.y + okButton.getCentreY());
             else if (stroke == "Tab" || stroke == "Return" || stroke == "Escape")
@@ -272,13 +382,21 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         }
     }
 
-    ASSERT_TRUE (waitFor ([&] { return windowTitled ("Unit Rename").id == 0; })) << "the dialog is still open";
+    ASSERT_TRUE (waitFor ("the dialog to close", [&] { return windowTitled ("Unit Rename").id == 0; }))
+        << "; shown:" << shownWindows();
 
     if (c.renamed)
     {
         keepThePointerOffTheTiles();
-        EXPECT_TRUE (waitFor ([&] { return tilePixels (renamedTile) == tilePixels (twinTile); }))
-            << "the unit does not read \"Aaa\"";
+        // drawn, both: two blank tiles look alike too
+        EXPECT_TRUE (waitFor ("the unit to read \"Aaa\" (its tile drawn as its twin's)", [&]
+        {
+            followTheMainWindow();
+            const auto twin = tilePixels (twinTile);
+            return tilePixels (renamedTile) == twin && alike (twin, before);
+        }))
+            << "; " << differing (tilePixels (renamedTile), before) << " pixels differ from before, "
+            << differing (tilePixels (renamedTile), tilePixels (twinTile)) << " from the twin's";
     }
     else
     {
@@ -287,10 +405,13 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         const auto shownMenu = openMenu (renamedTile);
         ASSERT_NE (shownMenu.id, 0u) << "no menu (a rename's warning in the way?); shown:" << shownWindows();
         choose (shownMenu, backItem);
-        ASSERT_TRUE (waitFor ([&] { return menu().id == 0; }));
+        ASSERT_TRUE (waitFor ("the menu to close", [&] { return menu().id == 0; }));
 
         keepThePointerOffTheTiles();
-        EXPECT_TRUE (waitFor ([&] { return tilePixels (renamedTile) == before; })) << "the unit was renamed";
+        EXPECT_TRUE (waitFor ("the tile as it stood before (the unit was renamed?)",
+                              [&] { followTheMainWindow(); return tilePixels (renamedTile) == before; }))
+            << "; " << differing (tilePixels (renamedTile), before) << " pixels differ from before, "
+            << differing (tilePixels (renamedTile), tilePixels (twinTile)) << " from the twin's";
     }
 }
 

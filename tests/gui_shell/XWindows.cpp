@@ -7,8 +7,149 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+
 namespace
 {
+    //==============================================================================
+    // Xlib's default handlers end the process: on a BadWindow from a window
+    // that went between two requests (a menu closing), and on a connection
+    // that broke. Its handlers belong to the process, not to a connection, so
+    // they are swapped in around each use of a connection of ours: errors on
+    // it are counted, any other goes on to the handler that was there (the
+    // framework's, for its own connection).
+    std::vector<Display*> brokenConnections;
+
+    bool isBroken (Display* display)
+    {
+        return std::find (brokenConnections.begin(), brokenConnections.end(), display) != brokenConnections.end();
+    }
+
+    class Trap
+    {
+    public:
+        explicit Trap (Display* d)  : display (d)
+        {
+            outer = current;
+            current = this;
+            previousError = XSetErrorHandler (onError);
+            previousIOError = XSetIOErrorHandler (onIOError);
+        }
+
+        ~Trap()
+        {
+            XSetErrorHandler (previousError);
+            XSetIOErrorHandler (previousIOError);
+            current = outer;
+        }
+
+        /** True when every request made so far went through without an error. */
+        bool clean()
+        {
+            if (! isBroken (display))
+                XSync (display, False);
+
+            return errors == 0 && ! isBroken (display);
+        }
+
+    private:
+        static int onError (Display* d, XErrorEvent* event)
+        {
+            if (current == nullptr)
+                return 0;
+
+            for (auto* t = current; t != nullptr; t = t->outer)
+            {
+                if (t->display == d)
+                {
+                    ++t->errors;
+                    return 0;
+                }
+            }
+
+            auto* t = current;
+            while (t->outer != nullptr)
+                t = t->outer;
+
+            return t->previousError != nullptr ? t->previousError (d, event) : 0;
+        }
+
+        static int onIOError (Display* d)
+        {
+            if (current == nullptr)
+                return 0;
+
+            for (auto* t = current; t != nullptr; t = t->outer)
+            {
+                if (t->display == d)
+                {
+                    if (! isBroken (d))
+                        brokenConnections.push_back (d);
+
+                    return 0;
+                }
+            }
+
+            auto* t = current;
+            while (t->outer != nullptr)
+                t = t->outer;
+
+            return t->previousIOError != nullptr ? t->previousIOError (d) : 0;
+        }
+
+        static inline Trap* current = nullptr;
+        Trap* outer = nullptr;
+        Display* display;
+        int errors = 0;
+        XErrorHandler previousError = nullptr;
+        XIOErrorHandler previousIOError = nullptr;
+    };
+
+    /** A connection of ours: one that breaks is left unusable, not ended with the process. */
+    Display* openConnection (const char* name)
+    {
+        auto* display = XOpenDisplay (name);
+
+        if (display != nullptr)
+            XSetIOErrorExitHandler (display, [] (Display* d, void*)
+            {
+                if (! isBroken (d))
+                    brokenConnections.push_back (d);
+            }, nullptr);
+
+        return display;
+    }
+
+    void closeConnection (Display* display)
+    {
+        if (display == nullptr)
+            return;
+
+        {
+            Trap trap (display);
+            XCloseDisplay (display);
+        }
+
+        brokenConnections.erase (std::remove (brokenConnections.begin(), brokenConnections.end(), display),
+                                 brokenConnections.end());
+    }
+
+    /** Runs a query until it ran without an X error (a window it read went
+        away meanwhile, so what it found may be wrong), a bounded number of
+        times; the last answer stands when none ran clean. */
+    template <typename Query>
+    auto cleanly (Display* display, Query&& query)
+    {
+        for (int attempt = 1;; ++attempt)
+        {
+            Trap trap (display);
+            auto result = query();
+
+            if (trap.clean() || isBroken (display) || attempt == 50)
+                return result;
+        }
+    }
+
     /** The top-level windows of that process under that window: on the
         root itself, or inside the frames a window manager puts them in. */
     void collectWindowsOf (Display* display, Window under, pid_t pid, Atom pidAtom, std::vector<Window>& found)
@@ -72,57 +213,68 @@ namespace
 
 std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& displayName, int& screenWidth, int& screenHeight)
 {
-    std::vector<ShownWindow> shown;
-    auto* display = XOpenDisplay (displayName.c_str());
+    auto* display = openConnection (displayName.c_str());
 
     if (display == nullptr)
-        return shown;
+        return {};
 
     screenWidth = DisplayWidth (display, DefaultScreen (display));
     screenHeight = DisplayHeight (display, DefaultScreen (display));
 
-    for (auto w : windowsOf (display, pid))
+    auto shown = cleanly (display, [&]
     {
-        XWindowAttributes attributes {};
+        std::vector<ShownWindow> found;
 
-        if (XGetWindowAttributes (display, w, &attributes) == 0 || attributes.map_state != IsViewable)
-            continue;
+        for (auto w : windowsOf (display, pid))
+        {
+            XWindowAttributes attributes {};
 
-        ShownWindow window;
-        window.width = attributes.width;
-        window.height = attributes.height;
+            if (XGetWindowAttributes (display, w, &attributes) == 0 || attributes.map_state != IsViewable)
+                continue;
 
-        Window child = 0;
-        XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &window.x, &window.y, &child);
-        window.title = titleOf (display, w);
-        window.id = (unsigned long) w;
-        window.overrideRedirect = attributes.override_redirect != False;
-        shown.push_back (window);
-    }
+            ShownWindow window;
+            window.width = attributes.width;
+            window.height = attributes.height;
 
-    XCloseDisplay (display);
+            Window child = 0;
+            XTranslateCoordinates (display, w, DefaultRootWindow (display), 0, 0, &window.x, &window.y, &child);
+            window.title = titleOf (display, w);
+            window.id = (unsigned long) w;
+            window.overrideRedirect = attributes.override_redirect != False;
+            found.push_back (window);
+        }
+
+        return found;
+    });
+
+    if (isBroken (display))
+        shown.clear();
+
+    closeConnection (display);
     return shown;
 }
 
 bool requestWindowClose (pid_t pid, unsigned int width)
 {
-    auto* display = XOpenDisplay (nullptr);
+    auto* display = openConnection (nullptr);
 
     if (display == nullptr)
         return false;
 
-    Window target = 0;
-
-    for (auto w : windowsOf (display, pid))
+    const auto target = cleanly (display, [&]
     {
-        XWindowAttributes attributes {};
-
-        if (XGetWindowAttributes (display, w, &attributes) != 0 && (unsigned int) attributes.width == width)
+        for (auto w : windowsOf (display, pid))
         {
-            target = w;
-            break;
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, w, &attributes) != 0 && (unsigned int) attributes.width == width)
+                return w;
         }
-    }
+
+        return (Window) 0;
+    });
+
+    Trap trap (display);
 
     if (target != 0)
     {
@@ -134,70 +286,90 @@ bool requestWindowClose (pid_t pid, unsigned int width)
         event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent (display, target, False, NoEventMask, &event);
-        XFlush (display);
     }
 
-    XCloseDisplay (display);
-    return target != 0;
+    const auto sent = target != 0 && trap.clean();
+    closeConnection (display);
+    return sent;
 }
 
 //==============================================================================
 XDesktop::XDesktop (const std::string& name)
-    : display (XOpenDisplay (name.c_str()))
+    : display (openConnection (name.c_str()))
 {
 }
 
 XDesktop::~XDesktop()
 {
-    if (display != nullptr)
-        XCloseDisplay (display);
+    closeConnection (display);
+}
+
+bool XDesktop::isOpen() const
+{
+    return display != nullptr && ! isBroken (display);
 }
 
 bool XDesktop::hasWindowManager() const
 {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
-    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
-
-    if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
-                            &type, &format, &items, &after, &data) != Success || data == nullptr)
+    if (! isOpen())
         return false;
 
-    XFree (data);
-    return items == 1;
+    return cleanly (display, [this]
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+
+        if (XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                &type, &format, &items, &after, &data) != Success || data == nullptr)
+            return false;
+
+        XFree (data);
+        return items == 1;
+    });
 }
 
 bool XDesktop::hasFocus (unsigned long window) const
 {
-    Window focused = 0;
-    int revert = 0;
-    XGetInputFocus (display, &focused, &revert);
+    if (! isOpen())
+        return false;
 
-    // the focus may sit on a child of the window
-    for (Window w = focused; w != 0 && w != PointerRoot && w != DefaultRootWindow (display);)
+    return cleanly (display, [this, window]
     {
-        if (w == window)
-            return true;
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus (display, &focused, &revert);
 
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
+        // the focus may sit on a child of the window
+        for (Window w = focused; w != 0 && w != PointerRoot && w != DefaultRootWindow (display);)
+        {
+            if (w == window)
+                return true;
 
-        if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
-            return false;
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
 
-        if (children != nullptr)
-            XFree (children);
+            if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+                return false;
 
-        w = parent;
-    }
+            if (children != nullptr)
+                XFree (children);
 
-    return false;
+            w = parent;
+        }
+
+        return false;
+    });
 }
 
 void XDesktop::moveMouse (int x, int y)
 {
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
     XTestFakeMotionEvent (display, DefaultScreen (display), x, y, CurrentTime);
     XFlush (display);
 }
@@ -205,6 +377,11 @@ void XDesktop::moveMouse (int x, int y)
 void XDesktop::click (int x, int y, int button)
 {
     moveMouse (x, y);
+
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
     XTestFakeButtonEvent (display, (unsigned int) button, True, CurrentTime);
     XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
     XFlush (display);
@@ -232,6 +409,11 @@ namespace
 
 void XDesktop::type (const std::string& text)
 {
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+
     for (auto c : text)
     {
         const bool upper = c >= 'A' && c <= 'Z';
@@ -241,12 +423,22 @@ void XDesktop::type (const std::string& text)
 
 void XDesktop::press (const char* keyName, bool withShift)
 {
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
     tap (display, XStringToKeysym (keyName), withShift);
 }
 
 std::vector<unsigned int> XDesktop::pixels (int x, int y, int width, int height) const
 {
     std::vector<unsigned int> seen;
+
+    if (! isOpen())
+        return seen;
+
+    // an area off the screen is an error, not an end
+    Trap trap (display);
     auto* image = XGetImage (display, DefaultRootWindow (display), x, y, (unsigned int) width, (unsigned int) height,
                              AllPlanes, ZPixmap);
 
@@ -259,4 +451,25 @@ std::vector<unsigned int> XDesktop::pixels (int x, int y, int width, int height)
 
     XDestroyImage (image);
     return seen;
+}
+
+//==============================================================================
+void flickerWindows (const std::string& name, const bool& stop)
+{
+    // on a thread of its own: plain Xlib, none of the handlers above (its
+    // requests are on windows of its own, and its display outlives it)
+    auto* display = XOpenDisplay (name.c_str());
+
+    if (display == nullptr)
+        return;
+
+    while (! __atomic_load_n (&stop, __ATOMIC_RELAXED))
+    {
+        const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 20, 20, 0, 0, 0);
+        XMapWindow (display, w);
+        XDestroyWindow (display, w);
+        XSync (display, False);
+    }
+
+    XCloseDisplay (display);
 }

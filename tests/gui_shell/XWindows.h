@@ -17,7 +17,8 @@ struct ShownWindow
 };
 
 /** The mapped top-level windows of that process on that display, with the
-    screen's size; empty when the display cannot be opened. */
+    screen's size; empty when the display cannot be opened. The windows are
+    read again while a window goes away under the reading. */
 std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& display, int& screenWidth, int& screenHeight);
 
 /** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
@@ -37,7 +38,8 @@ public:
     explicit XDesktop (const std::string& display);
     ~XDesktop();
 
-    bool isOpen() const                 { return display != nullptr; }
+    /** False when it could not be opened, or the server has gone since. */
+    bool isOpen() const;
 
     /** True once a window manager has announced itself on the root. */
     bool hasWindowManager() const;
@@ -60,3 +62,7 @@ public:
 private:
     _XDisplay* display = nullptr;
 };
+
+/** Maps and destroys top-level windows on that display, one after the other,
+    until stop is set: windows that go while another client reads the tree. */
+void flickerWindows (const std::string& display, const bool& stop);

@@ -1,0 +1,129 @@
+// What the desktop tests stand on: what a test starts ends with it, however
+// the test ends, and leaves nothing behind; an X error or a server that goes
+// is an answer to the test, not the end of its process.
+
+#include "ProgramProcess.h"
+#include "XWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    // run by the case below as a process of its own, which it then kills
+    const char* const helperFile = "VESK_CHILDREN_HELPER_FILE";
+
+    bool isRunning (pid_t pid)
+    {
+        // a process nobody reaps stays as a zombie: ended all the same
+        const auto stat = juce::File ("/proc/" + juce::String (pid) + "/stat").loadFileAsString();
+        return stat.isNotEmpty() && ! stat.fromLastOccurrenceOf (")", false, false).trim().startsWith ("Z");
+    }
+}
+
+TEST (DesktopHelpers, AnOwnDisplayTakesConnectionsAndRemovesItsSocketAtTheEnd)
+{
+    juce::File socket;
+
+    {
+        OwnDisplay display ("640x480");
+        ASSERT_TRUE (display.name.isNotEmpty()) << display.failure;
+        socket = juce::File ("/tmp/.X11-unix/X" + juce::String (display.number));
+        EXPECT_TRUE (socket.exists());
+
+        XDesktop desktop (display.name.toStdString());
+        EXPECT_TRUE (desktop.isOpen()) << "said it was ready, but takes no connection";
+    }
+
+    EXPECT_FALSE (socket.exists());
+}
+
+TEST (DesktopHelpers, AnXErrorOrAServerThatGoesIsNoEndOfTheTest)
+{
+    OwnDisplay display ("640x480");
+    ASSERT_TRUE (display.name.isNotEmpty()) << display.failure;
+    XDesktop desktop (display.name.toStdString());
+    ASSERT_TRUE (desktop.isOpen());
+
+    // an area off the screen (BadMatch)
+    EXPECT_TRUE (desktop.pixels (600, 400, 100, 100).empty());
+    EXPECT_EQ (desktop.pixels (0, 0, 2, 2).size(), 4u) << "the connection is not usable after an error";
+
+    // windows that go between the reading of the tree and of their
+    // properties (BadWindow)
+    bool stop = false;
+    std::thread flicker ([&] { flickerWindows (display.name.toStdString(), stop); });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        int width = 0, height = 0;
+        shownWindowsOf (::getpid(), display.name.toStdString(), width, height);
+        EXPECT_EQ (width, 640);
+    }
+
+    __atomic_store_n (&stop, true, __ATOMIC_RELAXED);
+    flicker.join();
+
+    // the server goes: the connection is closed, not the process
+    display.kill();
+    EXPECT_TRUE (desktop.pixels (0, 0, 2, 2).empty());
+    EXPECT_FALSE (desktop.isOpen());
+    EXPECT_FALSE (desktop.hasWindowManager());
+}
+
+// A test killed mid-case leaves none of what it started running, and no
+// socket of its display.
+TEST (DesktopHelpers, WhatAKilledTestStartedEndsWithIt)
+{
+    const auto file = juce::File::createTempFile ("children.txt");
+    juce::StringArray environment;
+    for (auto** e = environ; *e != nullptr; ++e)
+        environment.add (*e);
+    environment.add (juce::String (helperFile) + "=" + file.getFullPathName());
+
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto helper = ProgramProcess::spawn ({ self, "--gtest_filter=DesktopHelpers.DISABLED_StartsChildrenAndWaits",
+                                                 "--gtest_also_run_disabled_tests" }, environment);
+    ASSERT_GT (helper, 0);
+
+    juce::StringArray started;
+    const auto ready = messageloop::pumpUntil ([&] { started = juce::StringArray::fromTokens (file.loadFileAsString(), false);
+                                                     return started.size() == 4; }, 30000);
+    ::kill (helper, SIGKILL);
+    children::stop (helper);
+    file.deleteFile();
+    ASSERT_TRUE (ready) << "the helper did not start its children: " << started.joinIntoString (" ");
+
+    const pid_t xvfb = started[0].getIntValue(), spinner = started[1].getIntValue(), grandchild = started[3].getIntValue();
+    const auto socket = juce::File ("/tmp/.X11-unix/X" + started[2]);
+
+    EXPECT_TRUE (messageloop::pumpUntil ([&] { return ! isRunning (xvfb) && ! isRunning (spinner) && ! isRunning (grandchild)
+                                                      && ! socket.exists(); }, 10000))
+        << (isRunning (xvfb) ? " Xvfb runs;" : "") << (isRunning (spinner) ? " a busy loop runs;" : "")
+        << (isRunning (grandchild) ? " a busy loop's own child runs;" : "") << (socket.exists() ? " the socket is left" : "");
+}
+
+TEST (DesktopHelpers, DISABLED_StartsChildrenAndWaits)
+{
+    const auto file = juce::SystemStats::getEnvironmentVariable (helperFile, {});
+
+    if (file.isEmpty())
+        GTEST_SKIP() << "run by WhatAKilledTestStartedEndsWithIt";
+
+    OwnDisplay display ("640x480");
+    ASSERT_TRUE (display.name.isNotEmpty()) << display.failure;
+
+    // a loop that starts a loop of its own: one the test did not start itself
+    const auto spinner = ProgramProcess::spawn ({ "sh", "-c", "sh -c 'while :; do :; done' & echo $! > \"$0\"; wait",
+                                                  file + ".inner" }, {});
+    ASSERT_GT (spinner, 0);
+    const auto inner = juce::File (file + ".inner");
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return inner.loadFileAsString().trim().isNotEmpty(); }, 10000));
+    const auto grandchild = inner.loadFileAsString().trim();
+    inner.deleteFile();
+
+    juce::File (file).replaceWithText (juce::String (display.pid) + " " + juce::String (spinner) + " "
+                                       + juce::String (display.number) + " " + grandchild);
+    messageloop::pump (60000);      // until killed
+}
