@@ -7,8 +7,44 @@
 #include <cmath>
 #include <numeric>
 
+namespace
+{
+    /** A knob's box hands the wheel on to the page, as the knob does: the
+        framework's own box keeps it, and the page would stop scrolling
+        whenever a box came under the pointer. */
+    class BoxLabel  : public juce::Label
+    {
+    public:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return createIgnoredAccessibilityHandler (*this);     // the knob speaks for its box
+        }
+    };
+
+    class PanelLookAndFeel  : public juce::LookAndFeel_V4
+    {
+    public:
+        juce::Label* createSliderTextBox (juce::Slider& slider) override
+        {
+            // set up as the framework sets up its own box
+            std::unique_ptr<juce::Label> made (LookAndFeel_V4::createSliderTextBox (slider));
+            auto* box = new BoxLabel();
+            box->setJustificationType (made->getJustificationType());
+            box->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+
+            for (int id : { (int) juce::Label::textColourId, (int) juce::Label::backgroundColourId, (int) juce::Label::outlineColourId,
+                            (int) juce::TextEditor::textColourId, (int) juce::TextEditor::backgroundColourId,
+                            (int) juce::TextEditor::outlineColourId, (int) juce::TextEditor::highlightColourId })
+                box->setColour (id, made->findColour (id));
+
+            return box;
+        }
+    };
+}
+
 RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
-    : controls (controlsFor (unit)),
+    : lookAndFeel (std::make_unique<PanelLookAndFeel>()),
+      controls (controlsFor (unit)),
       watch (unit)
 {
     for (size_t i = 0; i < controls.size(); ++i)
@@ -44,7 +80,8 @@ std::unique_ptr<juce::Component> RackUnitPanel::createWidget (size_t i)
         case RackControl::Kind::pot:
         {
             auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag,
-                                                          juce::Slider::TextBoxBelow);
+                                                          juce::Slider::NoTextBox);
+            slider->setLookAndFeel (lookAndFeel.get());     // before its box is made
             slider->setRange (control.minimum, control.maximum, 1.0);
             slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
 

@@ -54,6 +54,7 @@ private:
     /** The width the widest row needs (0 without rows). */
     int getRowsWidth() const;
 
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;     // first: it outlives the widgets that use it
     RackControls controls;
     std::vector<std::unique_ptr<juce::Component>> widgets;
     std::vector<std::unique_ptr<juce::Label>> labels;
