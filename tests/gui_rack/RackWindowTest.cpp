@@ -531,7 +531,7 @@ TEST (SimulatedRackWindowTabs, AKnobsNameIsNearerItsKnobThanTheBoxAbove)
             }
 
             // clearly apart: the gap above at least twice the one below and more
-            EXPECT_GE (toBoxAbove, 2 * toOwnKnob + 6) << "name at " << n.toString() << ", knob at " << k.toString();
+            EXPECT_GE (toBoxAbove, 2 * toOwnKnob + 10) << "name at " << n.toString() << ", knob at " << k.toString();
         }
     }
 }

@@ -12,8 +12,26 @@
 #include <map>
 #include <set>
 
+// Xlib's own declaration, without its header (its macros clash with JUCE's names)
+extern "C"
+{
+    using XErrorHandlerFunction = int (*) (void*, void*);
+    XErrorHandlerFunction XSetErrorHandler (XErrorHandlerFunction);
+}
+
 namespace
 {
+    /** While it lives, an X error (a window gone between two of the looks,
+        as a replaced window goes) is passed over rather than ending the
+        test process. */
+    struct XErrorsPassedOver
+    {
+        XErrorsPassedOver() : previous (XSetErrorHandler ([] (void*, void*) { return 0; })) {}
+        ~XErrorsPassedOver()    { XSetErrorHandler (previous); }
+
+        XErrorHandlerFunction previous;
+    };
+
     /** openbox on a display, until it goes. */
     struct WindowManager
     {
@@ -56,6 +74,7 @@ TEST (ProgramWindowsOnADesktop, EachWindowIsMappedOnceAndKeepsItsId)
 
     // every id seen mapped under each title, looked at as often as the
     // server answers
+    XErrorsPassedOver passedOver;
     std::map<std::string, std::set<unsigned long>> idsByTitle;
     auto look = [&]
     {
