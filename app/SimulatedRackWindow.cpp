@@ -4,13 +4,21 @@
 #include "app/rack/RackPlacement.h"
 #include "sim/SimulatedRack.h"
 
-SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToShow)
-    : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::minimiseButton),
+SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToShow, juce::Component* mainWindow)
+    : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::minimiseButton, false),
       rack (std::move (rackToShow))
 {
+    // Set up wholly off the desktop: a title bar or resizing changed there
+    // makes the framework put a new window in place of the one shown, and
+    // whatever had taken that window would lose it.
     setUsingNativeTitleBar (true);
     setContentOwned (new RackContent (*rack), true);
     setResizable (true, false);
+
+    if (mainWindow != nullptr)
+        placeBeside (*mainWindow);
+
+    addToDesktop();
     setVisible (true);
 }
 

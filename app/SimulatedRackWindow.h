@@ -19,7 +19,9 @@ class SimulatedRack;
 class SimulatedRackWindow  : public juce::DocumentWindow
 {
 public:
-    explicit SimulatedRackWindow (std::shared_ptr<SimulatedRack> rack);
+    /** Opens the window, placed beside the main window when one is given
+        (as placeBeside() places it) before it goes on the desktop. */
+    explicit SimulatedRackWindow (std::shared_ptr<SimulatedRack> rack, juce::Component* mainWindow = nullptr);
     ~SimulatedRackWindow() override;
 
     void closeButtonPressed() override;

@@ -89,8 +89,7 @@ public:
 
         if (simulatedRack != nullptr)
         {
-            rackWindow = std::make_unique<SimulatedRackWindow> (simulatedRack);
-            rackWindow->placeBeside (*mainWindow);
+            rackWindow = std::make_unique<SimulatedRackWindow> (simulatedRack, mainWindow.get());
         }
     }
 

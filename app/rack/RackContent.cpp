@@ -86,7 +86,9 @@ void RackContent::followName (int index)
         tabColumn.setTabText (index, name);
         pages[(size_t) index]->setName (name);
 
-        if (tabColumn.getNeededWidth() > tabWidth)
+        // as wide as the names held now need, so that a long name gone
+        // gives the pages their room back
+        if (tabColumn.getNeededWidth() != tabWidth)
         {
             tabWidth = tabColumn.getNeededWidth();
             resized();

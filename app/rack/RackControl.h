@@ -22,6 +22,7 @@ struct RackControl
     juce::StringArray choices;      // Kind::choice: item i has the value i
     bool stepped = false;           // Kind::pot: the value is a step number
     bool endsRow = false;           // the next control of its kind starts a new row
+    int row = 0;                    // > 0: laid side by side with the rest of that row, above the flows
 
     static RackControl pot (juce::String name, std::function<int()> get, std::function<void (int)> set,
                             int minimum = 0, int maximum = 255);

@@ -205,22 +205,22 @@ namespace
         // the editor's pots in the model's order
         constexpr int pans = C6460::firstPanPot, levels = C6460::firstLevelPot, masters = C6460::firstMasterPot;
 
+        // a channel a row, as its strip reads on the panel
         for (size_t ch = 0; ch < (size_t) Sim6460::numChannels; ++ch)
         {
+            const auto n = juce::String ((int) ch + 1);
             c.push_back (panelPot (u, Vesk6460Edit::potLegendText (levels + (int) ch), [ch] (auto& p) -> auto& { return p.channels[ch].level; }));
             c.push_back (panelPot (u, Vesk6460Edit::potLegendText (pans + (int) ch), [ch] (auto& p) -> auto& { return p.channels[ch].pan; }));
+            c.push_back (panelToggle (u, "Cue " + n, [ch] (P& p) -> bool& { return p.channels[ch].cue; }));
+            c.push_back (panelToggle (u, "Cut " + n, [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
+            c.push_back (panelToggle (u, "Solo " + n, [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
+
+            for (auto i = c.size() - 5; i < c.size(); ++i)
+                c[i].row = (int) ch + 1;
         }
 
         for (size_t i = 0; i < (size_t) Sim6460::numMasterPots; ++i)
             c.push_back (panelPot (u, Vesk6460Edit::potLegendText (masters + (int) i), [i] (auto& p) -> auto& { return p.masterPots[i]; }));
-
-        for (size_t ch = 0; ch < (size_t) Sim6460::numChannels; ++ch)
-        {
-            const auto n = juce::String ((int) ch + 1);
-            c.push_back (panelToggle (u, "Cue " + n, [ch] (P& p) -> bool& { return p.channels[ch].cue; }));
-            c.push_back (panelToggle (u, "Cut " + n, [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
-            c.push_back (panelToggle (u, "Solo " + n, [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
-        }
 
         c.push_back (panelToggle (u, "Alt Spk",        [] (P& p) -> bool& { return p.altSpeaker; }));
         c.push_back (panelToggle (u, "2TR Mix",        [] (P& p) -> bool& { return p.twoTrackMix; }));

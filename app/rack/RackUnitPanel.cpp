@@ -3,8 +3,48 @@
 #include "app/rack/RackControlTables.h"
 #include "app/rack/RackValueText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace
+{
+    /** A knob's box hands the wheel on to the page, as the knob does: the
+        framework's own box keeps it, and the page would stop scrolling
+        whenever a box came under the pointer. */
+    class BoxLabel  : public juce::Label
+    {
+    public:
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+        {
+            return createIgnoredAccessibilityHandler (*this);     // the knob speaks for its box
+        }
+    };
+
+    class PanelLookAndFeel  : public juce::LookAndFeel_V4
+    {
+    public:
+        juce::Label* createSliderTextBox (juce::Slider& slider) override
+        {
+            // set up as the framework sets up its own box
+            std::unique_ptr<juce::Label> made (LookAndFeel_V4::createSliderTextBox (slider));
+            auto* box = new BoxLabel();
+            box->setJustificationType (made->getJustificationType());
+            box->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+
+            for (int id : { (int) juce::Label::textColourId, (int) juce::Label::backgroundColourId, (int) juce::Label::outlineColourId,
+                            (int) juce::TextEditor::textColourId, (int) juce::TextEditor::backgroundColourId,
+                            (int) juce::TextEditor::outlineColourId, (int) juce::TextEditor::highlightColourId })
+                box->setColour (id, made->findColour (id));
+
+            return box;
+        }
+    };
+}
+
 RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
-    : controls (controlsFor (unit)),
+    : lookAndFeel (std::make_unique<PanelLookAndFeel>()),
+      controls (controlsFor (unit)),
       watch (unit)
 {
     for (size_t i = 0; i < controls.size(); ++i)
@@ -25,7 +65,8 @@ RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
 
     watch.onStateChanged = [this] { refresh(); };
     refresh();
-    setSize (preferredWidth, layOut (preferredWidth, false));
+    const int width = juce::jmax (preferredWidth, getRowsWidth());
+    setSize (width, layOut (width, false));
 }
 
 RackUnitPanel::~RackUnitPanel() = default;
@@ -39,7 +80,8 @@ std::unique_ptr<juce::Component> RackUnitPanel::createWidget (size_t i)
         case RackControl::Kind::pot:
         {
             auto slider = std::make_unique<juce::Slider> (juce::Slider::RotaryHorizontalVerticalDrag,
-                                                          juce::Slider::TextBoxBelow);
+                                                          juce::Slider::NoTextBox);
+            slider->setLookAndFeel (lookAndFeel.get());     // before its box is made
             slider->setRange (control.minimum, control.maximum, 1.0);
             slider->setTextBoxStyle (juce::Slider::TextBoxBelow, false, 48, 16);
 
@@ -99,7 +141,7 @@ void RackUnitPanel::resized()
 
 void RackUnitPanel::fitWidth (int width)
 {
-    width = juce::jmax (narrowestWidth, width);
+    width = juce::jmax (narrowestWidth, getRowsWidth(), width);
 
     if (width != getWidth())
         setSize (width, layOut (width, false));
@@ -127,12 +169,147 @@ void RackUnitPanel::refresh()
     }
 }
 
+void RackUnitPanel::paint (juce::Graphics& g)
+{
+    g.setColour (juce::Colour (0xFF343434));
+
+    for (auto& group : groups)
+        g.fillRoundedRectangle (group.toFloat(), 4.0f);
+}
+
+namespace
+{
+    constexpr int margin = 6, gapBelow = 8;     // gapBelow: between a row of groups and the next
+    constexpr int potWidth = 105, stripPotWidth = 86, potHeight = 92, nameHeight = 14;
+    constexpr int toggleWidth = 142, rowHeight = 26, choiceLabelWidth = 90, choiceWidth = 180;
+
+    /** A toggle just wide enough for its tick and name, so that in a row of
+        them each name sits by its own tick and apart from the next. */
+    int fittedToggleWidth (const juce::String& name)
+    {
+        constexpr int tickAndGap = 27, after = 10;     // as the look-and-feel draws a 26-pixel toggle
+        return tickAndGap + (int) std::ceil (juce::Font (15.0f).getStringWidthFloat (name)) + after;
+    }
+}
+
+void RackUnitPanel::placePot (size_t i, juce::Rectangle<int> cell)
+{
+    // the name right on its knob, the box under it: one group, and the
+    // gap below keeps it apart from the name of the knob underneath
+    cell.removeFromTop (2);
+    labels[i]->setBounds (cell.removeFromTop (nameHeight));
+    widgets[i]->setBounds (cell.withTrimmedBottom (4).reduced (8, 0));
+}
+
+std::vector<std::vector<size_t>> RackUnitPanel::rows() const
+{
+    std::vector<std::vector<size_t>> found;
+    std::vector<int> numbers;
+
+    for (size_t i = 0; i < controls.size(); ++i)
+    {
+        if (controls[i].row <= 0)
+            continue;
+
+        const auto at = std::find (numbers.begin(), numbers.end(), controls[i].row);
+
+        if (at == numbers.end())
+        {
+            numbers.push_back (controls[i].row);
+            found.push_back ({ i });
+        }
+        else
+        {
+            found[(size_t) (at - numbers.begin())].push_back (i);
+        }
+    }
+
+    return found;
+}
+
+std::vector<int> RackUnitPanel::rowColumnWidths() const
+{
+    // the same column in every row, so that a channel's controls line up
+    // with the channel's above
+    std::vector<int> widths;
+
+    for (auto& row : rows())
+    {
+        for (size_t column = 0; column < row.size(); ++column)
+        {
+            auto& control = controls[row[column]];
+            const int w = control.kind == RackControl::Kind::pot    ? stripPotWidth
+                        : control.kind == RackControl::Kind::toggle ? fittedToggleWidth (control.name)
+                                                                    : choiceLabelWidth + choiceWidth;
+            if (column == widths.size())
+                widths.push_back (w);
+            else
+                widths[column] = juce::jmax (widths[column], w);
+        }
+    }
+
+    return widths;
+}
+
+int RackUnitPanel::getRowsWidth() const
+{
+    const auto widths = rowColumnWidths();
+    return widths.empty() ? 0 : 2 * margin + std::accumulate (widths.begin(), widths.end(), 0);
+}
+
 int RackUnitPanel::layOut (int width, bool apply)
 {
-    constexpr int margin = 6, potWidth = 105, potHeight = 92, toggleWidth = 142, rowHeight = 26;
     int y = margin;
 
-    auto flow = [&] (RackControl::Kind kind, int cellWidth, int cellHeight)
+    if (apply)
+        groups.clear();
+
+    // Rows first: each keeps its controls side by side whatever the width
+    // (the page scrolls sideways sooner than split one).
+    const auto widths = rowColumnWidths();
+
+    for (auto& row : rows())
+    {
+        bool anyPot = false;
+
+        for (auto i : row)
+            anyPot = anyPot || controls[i].kind == RackControl::Kind::pot;
+
+        const int height = anyPot ? potHeight : rowHeight;
+
+        if (apply)
+        {
+            int x = margin;
+
+            for (size_t column = 0; column < row.size(); ++column)
+            {
+                const auto i = row[column];
+                const juce::Rectangle<int> cell (x, y, widths[column], height);
+                x += widths[column];
+
+                if (controls[i].kind == RackControl::Kind::pot)
+                {
+                    placePot (i, cell);
+                }
+                else if (controls[i].kind == RackControl::Kind::toggle)
+                {
+                    widgets[i]->setBounds (cell.withSizeKeepingCentre (cell.getWidth(), rowHeight));
+                }
+                else
+                {
+                    auto c = cell.withSizeKeepingCentre (cell.getWidth(), rowHeight);
+                    labels[i]->setBounds (c.removeFromLeft (choiceLabelWidth));
+                    widgets[i]->setBounds (c.reduced (0, 2));
+                }
+            }
+
+            groups.push_back ({ margin, y, x - margin, height });
+        }
+
+        y += height + gapBelow;
+    }
+
+    auto flow = [&] (RackControl::Kind kind, int cellWidth, int cellHeight, int below)
     {
         const int perRow = juce::jmax (1, (width - 2 * margin) / cellWidth);
         int column = 0;
@@ -140,7 +317,7 @@ int RackUnitPanel::layOut (int width, bool apply)
 
         for (size_t i = 0; i < controls.size(); ++i)
         {
-            if (controls[i].kind != kind)
+            if (controls[i].kind != kind || controls[i].row > 0)
                 continue;
 
             any = true;
@@ -150,13 +327,13 @@ int RackUnitPanel::layOut (int width, bool apply)
             {
                 if (kind == RackControl::Kind::pot)
                 {
-                    labels[i]->setBounds (cell.removeFromTop (16));
-                    widgets[i]->setBounds (cell.reduced (8, 0));
+                    placePot (i, cell.reduced (3, 0));
+                    groups.push_back (cell.reduced (3, 0));
                 }
                 else if (kind == RackControl::Kind::choice)
                 {
-                    labels[i]->setBounds (cell.removeFromLeft (90));
-                    widgets[i]->setBounds (cell.withWidth (180).reduced (0, 2));
+                    labels[i]->setBounds (cell.removeFromLeft (choiceLabelWidth));
+                    widgets[i]->setBounds (cell.withWidth (choiceWidth).reduced (0, 2));
                 }
                 else
                 {
@@ -167,19 +344,23 @@ int RackUnitPanel::layOut (int width, bool apply)
             if (++column == perRow || controls[i].endsRow)
             {
                 column = 0;
-                y += cellHeight;
+                y += cellHeight + below;
             }
         }
 
         if (any && column != 0)
-            y += cellHeight;
+            y += cellHeight + below;
 
         if (any)
             y += margin;
     };
 
-    flow (RackControl::Kind::pot, potWidth, potHeight);
-    flow (RackControl::Kind::toggle, toggleWidth, rowHeight);
-    flow (RackControl::Kind::choice, width - 2 * margin, rowHeight + 4);
+    flow (RackControl::Kind::pot, potWidth, potHeight, gapBelow);
+    flow (RackControl::Kind::toggle, toggleWidth, rowHeight, 0);
+    flow (RackControl::Kind::choice, width - 2 * margin, rowHeight + 4, 0);
+
+    if (apply)
+        repaint();
+
     return y + margin;
 }

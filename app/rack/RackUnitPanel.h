@@ -9,8 +9,10 @@ class SimulatedUnit;
 
 //==============================================================================
 /**
-    The controls of one simulated unit, laid out in a flow: pots (a knob with
-    its box), then switches, then choices. Every change made here goes to the
+    The controls of one simulated unit: first its rows (the controls a table
+    gives one row number, side by side, a row under the one before), then
+    the rest in a flow: pots (a knob under its name, with its box), then
+    switches, then choices. Every change made here goes to the
     unit through change(); what the unit holds is shown again by refresh()
     whenever the unit tells of a change, since it changes on its own too
     (settings packets set its switches). The mouse wheel turns no knob: it
@@ -23,8 +25,10 @@ public:
     ~RackUnitPanel() override;
 
     void resized() override;
+    void paint (juce::Graphics&) override;
 
-    /** Lays the controls out again for this width, down to two toggles a row. */
+    /** Lays the controls out again for this width, down to two toggles a row
+        and no narrower than its widest row. */
     void fitWidth (int width);
 
     static constexpr int preferredWidth = 440, narrowestWidth = 296;
@@ -41,9 +45,20 @@ private:
     /** Places the widgets across this width and returns the height they need. */
     int layOut (int width, bool apply);
 
+    void placePot (size_t index, juce::Rectangle<int> cell);
+
+    /** The controls of each row by index, the rows in the table's order. */
+    std::vector<std::vector<size_t>> rows() const;
+    std::vector<int> rowColumnWidths() const;
+
+    /** The width the widest row needs (0 without rows). */
+    int getRowsWidth() const;
+
+    std::unique_ptr<juce::LookAndFeel> lookAndFeel;     // first: it outlives the widgets that use it
     RackControls controls;
     std::vector<std::unique_ptr<juce::Component>> widgets;
     std::vector<std::unique_ptr<juce::Label>> labels;
+    std::vector<juce::Rectangle<int>> groups;     // drawn behind: a pot and its name, or a row
     RackUnitWatch watch;    // last: it stops telling before the widgets go
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackUnitPanel)

@@ -390,10 +390,11 @@ TEST (SimulatedRackWindowChanges, OnlyTheIdentifyingUnitsTabFlashesAndOnlyWhileI
 }
 
 //==============================================================================
-// The 6420's page is taller than the window: the wheel turned over a knob
-// scrolls the page, and no knob moves however many pass under the pointer;
-// a drag on the knob still turns it, and so does its box.
-TEST (SimulatedRackWindowChanges, TheWheelOverAKnobScrollsThePageAndTurnsNoKnob)
+// The 6420's page is taller than the window: the wheel scrolls the page
+// wherever the pointer rests, on a knob, on a knob's box, on a tick box or on
+// a choice, and nothing is changed however many controls pass under the
+// pointer; a drag on the knob still turns it, and so does its box.
+TEST (SimulatedRackWindowChanges, TheWheelScrollsThePageWhereverThePointerRestsAndChangesNoControl)
 {
     auto rack = rackOf ("6420:Strip1");
     ASSERT_NE (rack, nullptr);
@@ -410,54 +411,90 @@ TEST (SimulatedRackWindowChanges, TheWheelOverAKnobScrollsThePageAndTurnsNoKnob)
     ASSERT_FALSE (knobs.empty());
     auto* knob = knobs[0];
 
-    auto pots = [&unit]
+    auto boxOf = [] (juce::Slider& k) -> juce::Component*
     {
-        std::vector<int> values;
-        for (int i = 0; i < Sim6420::numPots; ++i)
-            values.push_back (unit.getPot (i));
-        return values;
+        for (auto* child : k.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+        return nullptr;
     };
 
-    auto knobValues = [&knobs]
+    // what the unit holds and what every control shows
+    auto state = [&]
     {
         std::vector<double> values;
+        for (int i = 0; i < Sim6420::numPots; ++i)
+            values.push_back (unit.getPot (i));
+        for (int i = 0; i < 3; ++i)
+            values.push_back (unit.getSwitchByte (i));
+        values.push_back (unit.getInput());
         for (auto* k : knobs)
             values.push_back (k->getValue());
+        for (auto* t : allOf<juce::ToggleButton> (*page))
+            values.push_back (t->getToggleState() ? 1.0 : 0.0);
+        for (auto* c : allOf<juce::ComboBox> (*page))
+            values.push_back (c->getSelectedId());
         return values;
     };
 
-    const auto potsBefore = pots();
-    const auto knobsBefore = knobValues();
-    const auto over = peer->globalToLocal (knob->getScreenBounds().getCentre().toFloat());
-    auto time = juce::Time::currentTimeMillis();
-
-    auto wheel = [&] (float deltaY)
+    struct Case { const char* what; juce::Component* under; };
+    const Case cases[] =
     {
-        juce::MouseWheelDetails w;
-        w.deltaX = 0.0f;
-        w.deltaY = deltaY;
-        w.isReversed = false;
-        w.isSmooth = false;
-        w.isInertial = false;
-        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over, time += 50, w);
+        { "a knob",         knob },
+        { "a knob's box",   boxOf (*knob) },
+        { "a tick box",     findNamed<juce::ToggleButton> (*page, "HPF") },
+        { "a choice",       findNamed<juce::ComboBox> (*page, "INPUT") },
     };
 
-    // a turn down, then more with other knobs under the pointer, then back up
-    ASSERT_EQ (page->getViewPositionY(), 0);
-    wheel (-0.25f);
-    pump (20);
-    EXPECT_GT (page->getViewPositionY(), 0) << "the page did not scroll";
+    auto time = juce::Time::currentTimeMillis();
 
-    for (int i = 0; i < 6; ++i)
-        wheel (-0.25f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ("the pointer on ") + c.what);
+        ASSERT_NE (c.under, nullptr);
 
-    const int scrolledTo = page->getViewPositionY();
-    wheel (0.25f);
-    wheel (0.25f);
-    pump (50);
-    EXPECT_LT (page->getViewPositionY(), scrolledTo) << "the page did not scroll back";
-    EXPECT_EQ (pots(), potsBefore) << "the wheel turned a pot";
-    EXPECT_EQ (knobValues(), knobsBefore) << "the wheel turned a knob";
+        // the control in sight, the page scrolled to it; it goes on down
+        // where there is room below, back up otherwise
+        const auto inPanel = page->getViewedComponent()->getLocalArea (c.under->getParentComponent(), c.under->getBounds());
+        page->setViewPosition (0, juce::jmax (0, inPanel.getY() - 40));
+        pump (20);
+        const int start = page->getViewPositionY();
+        const bool down = start < page->getViewedComponent()->getHeight() - page->getViewHeight();
+        const float turn = down ? -0.25f : 0.25f;
+        auto further = [down] (int a, int b) { return down ? a > b : a < b; };
+
+        const auto over = peer->globalToLocal (c.under->getScreenBounds().getCentre().toFloat());
+        auto* hit = peer->getComponent().getComponentAt (over.toInt());
+        ASSERT_TRUE (hit == c.under || c.under->isParentOf (hit)) << "something else is under the pointer";
+
+        const auto before = state();
+
+        auto wheel = [&] (float deltaY)
+        {
+            juce::MouseWheelDetails w;
+            w.deltaX = 0.0f;
+            w.deltaY = deltaY;
+            w.isReversed = false;
+            w.isSmooth = false;
+            w.isInertial = false;
+            peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, over, time += 50, w);
+        };
+
+        // a turn, then more with other controls under the pointer, then back
+        wheel (turn);
+        pump (20);
+        EXPECT_TRUE (further (page->getViewPositionY(), start)) << "the page did not scroll from " << start;
+
+        for (int i = 0; i < 6; ++i)
+            wheel (turn);
+
+        const int scrolledTo = page->getViewPositionY();
+        wheel (-turn);
+        wheel (-turn);
+        pump (50);
+        EXPECT_TRUE (further (scrolledTo, page->getViewPositionY())) << "the page did not scroll back from " << scrolledTo;
+        EXPECT_EQ (state(), before) << "the wheel changed a control";
+    }
 
     // dragged upwards, the knob turns up and the unit's pot with it
     page->setViewPosition (0, 0);

@@ -4,11 +4,13 @@
 // With VESK_SCREENSHOT_DIR set, the window is photographed on its 3190 tab
 // (needs ImageMagick's import).
 
+#include "editors/Vesk6460Edit.h"
 #include "sim/RackList.h"
 #include "sim/Sim3190.h"
 #include "sim/Sim6440.h"
 #include "sim/SimulatedRack.h"
 #include "units/C3190.h"
+#include "units/C6460.h"
 #include "RackWindowSearch.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,32 @@ namespace
                                                   + "+" + juce::String (b.getX()) + "+" + juce::String (b.getY()),
                                               juce::File (folder).getChildFile (name).getFullPathName() }))
             import.waitForProcessToFinish (20000);
+    }
+
+    /** Bounds in the page's panel, where every control of a page is laid out. */
+    juce::Rectangle<int> inPanel (juce::Viewport& page, juce::Component& c)
+    {
+        return page.getViewedComponent()->getLocalArea (c.getParentComponent(), c.getBounds());
+    }
+
+    juce::Component* boxOf (juce::Slider& knob)
+    {
+        for (auto* child : knob.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                return label;
+        return nullptr;
+    }
+
+    /** How many knobs lie side by side in the page's first row. */
+    int knobsInFirstRow (juce::Viewport& page)
+    {
+        const auto knobs = allOf<juce::Slider> (page);
+        int n = 0;
+
+        for (auto* k : knobs)
+            n += inPanel (page, *k).getY() == inPanel (page, *knobs.front()).getY() ? 1 : 0;
+
+        return n;
     }
 
     // The stepped knobs of the 3190 page, by the model's editor index.
@@ -263,6 +291,46 @@ TEST (SimulatedRackWindowTabs, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollow
     EXPECT_TRUE (window.getContentComponent()->getScreenBounds().contains (tab->getScreenBounds()));
 }
 
+// A long name widens the tab column only while a unit holds it: renamed back,
+// the column narrows and the pages take their columns back.
+TEST (SimulatedRackWindowTabs, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
+{
+    juce::String error;
+    auto rack = RackList::buildRack ("6430:Old,3190:Kit", error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    auto* tab = tabsOf (window).at (0);
+    auto* page = choose (window, "6430 Old");
+    ASSERT_NE (page, nullptr);
+    pump (50);
+
+    const int tabWidth = tab->getWidth(), pageX = page->getX(), columns = knobsInFirstRow (*page);
+    ASSERT_GT (columns, 1);
+
+    rack->getUnit (0)->setName ("WWWWWWWW");
+    ASSERT_TRUE (pumpUntil ([&] { return tab->getWidth() > tabWidth; })) << "the column did not widen";
+    page = choose (window, "6430 WWWWWWWW");
+    ASSERT_NE (page, nullptr);
+    EXPECT_GE (page->getX(), tab->getRight());
+
+    struct Case { const char* name; const char* tab; };
+    const Case back[] = { { "Old", "6430 Old" }, { "", "6430" } };     // its old name, and none at all
+
+    for (const auto& c : back)
+    {
+        SCOPED_TRACE (juce::String ("renamed to \"") + c.name + "\"");
+        rack->getUnit (0)->setName (c.name);
+        ASSERT_TRUE (pumpUntil ([&] { return tab->getButtonText() == c.tab; })) << tab->getButtonText();
+        EXPECT_TRUE (pumpUntil ([&] { return tab->getWidth() == tabWidth; })) << tab->getWidth() << " wide, was " << tabWidth;
+
+        page = choose (window, c.tab);
+        ASSERT_NE (page, nullptr);
+        EXPECT_EQ (page->getX(), pageX);
+        EXPECT_EQ (knobsInFirstRow (*page), columns) << "the page did not take its columns back";
+    }
+}
+
 // The fader unit's switches read down the page, one channel a row, at the
 // window's own width and at the narrower one a small screen gives it; every
 // control can be scrolled into sight.
@@ -323,5 +391,147 @@ TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
         }
 
         page->setViewPosition (0, 0);
+    }
+}
+
+// The mixer unit's page reads a channel a row: LEVEL n, PAN n and the
+// channel's Cue, Cut and Solo side by side, channel n + 1 under channel n,
+// then the master pots and the monitor choice. So at the width the window
+// has beside the main window on a 1920 x 1080 screen (all in sight there),
+// at a wider one, and at one so narrow that the page must scroll sideways.
+TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
+{
+    juce::String error;
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    auto* page = choose (window, "6460 P MixA");
+    ASSERT_NE (page, nullptr);
+    auto& panel = *page->getViewedComponent();
+
+    struct Case { int width; bool allInSight; };
+    const Case cases[] = { { 578, true }, { 1000, true }, { 400, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("window " + juce::String (c.width) + " wide");
+        window.setSize (c.width, 620);
+        ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
+        pump (20);
+
+        if (c.allInSight)
+        {
+            EXPECT_LE (panel.getWidth(), page->getMaximumVisibleWidth()) << "a row is wider than the page";
+        }
+
+        int aboveBottom = 0, firstLevelX = -1;
+
+        for (int ch = 0; ch < 16; ++ch)
+        {
+            SCOPED_TRACE ("channel " + juce::String (ch + 1));
+            const auto n = juce::String (ch + 1);
+            auto* level = findNamed<juce::Slider> (panel, Vesk6460Edit::potLegendText (C6460::firstLevelPot + ch));
+            auto* pan = findNamed<juce::Slider> (panel, Vesk6460Edit::potLegendText (C6460::firstPanPot + ch));
+            ASSERT_NE (level, nullptr);
+            ASSERT_NE (pan, nullptr);
+            ASSERT_EQ (level->getName(), "LEVEL " + n);
+            ASSERT_EQ (pan->getName(), "PAN " + n);
+
+            std::vector<juce::Component*> row { level, pan };
+            for (auto* name : { "Cue ", "Cut ", "Solo " })
+            {
+                row.push_back (findNamed<juce::ToggleButton> (panel, name + n));
+                ASSERT_NE (row.back(), nullptr) << name;
+            }
+
+            // side by side, left to right, each within the knobs' height
+            const auto knob = inPanel (*page, *level);
+            int top = knob.getY(), bottom = knob.getBottom();
+
+            for (size_t i = 1; i < row.size(); ++i)
+            {
+                const auto b = inPanel (*page, *row[i]), before = inPanel (*page, *row[i - 1]);
+                EXPECT_GE (b.getX(), before.getRight()) << row[i]->getName() << " not right of " << row[i - 1]->getName();
+                EXPECT_TRUE (b.getCentreY() > knob.getY() && b.getCentreY() < knob.getBottom())
+                    << row[i]->getName() << " at " << b.toString() << ", LEVEL at " << knob.toString();
+                top = juce::jmin (top, b.getY());
+                bottom = juce::jmax (bottom, b.getBottom());
+            }
+
+            // under the channel before, its columns in line
+            EXPECT_GE (top, aboveBottom);
+
+            if (firstLevelX < 0)
+                firstLevelX = knob.getX();
+
+            EXPECT_EQ (knob.getX(), firstLevelX);
+            aboveBottom = bottom;
+        }
+
+        for (int i = 0; i < 7; ++i)
+        {
+            auto* master = findNamed<juce::Slider> (panel, Vesk6460Edit::potLegendText (C6460::firstMasterPot + i));
+            ASSERT_NE (master, nullptr);
+            EXPECT_GE (inPanel (*page, *master).getY(), aboveBottom) << master->getName() << " before a channel";
+        }
+
+        auto* monitor = findNamed<juce::ComboBox> (panel, "Monitor");
+        ASSERT_NE (monitor, nullptr);
+        EXPECT_GE (inPanel (*page, *monitor).getY(), aboveBottom);
+    }
+}
+
+// On every page a knob's name sits on its own knob, well apart from the box
+// of any knob above it.
+TEST (SimulatedRackWindowTabs, AKnobsNameIsNearerItsKnobThanTheBoxAbove)
+{
+    juce::String error;
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+
+    for (auto* tab : tabsOf (window))
+    {
+        const auto tabName = tab->getName();
+        SCOPED_TRACE (tabName);
+        auto* page = choose (window, tabName);
+        ASSERT_NE (page, nullptr);
+        pump (20);
+
+        const auto knobs = allOf<juce::Slider> (*page);
+        const auto names = allOf<juce::Label> (*page);
+
+        for (auto* knob : knobs)
+        {
+            SCOPED_TRACE (knob->getName());
+            juce::Label* name = nullptr;
+
+            for (auto* l : names)
+                if (l->getParentComponent() == page->getViewedComponent() && l->getText() == knob->getName())
+                    name = l;
+
+            ASSERT_NE (name, nullptr);
+            const auto n = inPanel (*page, *name), k = inPanel (*page, *knob);
+
+            const int toOwnKnob = k.getY() - n.getBottom();
+            EXPECT_GE (toOwnKnob, 0) << "over its knob";
+            int toBoxAbove = std::numeric_limits<int>::max();
+
+            for (auto* other : knobs)
+            {
+                if (auto* box = boxOf (*other); other != knob && box != nullptr)
+                {
+                    const auto b = inPanel (*page, *box);
+
+                    if (b.getBottom() <= n.getY() && b.getX() < n.getRight() && n.getX() < b.getRight())
+                        toBoxAbove = juce::jmin (toBoxAbove, n.getY() - b.getBottom());
+                }
+            }
+
+            // clearly apart: the gap above at least twice the one below and more
+            EXPECT_GE (toBoxAbove, 2 * toOwnKnob + 10) << "name at " << n.toString() << ", knob at " << k.toString();
+        }
     }
 }
