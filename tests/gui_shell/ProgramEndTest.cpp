@@ -58,8 +58,7 @@ TEST (ProgramEnd, LosingTheDisplayEndsTheProgramWithoutACrash)
 {
     OwnDisplay display;
 
-    if (display.name.isEmpty())
-        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
 
     ProgramProcess program ({ "--simulate" }, display.name);
     ASSERT_GT (program.pid, 0);

@@ -208,8 +208,7 @@ TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInS
         SCOPED_TRACE (screenSize);
         OwnDisplay display (screenSize);
 
-        if (display.name.isEmpty())
-            GTEST_SKIP() << "no Xvfb to start";
+        ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
 
         ProgramProcess process ({ "--simulate" }, display.name);
         ASSERT_GT (process.pid, 0);

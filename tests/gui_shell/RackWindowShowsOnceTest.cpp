@@ -12,56 +12,11 @@
 #include <map>
 #include <set>
 
-// Xlib's own declaration, without its header (its macros clash with JUCE's names)
-extern "C"
-{
-    using XErrorHandlerFunction = int (*) (void*, void*);
-    XErrorHandlerFunction XSetErrorHandler (XErrorHandlerFunction);
-}
-
-namespace
-{
-    /** While it lives, an X error (a window gone between two of the looks,
-        as a replaced window goes) is passed over rather than ending the
-        test process. */
-    struct XErrorsPassedOver
-    {
-        XErrorsPassedOver() : previous (XSetErrorHandler ([] (void*, void*) { return 0; })) {}
-        ~XErrorsPassedOver()    { XSetErrorHandler (previous); }
-
-        XErrorHandlerFunction previous;
-    };
-
-    /** openbox on a display, until it goes. */
-    struct WindowManager
-    {
-        explicit WindowManager (const juce::String& display)
-        {
-            juce::StringArray environment { "DISPLAY=" + display, "HOME=" + home.folder.getFullPathName(),
-                                            "PATH=" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") };
-            pid = ProgramProcess::spawn ({ "openbox" }, environment, home.folder.getChildFile ("openbox.txt"));
-        }
-
-        ~WindowManager()
-        {
-            if (pid > 0)
-            {
-                ::kill (pid, SIGKILL);
-                ::waitpid (pid, nullptr, 0);
-            }
-        }
-
-        harness::ScratchHome home;
-        pid_t pid = -1;
-    };
-}
-
 TEST (ProgramWindowsOnADesktop, EachWindowIsMappedOnceAndKeepsItsId)
 {
     OwnDisplay display ("1920x1080");
 
-    if (display.name.isEmpty())
-        GTEST_SKIP() << "no Xvfb to start";
+    ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
 
     XDesktop desktop (display.name.toStdString());
     ASSERT_TRUE (desktop.isOpen());
@@ -74,7 +29,6 @@ TEST (ProgramWindowsOnADesktop, EachWindowIsMappedOnceAndKeepsItsId)
 
     // every id seen mapped under each title, looked at as often as the
     // server answers
-    XErrorsPassedOver passedOver;
     std::map<std::string, std::set<unsigned long>> idsByTitle;
     auto look = [&]
     {

@@ -75,23 +75,6 @@ namespace
         bool locked = false;
     };
 
-    /** openbox on a display, until it goes. */
-    struct WindowManager
-    {
-        explicit WindowManager (const juce::String& display)
-        {
-            juce::StringArray environment { "DISPLAY=" + display, "HOME=" + home.folder.getFullPathName(),
-                                            "PATH=" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") };
-            // it complains of the menu file Debian's package leaves to the desktop
-            pid = ProgramProcess::spawn ({ "openbox" }, environment, home.folder.getChildFile ("openbox.txt"));
-        }
-
-        ~WindowManager()    { children::stop (pid); }
-
-        harness::ScratchHome home;
-        pid_t pid = -1;
-    };
-
 }
 
 //==============================================================================
