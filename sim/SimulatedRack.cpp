@@ -1,24 +1,26 @@
 #include "sim/SimulatedRack.h"
 #include "units/BoundedWriter.h"
 
+namespace
+{
 //==============================================================================
-/** One open connection to a simulated unit. */
+/** One open connection to a simulated unit, over the unit's transport. */
 class SimConnection final : public hid::Connection
 {
 public:
-    SimConnection (std::shared_ptr<SimulatedRack> r, SimulatedUnit& u, std::shared_ptr<SimulatedUnit::Inbox> i)
-        : rack (std::move (r)), unit (u), inbox (std::move (i))
+    SimConnection (std::shared_ptr<SimulatedRack> r, SimulatedUnit& u, SimTransport& t, std::shared_ptr<SimTransport::Inbox> i)
+        : rack (std::move (r)), unit (u), transport (t), inbox (std::move (i))
     {
     }
 
     ~SimConnection() override
     {
-        unit.disconnect (inbox);
+        transport.disconnect (inbox);
     }
 
     int read (juce::uint8* buffer, size_t maxLength, int timeoutMs) override
     {
-        const auto n = unit.readReport (inbox, buffer, maxLength, timeoutMs);
+        const auto n = transport.read (inbox, buffer, maxLength, timeoutMs);
 
         if (n < 0)
             setError ("The device has been disconnected");
@@ -46,7 +48,7 @@ public:
             return settle (n, outcome, state);
         }
 
-        const auto n = unit.writeReport (inbox, data, length, timeoutMs);
+        const auto n = transport.write (inbox, data, length, timeoutMs);
 
         if (n == -2)
             setError ("The write timed out");
@@ -58,7 +60,7 @@ public:
         return n < 0 ? -1 : n;
     }
 
-    void wakeRead() override                        { unit.wakeReader (inbox); }
+    void wakeRead() override                        { transport.wakeReader (inbox); }
 
     int awaitWrite (int timeoutMs, hid::WriteState& state) override
     {
@@ -84,9 +86,9 @@ private:
     hid::BoundedWriter& delayedWriter()
     {
         if (writer == nullptr)
-            writer = std::make_unique<hid::BoundedWriter> ([r = rack, &u = unit, i = inbox] (const juce::uint8* data, size_t length)
+            writer = std::make_unique<hid::BoundedWriter> ([r = rack, &t = transport, i = inbox] (const juce::uint8* data, size_t length)
                                                            {
-                                                               return u.writeAfterDelay (i, data, length);
+                                                               return t.writeAfterDelay (i, data, length);
                                                            });
 
         return *writer;
@@ -122,18 +124,20 @@ private:
     }
 
     std::shared_ptr<SimulatedRack> rack;    // keeps the unit alive
-    SimulatedUnit& unit;
-    std::shared_ptr<SimulatedUnit::Inbox> inbox;
+    SimulatedUnit& unit;                    // for its faults
+    SimTransport& transport;
+    std::shared_ptr<SimTransport::Inbox> inbox;
     std::unique_ptr<hid::BoundedWriter> writer;   // made for a slow unit's writes
     juce::CriticalSection errorLock;
     juce::String lastError;
 };
+}
 
 //==============================================================================
-class SimBackend final : public hid::Backend
+class SimulatedRack::Backend final : public hid::Backend
 {
 public:
-    explicit SimBackend (std::shared_ptr<SimulatedRack> r) : rack (std::move (r)) {}
+    explicit Backend (std::shared_ptr<SimulatedRack> r) : rack (std::move (r)) {}
 
     bool initialise() override                      { return true; }
     void shutdown() override                        {}
@@ -143,7 +147,7 @@ public:
     {
         if (auto* unit = rack->findUnit (path))
             if (auto inbox = unit->connect())
-                return std::make_unique<SimConnection> (rack, *unit, std::move (inbox));
+                return std::make_unique<SimConnection> (rack, *unit, unit->getTransport(), std::move (inbox));
 
         return {};
     }
@@ -223,5 +227,5 @@ juce::Array<DeviceInfo> SimulatedRack::enumerate() const
 
 std::unique_ptr<hid::Backend> SimulatedRack::createBackend()
 {
-    return std::make_unique<SimBackend> (shared_from_this());
+    return std::make_unique<Backend> (shared_from_this());
 }
