@@ -21,3 +21,12 @@ bool SimFaults::answersDataReport (int numDataReportsSoFar) const noexcept
 {
     return answeredDataReportLimit < 0 || numDataReportsSoFar <= answeredDataReportLimit;
 }
+
+bool SimFaults::leavesInFlight (const juce::uint8* data, size_t length)
+{
+    if (writeLeftInFlight == nullptr || ! writeLeftInFlight (data, length))
+        return false;
+
+    writeLeftInFlight = nullptr;
+    return true;
+}

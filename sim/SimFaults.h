@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <vector>
 
 //==============================================================================
@@ -35,6 +36,14 @@ public:
     /** Counts a write that may be delayed; true when this one is. */
     bool delaysNextWrite() noexcept;
 
+    /** The next write whose packet which picks is left in flight at once
+        (one write; set again for another). */
+    using PacketPicker = std::function<bool (const juce::uint8* packet, size_t length)>;
+    void leaveWriteInFlight (PacketPicker which)            { writeLeftInFlight = std::move (which); }
+
+    /** True for the write to be left in flight, once. */
+    bool leavesInFlight (const juce::uint8* data, size_t length);
+
     void setDeclaredOutputReportLength (int length) noexcept    { declaredOutputLength = juce::jmax (0, length); }
     int getDeclaredOutputReportLength() const noexcept          { return declaredOutputLength; }
 
@@ -58,6 +67,7 @@ public:
 private:
     bool silent = false, stalled = false, pluggedIn = true;
     int writeDelayMs = 0, writeDelayEvery = 1, delayableWrites = 0;
+    PacketPicker writeLeftInFlight;
     int declaredOutputLength = defaultOutputReportLength;
     int truncation = 0;
     int replyLatencyMs = 0;

@@ -70,6 +70,12 @@ void SimTransport::wakeReader (const std::shared_ptr<Inbox>& inbox)
     changed.notify_all();
 }
 
+bool SimTransport::leavesInFlight (const juce::uint8* data, size_t length)
+{
+    const juce::ScopedLock sl (lock);
+    return faults.leavesInFlight (data, length);
+}
+
 //==============================================================================
 int SimTransport::readLocked (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
 {

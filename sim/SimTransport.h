@@ -67,6 +67,10 @@ public:
 
     void wakeReader (const std::shared_ptr<Inbox>& inbox);
 
+    /** True when the unit's faults say to leave this write in flight: the
+        connection then delivers it with write() just before its next one. */
+    bool leavesInFlight (const juce::uint8* data, size_t length);
+
     //==============================================================================
     // With the unit's lock held
 

@@ -1,5 +1,8 @@
 #include "sim/SimulatedRack.h"
 #include "units/BoundedWriter.h"
+#include "units/HidDevice.h"
+
+#include <utility>
 
 namespace
 {
@@ -38,6 +41,17 @@ public:
             return -1;
         }
 
+        // a transfer left in flight lands before the next one begins
+        landWriteLeftInFlight();
+
+        if (transport.leavesInFlight (data, length))
+        {
+            leftInFlight.assign (data, data + length);
+            state = hid::WriteState::inFlight;
+            setError ("The write is still in flight");
+            return -1;
+        }
+
         // A slow unit's writes run as the hidapi back-end's do: on a worker,
         // bounded by the caller, ending on their own when the bound passed.
         // Once a connection had one, its writes keep that order.
@@ -66,6 +80,13 @@ public:
     {
         state = hid::WriteState::notSent;
 
+        if (! leftInFlight.empty())
+        {
+            const auto n = landWriteLeftInFlight();
+            state = n > 0 ? hid::WriteState::written : hid::WriteState::notSent;
+            return n;
+        }
+
         if (writer == nullptr)
             return -1;
 
@@ -83,6 +104,16 @@ public:
     }
 
 private:
+    int landWriteLeftInFlight()
+    {
+        if (leftInFlight.empty())
+            return -1;
+
+        const auto packet = std::exchange (leftInFlight, {});
+        const auto n = transport.write (inbox, packet.data(), packet.size(), hid::ioTimeoutMs);
+        return n < 0 ? -1 : n;
+    }
+
     hid::BoundedWriter& delayedWriter()
     {
         if (writer == nullptr)
@@ -128,6 +159,7 @@ private:
     SimTransport& transport;
     std::shared_ptr<SimTransport::Inbox> inbox;
     std::unique_ptr<hid::BoundedWriter> writer;   // made for a slow unit's writes
+    std::vector<juce::uint8> leftInFlight;        // a write the unit was told to leave in flight
     juce::CriticalSection errorLock;
     juce::String lastError;
 };

@@ -126,6 +126,7 @@ void SimulatedUnit::setPluggedIn (bool shouldBePluggedIn)
 
 // a write waiting for ever ends now, one still delayed re-reads its delay
 void SimulatedUnit::setWriteDelay (int ms, int everyNthWrite) { changeFault ([&] { faults.setWriteDelay (ms, everyNthWrite); }); }
+void SimulatedUnit::leaveWriteInFlight (PacketPicker which) { const juce::ScopedLock sl (lock); faults.leaveWriteInFlight (std::move (which)); }
 
 bool SimulatedUnit::hasWriteDelay() const                { const juce::ScopedLock sl (lock); return faults.getWriteDelay() != 0; }
 int SimulatedUnit::getDeclaredOutputReportLength() const { const juce::ScopedLock sl (lock); return faults.getDeclaredOutputReportLength(); }

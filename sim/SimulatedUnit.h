@@ -142,6 +142,14 @@ public:
     bool hasWriteDelay() const;
     static constexpr int writeNeverEnds = SimFaults::writeNeverEnds;
 
+    /** The next write whose packet which picks is left in flight at once:
+        the call returns with its transfer still on its way, and the packet
+        reaches the unit just before that connection's next write, or while
+        the connection awaits its end, as late as a report already inside the
+        operating system may land. One write; set again for another. */
+    using PacketPicker = SimFaults::PacketPicker;
+    void leaveWriteInFlight (PacketPicker which);
+
     /** An unplugged unit is not enumerated, can't be opened, and every read and
         write on a connection opened before fails at once. Plugging it back in
         does not revive old connections (as with a real device). */

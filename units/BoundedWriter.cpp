@@ -82,14 +82,16 @@ int BoundedWriter::write (const juce::uint8* data, size_t length, int timeoutMs,
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
     std::unique_lock<std::mutex> lock (shared->mutex);
-    inFlight.reset();
 
-    // wait for a hanging earlier transfer to end; this one is not posted meanwhile
+    // wait for a hanging earlier transfer to end; this one is not posted
+    // meanwhile, and one that still hangs can still be awaited
     if (! shared->wake.wait_until (lock, deadline, [this] { return shared->job == nullptr; }))
     {
         outcome = Outcome::withdrawn;
         return -1;
     }
+
+    inFlight.reset();
 
     auto job = std::make_shared<Job>();
     job->data.assign (data, data + length);

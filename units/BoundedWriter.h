@@ -47,9 +47,10 @@ public:
         whether it had begun). */
     int write (const juce::uint8* data, size_t length, int timeoutMs, Outcome& outcome);
 
-    /** Waits at most timeoutMs for the transfer the last write left in
-        flight: its result (outcome ended), or -1 while it still runs
-        (outcome inFlight). -1 and withdrawn when no write was left in flight. */
+    /** Waits at most timeoutMs for the transfer a write left in flight (a
+        later write withdrawn behind it leaves it so): its result (outcome
+        ended), or -1 while it still runs (outcome inFlight). -1 and withdrawn
+        when no write was left in flight. */
     int awaitInFlight (int timeoutMs, Outcome& outcome);
 
 private:

@@ -272,20 +272,78 @@ void PacketReader::writeQueuedPackets()
 
     while (getQueuedPacketCount() > 0 && ! threadShouldExit() && popPacket (packet, freshRequest))
     {
+        // A packet queued before the request whose write is still on its way
+        // would make the unit send what it sends for it after the reports
+        // read now: it must land (or be known lost) first.
+        const bool earlierWritesEnded = freshRequest == 0 || settleWriteInFlight (inFlightWaitMs);
+
         // What the device held before the request tells an older state.
         // hidraw keeps up to 64 reports a descriptor, and a streaming unit
         // adds more while they are read: the count is bounded.
         if (freshRequest != 0)
             readWaitingReports (256);
 
-        // a failed write loses the packet; the units give no acknowledgement to retry on
-        if (hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket).failed())
+        hid::WriteState state = hid::WriteState::notSent;
+
+        // a failed write loses the packet; the units give no acknowledgement to
+        // retry on. One left in flight may still arrive, but is not counted on.
+        if (hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket, nullptr, &state).failed())
             failedWrites.fetch_add (1, std::memory_order_release);
-        else if (freshRequest != 0)
-            freshRequestWritten = freshRequest;
+
+        if (state == hid::WriteState::written)
+        {
+            // a write goes out only once the transfer before it has ended
+            if (std::exchange (writeInFlight, false) && freshRequestInFlight != 0)
+                freshRequestWritten = freshRequestInFlight;
+
+            freshRequestInFlight = 0;
+
+            if (freshRequest != 0 && earlierWritesEnded)
+                freshRequestWritten = freshRequest;
+        }
+        else if (state == hid::WriteState::inFlight)
+        {
+            writeInFlight = true;
+            freshRequestInFlight = earlierWritesEnded ? freshRequest : 0;
+
+            // The request's answer may come only from reads after its write
+            // ended: nothing is read until then.
+            if (freshRequestInFlight != 0 && ! settleWriteInFlight (inFlightWaitMs))
+                freshRequestInFlight = 0;
+        }
 
         queuedCount.fetch_sub (1, std::memory_order_release);
     }
+}
+
+bool PacketReader::settleWriteInFlight (int timeoutMs)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    while (writeInFlight)
+    {
+        // in steps, so that a stop request is not kept waiting for the bound
+        const auto left = (int) (deadline - juce::Time::getMillisecondCounter());
+        hid::WriteState state = hid::WriteState::inFlight;
+        hid::currentDeviceSlot (slot).awaitWrite (juce::jlimit (0, inFlightWaitStepMs, left), nullptr, &state);
+
+        if (state != hid::WriteState::inFlight)
+        {
+            writeInFlight = false;
+
+            // a fresh request left in flight is written once its transfer has ended
+            if (state == hid::WriteState::written && freshRequestInFlight != 0)
+                freshRequestWritten = freshRequestInFlight;
+
+            freshRequestInFlight = 0;
+            break;
+        }
+
+        if (left <= 0 || threadShouldExit())
+            return false;
+    }
+
+    return true;
 }
 
 void PacketReader::answer (int freshRequest) noexcept

@@ -51,6 +51,11 @@ public:
     static constexpr int drainTimeoutMs = 300;
     static constexpr int stopTimeoutMs = 500;
 
+    /** How long a fresh request waits for a write still in flight before it;
+        when that write has not ended by then, the request is not counted as
+        written and goes unanswered. */
+    static constexpr int inFlightWaitMs = 500;
+
     using ReplyData = std::array<juce::uint8, replyDataSize>;
     using IdentityReply = std::array<juce::uint8, identityReplySize>;
 
@@ -167,6 +172,7 @@ private:
     void exitSignalSent() override;
     void writeQueuedPackets();
     void readWaitingReports (int atMost);
+    bool settleWriteInFlight (int timeoutMs);
     void enqueue (int length, const juce::uint8* data, int freshRequest);
     bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);
@@ -201,6 +207,12 @@ private:
     // the reader thread's own: the fresh request whose write ended last, and
     // the one current when a two-report state's first half came
     int freshRequestWritten = 0, firstHalfAnswers = 0;
+
+    // a write left in flight (and the fresh request it carries, if counted),
+    // until its transfer is seen to end
+    static constexpr int inFlightWaitStepMs = 20;
+    bool writeInFlight = false;
+    int freshRequestInFlight = 0;
     std::atomic<int> answeredRequest { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PacketReader)

@@ -17,6 +17,7 @@
 #include "sim/Sim6460.h"
 #include "sim/SimUnitFactory.h"
 #include "units/PacketReader.h"
+#include "units/Reader3190.h"
 #include "units/Reader6440.h"
 #include "units/Reader6440S.h"
 #include "units/Reader6460.h"
@@ -244,158 +245,214 @@ TEST_F (StoreSession, EverySaveReadsTheRoleUnitsAfresh)
     }
 }
 
-// Mixer and fader units slow to answer, whose devices hold reports from
-// before the engineer's last move when the save asks: the store holds what
-// the units held when they were asked, and a unit that gives no answer in
-// time is not answered by what its device held.
+// Units slow to answer, whose devices hold reports from before the
+// engineer's last move when the save asks: the store holds what the unit
+// held when it was asked, and a unit that gives no answer in time is not
+// answered by what its device held. The save's first packet (the prepare)
+// is slow to reach the unit: either its transfer ends only once the request
+// is queued behind it, or its write is left in flight and it reaches the
+// unit just before the request does. The stale reports the unit queues as
+// it takes that packet are in the device when the request goes out, unless
+// the reader took them first.
 struct SlowUnitCase
 {
     const char* what;
+    int type;
     bool streams;
     int replyLatencyMs;
+    bool prepareLeftInFlight;
     bool answersInTime;
 };
+
+void PrintTo (const SlowUnitCase& c, std::ostream* os)     { *os << c.what; }
 
 class SaveOfSlowUnits  : public StoreSession,
                          public ::testing::WithParamInterface<SlowUnitCase>
 {
+protected:
+    static constexpr int before = 60, after = 180;
+
+    /** Moves the one control each case watches: a mixer's level 1, a fader
+        unit's fader 3, a compressor's limit level. */
+    static void setLevel (SimulatedUnit& unit, int value)
+    {
+        if (auto* mixer = dynamic_cast<Sim6460*> (&unit))
+        {
+            auto panel = mixer->getPanel();
+            panel.channels[0].level = (juce::uint8) value;
+            mixer->setPanel (panel);
+        }
+        else if (auto* fader = dynamic_cast<Sim6440*> (&unit))
+        {
+            auto panel = fader->getPanel();
+            panel.channels[2].fader = (juce::uint8) value;
+            fader->setPanel (panel);
+        }
+        else
+        {
+            dynamic_cast<Sim3190&> (unit).setPotReading (0, (juce::uint8) value);
+        }
+    }
+
+    /** The stored control, as the store keeps a reading of value. */
+    static int storedFor (int type, int value)
+    {
+        if (type == t6440)  return value - 22;              // a fader is stored less 22
+        if (type == t3190)  return value == after ? 2 : 11; // the limit level's steps for those readings
+        return value;
+    }
+
+    static int storedLevel (const Outboard& model)
+    {
+        if (auto* m = dynamic_cast<const C6460*> (&model))  return m->channels[0].Level;
+        if (auto* f = dynamic_cast<const C6440*> (&model))  return f->channels[2].Level;
+        if (auto* c = dynamic_cast<const C3190*> (&model))  return c->Limit_Level;
+        return -1;
+    }
+
+    /** The reader the save talks to the unit through. */
+    PacketReader* saveReader (int type) const
+    {
+        if (type == t6460)  return main->roleReaders[0].get();
+        if (type == t6440)  return main->roleReaders[2].get();
+        return main->currentReader.get();
+    }
+
+    static bool isPrepare (const juce::uint8* packet, size_t length)
+    {
+        return length > 3 && packet[1] == (juce::uint8) UnitCommand::unitSetup
+                          && packet[3] == (juce::uint8) SetupCode::prepareRequest;
+    }
 };
 
 TEST_P (SaveOfSlowUnits, NeverTakeAReportFromBeforeTheRequest)
 {
     const auto& c = GetParam();
-    auto& mixer = dynamic_cast<Sim6460&> (attach (t6460, "Main"));
-    auto& fader = dynamic_cast<Sim6440&> (attach (t6440));
-    const std::initializer_list<SimulatedUnit*> units { &mixer, &fader };
-    constexpr int before = 60, after = 180;
+    auto& unit = attach (c.type, "Main");
 
-    // far inside the write's bound, far longer than the save takes to queue
-    // the request behind the prepare packet
-    constexpr int prepareWriteDelayMs = 40;
+    // The state reports the unit sends at the earlier level, read through a
+    // reader of the unit's own (a compressor's comes with the save).
+    std::unique_ptr<PacketReader> ownReader;
 
-    const auto setLevel = [&] (SimulatedUnit* unit, int value)
+    if (c.type == t3190)
     {
-        if (unit == &mixer)
-        {
-            auto panel = mixer.getPanel();
-            panel.channels[0].level = (juce::uint8) value;
-            mixer.setPanel (panel);
-        }
-        else
-        {
-            auto panel = fader.getPanel();
-            panel.channels[2].fader = (juce::uint8) value;
-            fader.setPanel (panel);
-        }
-    };
-
-    // the state reports each unit sends at the earlier levels
-    std::mutex reportsLock;
-    std::map<SimulatedUnit*, std::map<int, std::vector<juce::uint8>>> oldReports;
-
-    for (auto* unit : units)
-    {
-        setLevel (unit, before);
-        unit->setReportObserver ([&, unit] (const std::vector<juce::uint8>& report)
-        {
-            const std::scoped_lock lock (reportsLock);
-            oldReports[unit][report[0]] = report;
-        });
+        ownReader = std::make_unique<Reader3190> (unit.getPath(), main->hidDevices, "Reader3190");
+        ownReader->startThread();
     }
 
-    for (auto place : { 0, 2 })
-        unittypes::queueCommand (*main->roleReaders[(size_t) place], UnitCommand::startStreaming);
+    auto& streamReader = ownReader != nullptr ? *ownReader : *saveReader (c.type);
+    std::mutex reportsLock;
+    std::map<int, std::vector<juce::uint8>> oldReports;
+    const size_t reportTypes = c.type == t6460 ? 2 : 1;
+
+    setLevel (unit, before);
+    unit.setReportObserver ([&] (const std::vector<juce::uint8>& report)
+    {
+        const std::scoped_lock lock (reportsLock);
+        oldReports[report[0]] = report;
+    });
+
+    unittypes::queueCommand (streamReader, UnitCommand::startStreaming);
 
     ASSERT_TRUE (waitFor ([&]
     {
         const std::scoped_lock lock (reportsLock);
-        return oldReports[&mixer].size() == 2 && oldReports[&fader].size() == 1;
+        return oldReports.size() == reportTypes;
     }));
 
-    for (auto* unit : units)
+    unit.setReportObserver (nullptr);
+    unit.setReplyLatency (c.replyLatencyMs);
+
+    if (! c.streams)
+        unittypes::queueCommand (streamReader, UnitCommand::stopStreaming);
+
+    // the reader takes the unit's stream (or the unit has gone quiet)
+    const auto replies = streamReader.getReplyCounter();
+    ASSERT_TRUE (waitFor ([&] { return streamReader.getQueuedPacketCount() == 0
+                                        && (! c.streams || streamReader.getReplyCounter() > replies + 2); }));
+    ownReader.reset();
+    ASSERT_TRUE (waitFor ([&] { return c.streams == unit.isStreaming(); }));
+
+    // On time: the prepare's transfer ends only once the request is queued
+    // behind it (the prepare still counts as queued while it is written).
+    std::atomic<bool> requestQueuedBehind { false };
+
+    if (c.prepareLeftInFlight)
+        unit.leaveWriteInFlight (isPrepare);
+
+    // As a device that nobody read for a while holds them: 63 old states in
+    // front of whatever the request brings. The engineer's last move lands
+    // now, and the unit sends nothing more of its own until it answers: a
+    // newer streamed report would hide a stale one taken as the answer.
+    unit.setPacketObserver ([&] (const std::vector<juce::uint8>& packet)
     {
-        unit->setReportObserver (nullptr);
-        unit->setReplyLatency (c.replyLatencyMs);
-    }
+        if (! isPrepare (packet.data(), packet.size()))
+            return;
 
-    for (auto place : { 0, 2 })
-    {
-        auto& reader = *main->roleReaders[(size_t) place];
-
-        if (! c.streams)
-            unittypes::queueCommand (reader, UnitCommand::stopStreaming);
-
-        // the reader takes the unit's stream (or the unit has gone quiet)
-        const auto replies = reader.getReplyCounter();
-        ASSERT_TRUE (waitFor ([&] { return reader.getQueuedPacketCount() == 0 && (! c.streams || reader.getReplyCounter() > replies + 2); }))
-            << "reader " << place;
-    }
-
-    ASSERT_TRUE (waitFor ([&] { return c.streams == (mixer.isStreaming() && fader.isStreaming()); }));
-
-    for (auto* unit : units)
-    {
-        // The save's first packet is slow to reach the unit, so its request
-        // is queued behind it by then: the stale reports the unit queues as
-        // it takes that packet are still in the device when the request goes
-        // out, unless the reader takes them first.
-        unit->setWriteDelay (prepareWriteDelayMs);
-
-        // As a device that nobody read for a while holds them: 63 old states
-        // in front of whatever the request brings. The engineer's last move
-        // lands now, and the unit sends nothing more of its own until it
-        // answers: a newer streamed report would hide a stale one taken as
-        // the answer.
-        unit->setPacketObserver ([&, unit] (const std::vector<juce::uint8>& packet)
+        if (! c.prepareLeftInFlight)
         {
-            if (packet[1] != (juce::uint8) UnitCommand::unitSetup || packet[3] != (juce::uint8) SetupCode::prepareRequest)
-                return;
+            // the reader's thread, which the save created before it started it
+            auto* reader = saveReader (c.type);
 
-            unit->setWriteDelay (0);
+            for (int looks = 0; looks < 10000 && reader->getQueuedPacketCount() < 2; ++looks)
+                juce::Thread::sleep (1);
 
-            {
-                const std::scoped_lock lock (reportsLock);
+            requestQueuedBehind = reader->getQueuedPacketCount() >= 2;
+        }
 
-                for (int i = 0; i < 63; ++i)
-                    for (auto& [type, report] : oldReports[unit])
-                        unit->injectReport (report.data(), (int) report.size());
-            }
+        {
+            const std::scoped_lock lock (reportsLock);
 
-            setLevel (unit, after);
-            unit->stopStreaming();
-        });
-    }
+            for (int i = 0; i < 63; ++i)
+                for (auto& [type, report] : oldReports)
+                    unit.injectReport (report.data(), (int) report.size());
+        }
+
+        setLevel (unit, after);
+        unit.stopStreaming();
+    });
 
     const auto target = temp.folder.getChildFile ("Moved.xml");
     save (target);
+    unit.setPacketObserver (nullptr);
 
-    if (! c.answersInTime)
+    if (! c.prepareLeftInFlight)
+        EXPECT_TRUE (requestQueuedBehind) << "the request was never queued behind the prepare";
+
+    const auto failedWrites = saveReader (c.type) != nullptr ? saveReader (c.type)->getFailedWriteCount() : 0;
+    const auto label = juce::String (c.type == t6460 ? "6460" : c.type == t6440 ? "6440" : "3190");
+
+    if (! answerer.labelTexts().isEmpty())
     {
-        EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("6460 not responding to file save!"));
+        EXPECT_EQ (answerer.labelTexts(), juce::StringArray (label + " not responding to file save!"));
         EXPECT_FALSE (target.exists());
-    }
-    else
-    {
-        ASSERT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
 
-        std::vector<std::unique_ptr<Outboard>> models;
-        ASSERT_TRUE (RecallStoreFile::readXmlStore (target.loadFileAsString(), models));
-        ASSERT_EQ (models.size(), 2u);
-        auto* m = dynamic_cast<C6460*> (models[0].get());
-        auto* f = dynamic_cast<C6440*> (models[1].get());
-        ASSERT_TRUE (m != nullptr && f != nullptr);
-        EXPECT_NEAR (m->channels[0].Level, after, 2) << "mixer";
-        EXPECT_NEAR (f->channels[2].Level, after - 22, 2) << "fader unit";   // a fader is stored less 22
+        // only a unit that answered too late, or a write that failed on the way
+        EXPECT_TRUE (! c.answersInTime || (! c.prepareLeftInFlight && failedWrites > 0))
+            << "the save was refused though the unit answered in time";
+        return;
     }
 
-    for (auto* unit : units)
-        unit->setPacketObserver (nullptr);
+    EXPECT_TRUE (c.answersInTime) << "the save took an answer the unit gave too late";
+
+    std::vector<std::unique_ptr<Outboard>> models;
+    ASSERT_TRUE (RecallStoreFile::readXmlStore (target.loadFileAsString(), models));
+    ASSERT_EQ (models.size(), 1u);
+    const auto stored = storedLevel (*models[0]);
+    EXPECT_NE (stored, storedFor (c.type, before)) << "the store holds the state from before the request";
+    EXPECT_NEAR (stored, storedFor (c.type, after), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P (StoreSession, SaveOfSlowUnits, ::testing::Values (
-    SlowUnitCase { "streaming, answers after 600 ms", true, 600, true },
-    SlowUnitCase { "quiet, answers after 600 ms", false, 600, true },
-    SlowUnitCase { "quiet, answers only after the save gave up", false, 5000, false }),
+    SlowUnitCase { "mixer streaming, answers after 600 ms",        t6460, true,  600,  false, true },
+    SlowUnitCase { "mixer quiet, answers after 600 ms",            t6460, false, 600,  false, true },
+    SlowUnitCase { "mixer quiet, answers only after the save gave up", t6460, false, 5000, false, false },
+    SlowUnitCase { "fader streaming, answers after 600 ms",        t6440, true,  600,  false, true },
+    SlowUnitCase { "fader quiet, answers after 600 ms",            t6440, false, 600,  false, true },
+    SlowUnitCase { "fader quiet, answers only after the save gave up", t6440, false, 5000, false, false },
+    SlowUnitCase { "mixer prepare left in flight",                 t6460, false, 600,    true,  true },
+    SlowUnitCase { "fader prepare left in flight",                 t6440, true,  600,    true,  true },
+    SlowUnitCase { "compressor prepare left in flight",            t3190, true,  600,    true,  true }),
     [] (const ::testing::TestParamInfo<SlowUnitCase>& info)
     {
         return juce::String (info.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789").toStdString();

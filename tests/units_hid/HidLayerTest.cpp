@@ -153,6 +153,12 @@ TEST (BoundedWriter, TheEndOfATransferLeftInFlightCanBeAwaited)
     EXPECT_EQ (writer.awaitInFlight (50, outcome), -1);
     EXPECT_EQ (outcome, Outcome::inFlight);
 
+    // a later write withdrawn behind it does not make it forgotten
+    EXPECT_EQ (writer.write (packet, 3, 20, outcome), -1);
+    ASSERT_EQ (outcome, Outcome::withdrawn);
+    EXPECT_EQ (writer.awaitInFlight (10, outcome), -1);
+    EXPECT_EQ (outcome, Outcome::inFlight);
+
     // it ends while awaited: its own result, delivered once
     std::thread release ([transfer] { juce::Thread::sleep (50); transfer->setBlocked (false); });
     EXPECT_EQ (writer.awaitInFlight (5000, outcome), 3);

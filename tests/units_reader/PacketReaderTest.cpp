@@ -43,6 +43,8 @@ namespace
         { "Reader6460S", factory<Reader6460S>(), hid::secondary6460Slot, 19, true  },
         { "Reader6460D", factory<Reader6460D>(), hid::sharedSlot,        19, true  },
     };
+
+    void PrintTo (const ReaderKind& kind, std::ostream* os)     { *os << kind.name; }
 }
 
 //==============================================================================
@@ -206,6 +208,116 @@ TEST_F (PacketReaderTest, AFreshRequestIsAnsweredOnlyByAStateReadWhollyAfterItsW
         inject (kind->twoReports ? ReportType::stateReportPart2 : ReportType::stateReport, 0x15);
         ASSERT_TRUE (testutil::waitFor ([&] { return reader->getAnsweredRequest() == request; }));
     }
+}
+
+// A packet queued before a fresh request may still be on its way when the
+// request is due: what the unit sends as that packet lands is as old as what
+// the device held, and only a write that is seen to end counts. Each write
+// the unit is told to leave in flight returns at once and reaches the unit
+// just before the connection's next write (or while its end is awaited).
+class InFlightWriteTest : public PacketReaderTest,
+                          public ::testing::WithParamInterface<ReaderKind>
+{
+protected:
+    static void injectState (SimulatedUnit& unit, bool twoReports, juce::uint8 fill)
+    {
+        for (auto type : { ReportType::stateReport, ReportType::stateReportPart2 })
+        {
+            if (type == ReportType::stateReportPart2 && ! twoReports)
+                break;
+
+            std::vector<juce::uint8> report ((size_t) unitprotocol::inputReportSize, fill);
+            report[0] = (juce::uint8) type;
+            unit.injectReport (report.data(), (int) report.size());
+        }
+    }
+
+    static bool isCommand (const juce::uint8* packet, size_t length, UnitCommand command)
+    {
+        return length > 1 && packet[1] == (juce::uint8) command;
+    }
+
+    // a prepare, which the unit takes without answering
+    static int queueUnansweredRequest (PacketReader& reader)
+    {
+        reader.startCommand (UnitCommand::unitSetup);
+        reader.commandBuffer[3] = (juce::uint8) SetupCode::prepareRequest;
+        return reader.queueFreshRequest (unitprotocol::commandPacketLength, reader.commandBuffer);
+    }
+
+    juce::uint16 typeOf (const ReaderKind& kind) const
+    {
+        return kind.twoReports ? unitprotocol::type6460 : unitprotocol::type3190;
+    }
+};
+
+TEST_P (InFlightWriteTest, WhatAnEarlierPacketBringsAsItLandsDoesNotAnswerTheRequest)
+{
+    const auto& kind = GetParam();
+    auto& unit = addUnit (typeOf (kind), 7, kind.twoReports ? 2 : 1);
+    auto reader = startReader (kind, unit);
+
+    unit.leaveWriteInFlight ([] (const juce::uint8* p, size_t n) { return isCommand (p, n, UnitCommand::stopStreaming); });
+    unit.setPacketObserver ([&unit, &kind] (const std::vector<juce::uint8>& packet)
+    {
+        if (isCommand (packet.data(), packet.size(), UnitCommand::stopStreaming))
+            injectState (unit, kind.twoReports, 0x11);
+    });
+
+    reader->queueCommand (UnitCommand::stopStreaming);
+    const auto request = queueUnansweredRequest (*reader);
+    ASSERT_TRUE (drained (*reader));
+
+    // the old state has been read, and answers nothing
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyCounter() == 1; }));
+    EXPECT_EQ (reader->getReplyData()[0], 0x11);
+    EXPECT_EQ (reader->getAnsweredRequest(), 0) << "a state sent before the request landed answered it";
+
+    unit.setPacketObserver (nullptr);
+    injectState (unit, kind.twoReports, 0x15);
+    EXPECT_TRUE (testutil::waitFor ([&] { return reader->getAnsweredRequest() == request; }));
+}
+
+TEST_P (InFlightWriteTest, ARequestWhoseOwnWriteWasLeftInFlightCountsOnceItEnds)
+{
+    const auto& kind = GetParam();
+    auto& unit = addUnit (typeOf (kind), 7, kind.twoReports ? 2 : 1);
+    auto reader = startReader (kind, unit);
+
+    unit.leaveWriteInFlight ([] (const juce::uint8* p, size_t n) { return isCommand (p, n, UnitCommand::unitSetup); });
+    const auto request = queueUnansweredRequest (*reader);
+    ASSERT_TRUE (drained (*reader));
+    ASSERT_TRUE (testutil::waitFor ([&] { return ! unit.getReceivedPackets().empty(); })) << "the request never landed";
+
+    injectState (unit, kind.twoReports, 0x15);
+    EXPECT_TRUE (testutil::waitFor ([&] { return reader->getAnsweredRequest() == request; }));
+}
+
+INSTANTIATE_TEST_SUITE_P (PacketReader, InFlightWriteTest, ::testing::ValuesIn (readerKinds),
+                          [] (const ::testing::TestParamInfo<ReaderKind>& info) { return std::string (info.param.name); });
+
+// An earlier write that never ends: the request is not counted as written,
+// so nothing answers it.
+TEST_F (PacketReaderTest, ARequestBehindAWriteThatNeverEndsIsNeverAnswered)
+{
+    auto& unit = addUnit();
+    auto reader = startReader3190 (unit);
+
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
+    reader->queueCommand (UnitCommand::stopStreaming);
+    reader->startCommand (UnitCommand::unitSetup);
+    reader->commandBuffer[3] = (juce::uint8) SetupCode::prepareRequest;
+    reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
+    ASSERT_TRUE (drained (*reader));
+    EXPECT_EQ (reader->getFailedWriteCount(), 2);
+
+    std::vector<juce::uint8> report ((size_t) unitprotocol::inputReportSize, 0x15);
+    report[0] = (juce::uint8) ReportType::stateReport;
+    unit.injectReport (report.data(), (int) report.size());
+    ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyCounter() == 1; }));
+    EXPECT_EQ (reader->getAnsweredRequest(), 0);
+
+    unit.setWriteDelay (0);   // the hanging write ends
 }
 
 //==============================================================================
