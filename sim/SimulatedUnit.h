@@ -264,10 +264,10 @@ private:
     SimTransport& getTransport() noexcept               { return transport; }
 
     // The transport's end of the wire
-    void sendWhatIsDue() override;
-    int msUntilSomethingIsDue() const override;
-    void takeOutputReport (const juce::uint8* data, size_t length) override;
-    void tellChanges() override                         { tellListeners(); }
+    void sendWhatIsDue() final;
+    int msUntilSomethingIsDue() const final;
+    void takeOutputReport (const juce::uint8* data, size_t length) final;
+    void tellChanges() final                            { tellListeners(); }
 
     void handlePacket (const std::vector<juce::uint8>& packet);
     void queueStateReport (int reportIndex);
