@@ -91,7 +91,7 @@ namespace
 //==============================================================================
 bool isRoleBearing (const juce::String& model)
 {
-    return model == "6460" || model == "6440";
+    return unitprotocol::comesInRoles (unitprotocol::productIdOf (model));
 }
 
 juce::String rowLabel (const juce::String& model, bool primary, const juce::String& name)
@@ -180,13 +180,13 @@ bool canPair (UnitEntry& unit, const Outboard& stored)
                 && stored.modelText.find (model) != std::string::npos;
     };
 
-    if (is<C6460> (stored))  return bothContain ("6460") && sameRole();
-    if (is<C6440> (stored))  return bothContain ("6440") && sameRole();
+    if (is<C6460> (stored))  return bothContain (unitprotocol::typeNumber (unitprotocol::type6460)) && sameRole();
+    if (is<C6440> (stored))  return bothContain (unitprotocol::typeNumber (unitprotocol::type6440)) && sameRole();
     if (is<C6420> (stored))  return live->modelText == stored.modelText;
 
     if (is<C6430> (stored) || is<C3190> (stored))
     {
-        const int ownType = is<C6430> (stored) ? 5 : 2;
+        const int ownType = is<C6430> (stored) ? unitprotocol::type6430 : unitprotocol::type3190;
 
         if (unit.productId == ownType && live->modelText.empty())
             live->setModelText (unit.modelLabel);

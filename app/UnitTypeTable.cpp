@@ -24,11 +24,11 @@ namespace
 
     const UnitTypeInfo unitTypes[] =
     {
-        { type6460, "6460",   typeNumber (type6460), 7, false, "unit_6460.png" },
-        { type3190, "3190/R", typeNumber (type3190), 4, false, "unit_3190.png" },
-        { type6440, "6440",   typeNumber (type6440), 3, false, "unit_6440.png" },
-        { type6420, "6420",   typeNumber (type6420), 3, false, "unit_6420.png" },
-        { type6430, "6430",   typeNumber (type6430), 0, true,  "unit_6430.png" },
+        { type6460, "6460",   7, false, "unit_6460.png" },
+        { type3190, "3190/R", 4, false, "unit_3190.png" },
+        { type6440, "6440",   3, false, "unit_6440.png" },
+        { type6420, "6420",   3, false, "unit_6420.png" },
+        { type6430, "6430",   0, true,  "unit_6430.png" },
     };
 
     bool isNameCharacter (juce::uint8 c, bool spaceEndsName)

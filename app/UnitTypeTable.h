@@ -22,7 +22,6 @@ struct UnitTypeInfo
 {
     juce::uint16 productId;
     const char* modelLabel;       // on the tile and matched against stored units
-    const char* number;           // as the messages name the unit
     int nameFromVersion;          // the name is read from this firmware version on
     bool spaceEndsName;           // the 6430 keeps letters and digits only
     const char* pictureName;      // the tile's picture
@@ -31,6 +30,9 @@ struct UnitTypeInfo
     static const UnitTypeInfo* find (int productId) noexcept;
 
     bool isRoleUnit() const noexcept    { return unitprotocol::comesInRoles (productId); }
+
+    /** As the messages name the unit. */
+    const char* number() const noexcept { return unitprotocol::typeNumber (productId); }
 };
 
 //==============================================================================

@@ -300,7 +300,7 @@ bool VeskRecall::probeUnit (const DeviceInfo& device, int& acceptedCount)
     auto* type = UnitTypeInfo::find (device.productId);
     jassert (type != nullptr);
 
-    const juce::String number (type->number);
+    const juce::String number (type->number());
 
     currentReader.reset();
 

@@ -124,7 +124,7 @@ bool VeskRecall::runFirmwareUpdate()
         const auto* attached = UnitTypeInfo::find (productId);
         showMessageBox (updateTitle, "Firmware File Does Not Match The Attached Rack",
                         "The file holds " + name.modelPart + "firmware, the attached rack is "
-                          + (attached != nullptr ? "a " + juce::String (attached->number) : juce::String ("of an unknown type")));
+                          + (attached != nullptr ? "a " + juce::String (attached->number()) : juce::String ("of an unknown type")));
         showCancelled();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "sim/Sim6420.h"
 
+// The unit's own byte positions, apart from the model's on purpose (see the class).
 namespace
 {
     // state payload
@@ -14,12 +15,6 @@ namespace
     constexpr int packetInputToMeterByte = 9;
     constexpr int packetInputByte = 10;
     constexpr int packetOrderByte = 11;         // 11, 12, 13
-
-    // bit 2 of bytes A and C carries no switch
-    constexpr juce::uint8 switchMask[3] = { 0xfb, 0xff, 0xfb };
-
-    // the processing blocks: 3 dynamics, 4 equaliser, 5 insert
-    constexpr juce::uint8 dynamics = 3, insert = 5;
 }
 
 Sim6420::Sim6420 (juce::String serial, int firmwareVersion)
@@ -105,7 +100,7 @@ void Sim6420::takeSwitchByte (int which, juce::uint8 bits)
 
 void Sim6420::takeOrder (juce::uint8 first, juce::uint8 second, juce::uint8 third)
 {
-    auto isBlock = [] (juce::uint8 code) { return code >= dynamics && code <= insert; };
+    auto isBlock = [] (juce::uint8 code) { return code == dynamicsBlock || code == equaliserBlock || code == insertBlock; };
 
     if (isBlock (first) && isBlock (second) && isBlock (third)
          && first != second && second != third && first != third)

@@ -14,6 +14,10 @@
 
     A settings packet sets all of it but the pots; the digital input can only be
     chosen on the unit itself (the packet's input code 0 selects the line input).
+
+    It reads and writes the wire on its own, not through the model (C6420):
+    a simulated unit that shared the model's reading would agree with any
+    mistake in it, and the tests of the model would prove nothing.
 */
 class Sim6420 : public SimulatedUnit
 {
@@ -21,6 +25,18 @@ public:
     explicit Sim6420 (juce::String serialNumber = "SIM6420", int firmwareVersion = 3);
 
     static constexpr int numPots = 22;
+
+    /** The bits of switch bytes A, B and C that carry a switch (bit 2 of A
+        and of C carries none). */
+    static constexpr juce::uint8 switchMask[3] = { 0xfb, 0xff, 0xfb };
+
+    static constexpr bool carriesSwitch (int which, int bit) noexcept
+    {
+        return which >= 0 && which < 3 && bit >= 0 && bit < 8 && (switchMask[which] & (1 << bit)) != 0;
+    }
+
+    /** The codes of the processing blocks in an order. */
+    static constexpr juce::uint8 dynamicsBlock = 3, equaliserBlock = 4, insertBlock = 5;
 
     /** Out-of-range indices or codes are ignored (setters) or give 0 (getters). */
     void setPot (int index, juce::uint8 value);
@@ -57,7 +73,7 @@ private:
     juce::uint8 switchBytes[3] = {};
     bool inputToMeter = false;
     int input = 0;
-    std::array<juce::uint8, 3> order { 4, 3, 5 };
+    std::array<juce::uint8, 3> order { equaliserBlock, dynamicsBlock, insertBlock };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Sim6420)
 };

@@ -4,24 +4,26 @@
 
 #include <utility>
 
+namespace
+{
 //==============================================================================
-/** One open connection to a simulated unit. */
+/** One open connection to a simulated unit, over the unit's transport. */
 class SimConnection final : public hid::Connection
 {
 public:
-    SimConnection (std::shared_ptr<SimulatedRack> r, SimulatedUnit& u, std::shared_ptr<SimulatedUnit::Inbox> i)
-        : rack (std::move (r)), unit (u), inbox (std::move (i))
+    SimConnection (std::shared_ptr<SimulatedRack> r, SimulatedUnit& u, SimTransport& t, std::shared_ptr<SimTransport::Inbox> i)
+        : rack (std::move (r)), unit (u), transport (t), inbox (std::move (i))
     {
     }
 
     ~SimConnection() override
     {
-        unit.disconnect (inbox);
+        transport.disconnect (inbox);
     }
 
     int read (juce::uint8* buffer, size_t maxLength, int timeoutMs) override
     {
-        const auto n = unit.readReport (inbox, buffer, maxLength, timeoutMs);
+        const auto n = transport.read (inbox, buffer, maxLength, timeoutMs);
 
         if (n < 0)
             setError ("The device has been disconnected");
@@ -42,7 +44,7 @@ public:
         // a transfer left in flight lands before the next one begins
         landWriteLeftInFlight();
 
-        if (unit.takeWriteLeftInFlight (data, length))
+        if (transport.leavesInFlight (data, length))
         {
             leftInFlight.assign (data, data + length);
             state = hid::WriteState::inFlight;
@@ -60,7 +62,7 @@ public:
             return settle (n, outcome, state);
         }
 
-        const auto n = unit.writeReport (inbox, data, length, timeoutMs);
+        const auto n = transport.write (inbox, data, length, timeoutMs);
 
         if (n == -2)
             setError ("The write timed out");
@@ -72,7 +74,7 @@ public:
         return n < 0 ? -1 : n;
     }
 
-    void wakeRead() override                        { unit.wakeReader (inbox); }
+    void wakeRead() override                        { transport.wakeReader (inbox); }
 
     int awaitWrite (int timeoutMs, hid::WriteState& state) override
     {
@@ -108,16 +110,16 @@ private:
             return -1;
 
         const auto packet = std::exchange (leftInFlight, {});
-        const auto n = unit.writeReport (inbox, packet.data(), packet.size(), hid::ioTimeoutMs);
+        const auto n = transport.write (inbox, packet.data(), packet.size(), hid::ioTimeoutMs);
         return n < 0 ? -1 : n;
     }
 
     hid::BoundedWriter& delayedWriter()
     {
         if (writer == nullptr)
-            writer = std::make_unique<hid::BoundedWriter> ([r = rack, &u = unit, i = inbox] (const juce::uint8* data, size_t length)
+            writer = std::make_unique<hid::BoundedWriter> ([r = rack, &t = transport, i = inbox] (const juce::uint8* data, size_t length)
                                                            {
-                                                               return u.writeAfterDelay (i, data, length);
+                                                               return t.writeAfterDelay (i, data, length);
                                                            });
 
         return *writer;
@@ -153,19 +155,21 @@ private:
     }
 
     std::shared_ptr<SimulatedRack> rack;    // keeps the unit alive
-    SimulatedUnit& unit;
-    std::shared_ptr<SimulatedUnit::Inbox> inbox;
+    SimulatedUnit& unit;                    // for its faults
+    SimTransport& transport;
+    std::shared_ptr<SimTransport::Inbox> inbox;
     std::unique_ptr<hid::BoundedWriter> writer;   // made for a slow unit's writes
     std::vector<juce::uint8> leftInFlight;        // a write the unit was told to leave in flight
     juce::CriticalSection errorLock;
     juce::String lastError;
 };
+}
 
 //==============================================================================
-class SimBackend final : public hid::Backend
+class SimulatedRack::Backend final : public hid::Backend
 {
 public:
-    explicit SimBackend (std::shared_ptr<SimulatedRack> r) : rack (std::move (r)) {}
+    explicit Backend (std::shared_ptr<SimulatedRack> r) : rack (std::move (r)) {}
 
     bool initialise() override                      { return true; }
     void shutdown() override                        {}
@@ -175,7 +179,7 @@ public:
     {
         if (auto* unit = rack->findUnit (path))
             if (auto inbox = unit->connect())
-                return std::make_unique<SimConnection> (rack, *unit, std::move (inbox));
+                return std::make_unique<SimConnection> (rack, *unit, unit->getTransport(), std::move (inbox));
 
         return {};
     }
@@ -255,5 +259,5 @@ juce::Array<DeviceInfo> SimulatedRack::enumerate() const
 
 std::unique_ptr<hid::Backend> SimulatedRack::createBackend()
 {
-    return std::make_unique<SimBackend> (shared_from_this());
+    return std::make_unique<Backend> (shared_from_this());
 }

@@ -45,6 +45,8 @@ public:
     std::unique_ptr<hid::Backend> createBackend();
 
 private:
+    class Backend;      // opens connections to the units, as only the rack may
+
     juce::String nextPath();
 
     mutable juce::CriticalSection lock;

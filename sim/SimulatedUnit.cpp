@@ -1,21 +1,7 @@
 #include "sim/SimulatedUnit.h"
 
 #include <algorithm>
-#include <chrono>
 #include <utility>
-
-namespace
-{
-    // Lets a std::condition_variable_any wait on a juce::CriticalSection.
-    struct LockAdapter
-    {
-        const juce::CriticalSection& section;
-        void lock()     { section.enter(); }
-        void unlock()   { section.exit(); }
-    };
-
-    using Clock = std::chrono::steady_clock;
-}
 
 SimulatedUnit::SimulatedUnit (juce::uint16 type, juce::String serial, int version)
     : productId (type), serialNumber (std::move (serial)), firmwareVersion (version)
@@ -33,104 +19,38 @@ juce::String SimulatedUnit::getName() const              { const juce::ScopedLoc
 
 void SimulatedUnit::setFirmwareVersion (int version)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        firmwareVersion = version;
-        noteChange (identityChange);
-    }
-
-    tellListeners();
+    changeAndTell ([&] { firmwareVersion = version; noteChange (SimChangeNotifier::identityChange); });
 }
 
 void SimulatedUnit::setPrimary (bool shouldBePrimary)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        primary = shouldBePrimary;
-        noteChange (identityChange | stateChange);   // a 6440 and a 6460 report their role in their state too
-    }
-
-    tellListeners();
+    // a 6440 and a 6460 report their role in their state too
+    changeAndTell ([&] { primary = shouldBePrimary; noteChange (SimChangeNotifier::identityChange | SimChangeNotifier::stateChange); });
 }
 
 void SimulatedUnit::setName (const juce::String& n)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        name = n.substring (0, unitprotocol::unitNameLength);
-        noteChange (identityChange);
-    }
-
-    tellListeners();
+    changeAndTell ([&] { name = n.substring (0, unitprotocol::unitNameLength); noteChange (SimChangeNotifier::identityChange); });
 }
 
 //==============================================================================
-void SimulatedUnit::addListener (Listener* listener)
-{
-    const juce::ScopedLock ll (listenerLock);
-    listeners.add (listener);
-}
-
-void SimulatedUnit::removeListener (Listener* listener)
-{
-    const juce::ScopedLock ll (listenerLock);   // waits for a call under way
-    listeners.remove (listener);
-}
+void SimulatedUnit::addListener (Listener* listener)       { notifier.addListener (listener); }
+void SimulatedUnit::removeListener (Listener* listener)    { notifier.removeListener (listener); }
+bool SimulatedUnit::isCallingOutOnThisThread() const noexcept { return notifier.isCallingOutOnThisThread(); }
 
 void SimulatedUnit::changeState (const std::function<void()>& change)
 {
+    changeAndTell ([&]
     {
-        const juce::ScopedLock sl (lock);
-        const CallingOut out (*this);
+        const SimChangeNotifier::CallingOut out (notifier);
         change();
-        noteChange (stateChange);
-    }
-
-    tellListeners();
+        noteChange (SimChangeNotifier::stateChange);
+    });
 }
 
 void SimulatedUnit::tellListeners()
 {
-    {
-        const juce::ScopedLock sl (lock);
-
-        // Code run under the lock (an observer, a subclass) changed the unit:
-        // taking the listener lock now would take the two locks in the wrong
-        // order. The call that ran it tells, once it has let the lock go.
-        if (callingOut > 0 || pendingChanges == 0)
-            return;
-    }
-
-    const juce::ScopedLock ll (listenerLock);
-
-    // A listener changed the unit: the loop below tells it once that listener returns.
-    if (telling)
-        return;
-
-    const juce::ScopedValueSetter<bool> tellingNow (telling, true);
-
-    for (;;)
-    {
-        int what = 0, durationMs = 0;
-
-        {
-            const juce::ScopedLock sl (lock);
-            what = std::exchange (pendingChanges, 0);
-            durationMs = identifyDurationMs;
-        }
-
-        if (what == 0)
-            return;
-
-        if ((what & identityChange) != 0)
-            listeners.call ([this] (Listener& l) { l.unitIdentityChanged (*this); });
-
-        if ((what & identifyChange) != 0)
-            listeners.call ([this, durationMs] (Listener& l) { l.unitIdentifyStarted (*this, durationMs); });
-
-        if ((what & stateChange) != 0)
-            listeners.call ([this] (Listener& l) { l.unitStateChanged (*this); });
-    }
+    notifier.tell (*this, [this] { return identifyDurationMs; });
 }
 
 juce::String SimulatedUnit::getPath() const              { const juce::ScopedLock sl (lock); return path; }
@@ -181,12 +101,8 @@ void SimulatedUnit::clearReceivedPackets()
 }
 
 //==============================================================================
-void SimulatedUnit::setSilent (bool shouldBeSilent)
-{
-    const juce::ScopedLock sl (lock);
-    silent = shouldBeSilent;
-    changed.notify_all();
-}
+void SimulatedUnit::setSilent (bool shouldBeSilent)      { changeFault ([&] { faults.setSilent (shouldBeSilent); }); }
+void SimulatedUnit::setStalled (bool shouldBeStalled)    { changeFault ([&] { faults.setStalled (shouldBeStalled); }); }
 
 void SimulatedUnit::stopStreaming()
 {
@@ -194,68 +110,39 @@ void SimulatedUnit::stopStreaming()
     streaming = false;
 }
 
-void SimulatedUnit::setStalled (bool shouldBeStalled)
-{
-    const juce::ScopedLock sl (lock);
-    stalled = shouldBeStalled;
-    changed.notify_all();
-}
-
 void SimulatedUnit::setPluggedIn (bool shouldBePluggedIn)
 {
-    const juce::ScopedLock sl (lock);
-
-    if (pluggedIn && ! shouldBePluggedIn)
+    changeFault ([&]
     {
-        ++generation;       // every connection opened so far is dead
-        streaming = false;
-        for (auto& inbox : inboxes)
-            inbox->reports.clear();
-    }
+        if (faults.isPluggedIn() && ! shouldBePluggedIn)
+        {
+            streaming = false;
+            transport.dropConnections();
+        }
 
-    pluggedIn = shouldBePluggedIn;
-    changed.notify_all();
+        faults.setPluggedIn (shouldBePluggedIn);
+    });
 }
 
-void SimulatedUnit::setWriteDelay (int milliseconds, int everyNthWrite)
-{
-    const juce::ScopedLock sl (lock);
-    writeDelayMs = milliseconds < 0 ? writeNeverEnds : milliseconds;
-    writeDelayEvery = juce::jmax (1, everyNthWrite);
-    changed.notify_all();   // a write waiting for ever ends now, one still delayed re-reads its delay
-}
+// a write waiting for ever ends now, one still delayed re-reads its delay
+void SimulatedUnit::setWriteDelay (int ms, int everyNthWrite) { changeFault ([&] { faults.setWriteDelay (ms, everyNthWrite); }); }
+void SimulatedUnit::leaveWriteInFlight (PacketPicker which) { const juce::ScopedLock sl (lock); faults.leaveWriteInFlight (std::move (which)); }
 
-void SimulatedUnit::leaveWriteInFlight (PacketPicker which)
-{
-    const juce::ScopedLock sl (lock);
-    writeLeftInFlight = std::move (which);
-}
-
-bool SimulatedUnit::takeWriteLeftInFlight (const juce::uint8* data, size_t length)
-{
-    const juce::ScopedLock sl (lock);
-
-    if (writeLeftInFlight == nullptr || ! writeLeftInFlight (data, length))
-        return false;
-
-    writeLeftInFlight = nullptr;
-    return true;
-}
-
-bool SimulatedUnit::hasWriteDelay() const                { const juce::ScopedLock sl (lock); return writeDelayMs != 0; }
-
-int SimulatedUnit::getDeclaredOutputReportLength() const { const juce::ScopedLock sl (lock); return declaredOutputLength; }
-void SimulatedUnit::setDeclaredOutputReportLength (int n) { const juce::ScopedLock sl (lock); declaredOutputLength = juce::jmax (0, n); }
-
-bool SimulatedUnit::isPluggedIn() const                  { const juce::ScopedLock sl (lock); return pluggedIn; }
-void SimulatedUnit::setReplyLatency (int milliseconds) { const juce::ScopedLock sl (lock); replyLatencyMs = juce::jmax (0, milliseconds); }
-void SimulatedUnit::setReportTruncation (int maxBytes)   { const juce::ScopedLock sl (lock); truncation = juce::jmax (0, maxBytes); }
-void SimulatedUnit::setIdentityReportLength (int length) { const juce::ScopedLock sl (lock); identityLength = juce::jlimit (1, 64, length); }
+bool SimulatedUnit::hasWriteDelay() const                { const juce::ScopedLock sl (lock); return faults.getWriteDelay() != 0; }
+int SimulatedUnit::getDeclaredOutputReportLength() const { const juce::ScopedLock sl (lock); return faults.getDeclaredOutputReportLength(); }
+void SimulatedUnit::setDeclaredOutputReportLength (int n) { const juce::ScopedLock sl (lock); faults.setDeclaredOutputReportLength (n); }
+bool SimulatedUnit::isPluggedIn() const                  { const juce::ScopedLock sl (lock); return faults.isPluggedIn(); }
+void SimulatedUnit::setReplyLatency (int ms)             { const juce::ScopedLock sl (lock); faults.setReplyLatency (ms); }
+void SimulatedUnit::setReportTruncation (int maxBytes)   { const juce::ScopedLock sl (lock); faults.setReportTruncation (maxBytes); }
+void SimulatedUnit::setIdentityReportLength (int length) { const juce::ScopedLock sl (lock); faults.setIdentityReportLength (length); }
 
 void SimulatedUnit::injectReport (const juce::uint8* data, int length)
 {
-    const juce::ScopedLock sl (lock);
-    broadcast (std::vector<juce::uint8> (data, data + juce::jmax (0, length)));
+    changeAndTell ([&]
+    {
+        broadcast (std::vector<juce::uint8> (data, data + juce::jmax (0, length)));
+        noteChange (SimChangeNotifier::stateChange);
+    });
 }
 
 void SimulatedUnit::setReportObserver (ReportObserver observer)
@@ -283,159 +170,43 @@ void SimulatedUnit::sendState()
 }
 
 //==============================================================================
-std::shared_ptr<SimulatedUnit::Inbox> SimulatedUnit::connect()
+std::shared_ptr<SimTransport::Inbox> SimulatedUnit::connect()
 {
     const juce::ScopedLock sl (lock);
-
-    if (! onBus())
-        return {};
-
-    auto inbox = std::make_shared<Inbox>();
-    inbox->generation = generation;
-    inboxes.push_back (inbox);
-    return inbox;
+    return onBus() ? transport.connect() : nullptr;
 }
 
-void SimulatedUnit::disconnect (const std::shared_ptr<Inbox>& inbox)
+void SimulatedUnit::sendWhatIsDue()
 {
-    const juce::ScopedLock sl (lock);
-    inboxes.erase (std::remove (inboxes.begin(), inboxes.end(), inbox), inboxes.end());
-    changed.notify_all();
+    streamIfDue();
+    sendDueReplies();
 }
 
-bool SimulatedUnit::isConnectionAlive (const Inbox& inbox) const
+int SimulatedUnit::msUntilSomethingIsDue() const
 {
-    return pluggedIn && inbox.generation == generation;
-}
+    const auto now = juce::Time::getMillisecondCounter();
+    int ms = -1;
 
-int SimulatedUnit::readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
-{
-    const auto n = readReportLocked (inbox, buffer, maxLength, timeoutMs);
-    tellListeners();
-    return n;
-}
-
-int SimulatedUnit::writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
-{
-    const auto n = writeReportLocked (inbox, data, length, timeoutMs);
-    tellListeners();
-    return n;
-}
-
-int SimulatedUnit::writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
-{
-    const auto n = writeAfterDelayLocked (inbox, data, length);
-    tellListeners();
-    return n;
-}
-
-int SimulatedUnit::readReportLocked (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
-    LockAdapter adapter { lock };
-    std::unique_lock<LockAdapter> guard (adapter);
-
-    // whatever ends this read also ends a wake-up that came meanwhile
-    const auto finish = [&inbox] (int n) { inbox->wakeRequested = false; return n; };
-
-    for (;;)
+    auto dueAt = [&] (juce::uint32 when)
     {
-        if (! isConnectionAlive (*inbox))
-            return finish (-1);
+        const auto in = juce::jmax (1, (int) (when - now));
+        ms = ms < 0 ? in : juce::jmin (ms, in);
+    };
 
-        streamIfDue();
-        sendDueReplies();
+    if (streaming && ! faults.isSilent())
+        dueAt (nextStreamTime);
 
-        if (! inbox->reports.empty())
-        {
-            auto report = std::move (inbox->reports.front());
-            inbox->reports.pop_front();
-            const auto n = juce::jmin (maxLength, report.size());
-            std::copy_n (report.begin(), n, buffer);
-            return finish ((int) n);
-        }
+    if (! delayedReplies.empty())
+        dueAt (delayedReplies.front().first);
 
-        const auto now = Clock::now();
-
-        if (now >= deadline || inbox->wakeRequested)
-            return finish (0);
-
-        auto wakeAt = deadline;
-
-        if (streaming && ! silent)
-            wakeAt = juce::jmin (wakeAt, now + std::chrono::milliseconds (juce::jmax (1, (int) (nextStreamTime - juce::Time::getMillisecondCounter()))));
-
-        if (! delayedReplies.empty())
-            wakeAt = juce::jmin (wakeAt, now + std::chrono::milliseconds (juce::jmax (1, (int) (delayedReplies.front().first - juce::Time::getMillisecondCounter()))));
-
-        changed.wait_until (guard, wakeAt);
-    }
+    return ms;
 }
 
-void SimulatedUnit::wakeReader (const std::shared_ptr<Inbox>& inbox)
-{
-    const juce::ScopedLock sl (lock);
-    inbox->wakeRequested = true;
-    changed.notify_all();
-}
-
-int SimulatedUnit::writeReportLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
-{
-    const auto deadline = Clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
-    LockAdapter adapter { lock };
-    std::unique_lock<LockAdapter> guard (adapter);
-
-    // A stalled unit doesn't take the report; when the time is up the write
-    // is withdrawn, so nothing of it arrives later.
-    while (isConnectionAlive (*inbox) && stalled)
-        if (changed.wait_until (guard, deadline) == std::cv_status::timeout && stalled)
-            return -2;
-
-    if (! isConnectionAlive (*inbox))
-        return -1;
-
-    takePacket (data, length);
-    return (int) length;
-}
-
-int SimulatedUnit::writeAfterDelayLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
-{
-    const auto start = Clock::now();
-    LockAdapter adapter { lock };
-    std::unique_lock<LockAdapter> guard (adapter);
-
-    if (writeDelayMs != 0 && ++delayableWrites % writeDelayEvery == 0)
-    {
-        // the delay is read afresh on every wake, so setting it again ends a write that waits
-        while (isConnectionAlive (*inbox) && writeDelayMs != 0)
-        {
-            if (writeDelayMs == writeNeverEnds)
-            {
-                changed.wait (guard);
-                continue;
-            }
-
-            const auto due = start + std::chrono::milliseconds (writeDelayMs);
-
-            if (Clock::now() >= due)
-                break;
-
-            changed.wait_until (guard, due);
-        }
-    }
-
-    if (! isConnectionAlive (*inbox))
-        return -1;
-
-    takePacket (data, length);
-    return (int) length;
-}
-
-void SimulatedUnit::takePacket (const juce::uint8* data, size_t length)
+void SimulatedUnit::takeOutputReport (const juce::uint8* data, size_t length)
 {
     std::vector<juce::uint8> packet (data, data + length);
     received.push_back (packet);
-    const CallingOut out (*this);
+    const SimChangeNotifier::CallingOut out (notifier);
 
     if (packetObserver != nullptr)
         packetObserver (packet);
@@ -459,7 +230,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
     {
         case UnitCommand::setSwitches:
             applySwitchPacket (packet.data(), length);
-            noteChange (stateChange);
+            noteChange (SimChangeNotifier::stateChange);
             return;
 
         case UnitCommand::requestState:      answerRequestedState (0); return;
@@ -470,7 +241,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
             if (! streaming)
                 nextStreamTime = juce::Time::getMillisecondCounter();
             streaming = true;
-            changed.notify_all();
+            transport.wakeWaiters();
             return;
 
         case UnitCommand::stopStreaming:
@@ -484,7 +255,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
                 case SetupCode::identify:
                     ++identifyCount;
                     identifiedAt = juce::Time::getMillisecondCounter();
-                    noteChange (identifyChange);
+                    noteChange (SimChangeNotifier::identifyChange);
                     return;
 
                 case SetupCode::unitRename:
@@ -493,7 +264,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
                     for (size_t i = 4; i < 4 + (size_t) unitprotocol::unitNameLength && byteAt (i) != 0; ++i)
                         newName += (juce::juce_wchar) byteAt (i);
                     name = newName;
-                    noteChange (identityChange);
+                    noteChange (SimChangeNotifier::identityChange);
                     return;
                 }
 
@@ -518,7 +289,7 @@ void SimulatedUnit::handlePacket (const std::vector<juce::uint8>& packet)
     }
 
     if (handleTypeCommand (packet.data(), length))
-        noteChange (stateChange);
+        noteChange (SimChangeNotifier::stateChange);
 }
 
 std::vector<juce::uint8> SimulatedUnit::makeStateReport (int reportIndex) const
@@ -536,16 +307,16 @@ void SimulatedUnit::queueStateReport (int reportIndex)
 
 void SimulatedUnit::answerRequestedState (int reportIndex)
 {
-    if (replyLatencyMs == 0)
+    if (faults.getReplyLatency() == 0)
     {
         queueStateReport (reportIndex);
         return;
     }
 
     // what the unit holds now, sent when its latency is up
-    delayedReplies.emplace_back (juce::Time::getMillisecondCounter() + (juce::uint32) replyLatencyMs,
+    delayedReplies.emplace_back (juce::Time::getMillisecondCounter() + (juce::uint32) faults.getReplyLatency(),
                                  makeStateReport (reportIndex));
-    changed.notify_all();
+    transport.wakeWaiters();
 }
 
 void SimulatedUnit::sendDueReplies()
@@ -562,7 +333,7 @@ void SimulatedUnit::sendDueReplies()
 
 void SimulatedUnit::queueIdentityReport()
 {
-    std::vector<juce::uint8> report ((size_t) identityLength, 0);
+    std::vector<juce::uint8> report ((size_t) faults.getIdentityReportLength(), 0);
     report[0] = (juce::uint8) ReportType::identityReport;
 
     auto put = [&report] (int index, int value)
@@ -587,28 +358,23 @@ void SimulatedUnit::queueIdentityReport()
 
 void SimulatedUnit::broadcast (std::vector<juce::uint8> report)
 {
-    if (silent || ! pluggedIn)
+    if (! faults.letsReportsOut())
         return;
 
-    if (truncation > 0 && (int) report.size() > truncation)
-        report.resize ((size_t) truncation);
+    faults.truncate (report);
 
     if (reportObserver != nullptr)
     {
-        const CallingOut out (*this);
+        const SimChangeNotifier::CallingOut out (notifier);
         reportObserver (report);
     }
 
-    for (auto& inbox : inboxes)
-        if (isConnectionAlive (*inbox))
-            inbox->reports.push_back (report);
-
-    changed.notify_all();
+    transport.deliver (report);
 }
 
 void SimulatedUnit::streamIfDue()
 {
-    if (! streaming || silent)
+    if (! streaming || faults.isSilent())
         return;
 
     const auto now = juce::Time::getMillisecondCounter();
@@ -620,9 +386,8 @@ void SimulatedUnit::streamIfDue()
 
     // a streaming unit sends one full state each interval, but never piles up
     // reports in a connection nobody reads
-    for (auto& inbox : inboxes)
-        if (inbox->reports.size() > 8)
-            return;
+    if (transport.anyInboxHoldsMoreThan (8))
+        return;
 
     sendState();
 }
@@ -630,37 +395,32 @@ void SimulatedUnit::streamIfDue()
 //==============================================================================
 bool SimulatedUnit::onBus() const
 {
-    return pluggedIn && (! restarting || (int) (juce::Time::getMillisecondCounter() - backOnBusAt) >= 0);
+    return faults.isPluggedIn() && (! restarting || (int) (juce::Time::getMillisecondCounter() - backOnBusAt) >= 0);
 }
 
 bool SimulatedUnit::isOnBus() const                      { const juce::ScopedLock sl (lock); return onBus(); }
 bool SimulatedUnit::isInFirmwareUpgradeMode() const      { const juce::ScopedLock sl (lock); return upgradeMode; }
 void SimulatedUnit::setRestartTime (int ms)              { const juce::ScopedLock sl (lock); restartTimeMs = juce::jmax (0, ms); }
 void SimulatedUnit::setVersionAfterUpgrade (int version) { const juce::ScopedLock sl (lock); versionAfterUpgrade = version; }
-void SimulatedUnit::stopAnsweringAfterDataReports (int n) { const juce::ScopedLock sl (lock); answeredDataReportLimit = n; }
+void SimulatedUnit::stopAnsweringAfterDataReports (int n) { const juce::ScopedLock sl (lock); faults.stopAnsweringAfterDataReports (n); }
 SimFirmwareMode SimulatedUnit::getFirmwareState() const  { const juce::ScopedLock sl (lock); return firmware; }
 
 void SimulatedUnit::startInFirmwareUpgradeMode()
 {
+    changeAndTell ([&]
     {
-        const juce::ScopedLock sl (lock);
         upgradeMode = true;
         streaming = false;
         firmware.reset();
-        noteChange (identityChange | stateChange);
-    }
-
-    tellListeners();
+        noteChange (SimChangeNotifier::identityChange | SimChangeNotifier::stateChange);
+    });
 }
 
 void SimulatedUnit::restart (bool intoFirmwareUpgradeMode)
 {
     // every connection dies; the unit enumerates anew once it is back
-    ++generation;
     streaming = false;
-
-    for (auto& inbox : inboxes)
-        inbox->reports.clear();
+    transport.dropConnections();
 
     if (intoFirmwareUpgradeMode && ! upgradeMode)
         firmware.reset();
@@ -668,15 +428,14 @@ void SimulatedUnit::restart (bool intoFirmwareUpgradeMode)
     upgradeMode = intoFirmwareUpgradeMode;
     restarting = true;
     backOnBusAt = juce::Time::getMillisecondCounter() + (juce::uint32) restartTimeMs;
-    noteChange (identityChange | stateChange);
-    changed.notify_all();
+    noteChange (SimChangeNotifier::identityChange | SimChangeNotifier::stateChange);
 }
 
 void SimulatedUnit::handleFirmwareReport (const std::vector<juce::uint8>& packet)
 {
     auto reply = firmware.handleReport (packet.data(), (int) packet.size());
 
-    const bool answering = answeredDataReportLimit < 0 || firmware.getNumDataReports() <= answeredDataReportLimit;
+    const bool answering = faults.answersDataReport (firmware.getNumDataReports());
 
     if (! reply.empty() && answering)
         broadcast (std::move (reply));

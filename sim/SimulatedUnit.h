@@ -1,10 +1,12 @@
 #pragma once
 
+#include "sim/SimChangeNotifier.h"
+#include "sim/SimFaults.h"
 #include "sim/SimFirmwareMode.h"
+#include "sim/SimTransport.h"
 #include "units/DeviceInfo.h"
 #include "units/UnitProtocol.h"
 
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -19,7 +21,9 @@ class SimulatedRack;
     The base speaks the whole command protocol: it answers identity and state
     requests, streams state reports between startStreaming and stopStreaming,
     keeps a new name from unitRename, counts identify requests, and lets tests
-    inject faults. A per-type subclass supplies only:
+    inject faults. The wire to its connections (SimTransport), the faults it
+    was given (SimFaults) and the telling of its changes (SimChangeNotifier)
+    are each a class of their own. A per-type subclass supplies only:
 
       - its product ID (given to the constructor),
       - the state payload(s) it reports from its pot and switch positions
@@ -39,7 +43,7 @@ class SimulatedRack;
     state the rack changes that way offer the whole change in one step
     (Sim6440::updatePanel, Sim6460::updatePanel, Sim6420::setSwitchBits).
 */
-class SimulatedUnit
+class SimulatedUnit : private SimTransport::Unit
 {
 public:
     SimulatedUnit (juce::uint16 productId, juce::String serialNumber, int firmwareVersion);
@@ -57,52 +61,19 @@ public:
     void setPrimary (bool shouldBePrimary);
 
     //==============================================================================
-    /**
-        Told what changed in the unit, so that a view of it need not poll.
-
-        Listeners are called on a thread that changed the unit (a reader's,
-        writing a packet; the one that called a setter), after the change is
-        done and before the call that made it returns, without the unit's
-        lock held: a listener may read the unit back, on its own thread or by
-        asking another. A GUI listener must hop to the message thread itself
-        (AsyncUpdater, callAsync) and read the unit there.
-
-        Calls to the listeners of a unit are made one at a time, in the order
-        of the changes; changes that come close together may be told in one
-        call, on the thread of one of them. removeListener waits for a call
-        under way on another thread to end, so a listener may be deleted once
-        it was removed. So a listener must never wait for a thread that may be
-        adding or removing a listener of the unit, or changing the unit (never
-        take the MessageManagerLock in one, nor wait for the message thread).
-        A listener may add or remove listeners, itself included, and change
-        the unit: such a change is told once it returns. Never add or remove
-        a listener from a packet or report observer: those run with the
-        unit's lock held.
-    */
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-
-        /** Its name, role or firmware version changed, or it left or came
-            back from firmware-upgrade mode: what its identity report and its
-            listing carry. */
-        virtual void unitIdentityChanged (SimulatedUnit&) {}
-
-        /** It was told to identify itself, and shows the sign for
-            durationMs from now (a new request while it shows starts the time
-            again). No call comes when the sign ends: isIdentifying() tells. */
-        virtual void unitIdentifyStarted (SimulatedUnit&, int /*durationMs*/) {}
-
-        /** What it reports changed, or may have: it took a settings packet or
-            another command that sets its state, a setter was called, it was
-            switched on or off, or it restarted. */
-        virtual void unitStateChanged (SimulatedUnit&) {}
-    };
+    /** Told what changed in the unit, so that a view of it need not poll: see SimUnitListener. */
+    using Listener = SimUnitListener;
 
     /** Safe from any thread while the unit runs; see Listener. */
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+
+    /** True while the calling thread runs code the unit calls with its lock
+        held: a packet or report observer, a change given to changeState or a
+        subclass's handler. Adding or removing a listener there would take
+        the unit's locks in the wrong order: addListener and removeListener
+        assert on it. */
+    bool isCallingOutOnThisThread() const noexcept;
 
     //==============================================================================
     /** The name the unit keeps and reports (at most 8 characters). */
@@ -138,7 +109,7 @@ public:
     void clearReceivedPackets();
 
     /** The output report length a unit declares by default (report number included). */
-    static constexpr int outputReportLength = 65;
+    static constexpr int outputReportLength = SimFaults::defaultOutputReportLength;
 
     /** The output report length this unit declares; 0 stands for a report
         descriptor that can't be read. */
@@ -169,14 +140,14 @@ public:
         only when the unit is unplugged or the delay is set again. */
     void setWriteDelay (int milliseconds, int everyNthWrite = 1);
     bool hasWriteDelay() const;
-    static constexpr int writeNeverEnds = -1;
+    static constexpr int writeNeverEnds = SimFaults::writeNeverEnds;
 
     /** The next write whose packet which picks is left in flight at once:
         the call returns with its transfer still on its way, and the packet
         reaches the unit just before that connection's next write, or while
         the connection awaits its end, as late as a report already inside the
         operating system may land. One write; set again for another. */
-    using PacketPicker = std::function<bool (const juce::uint8* packet, size_t length)>;
+    using PacketPicker = SimFaults::PacketPicker;
     void leaveWriteInFlight (PacketPicker which);
 
     /** An unplugged unit is not enumerated, can't be opened, and every read and
@@ -231,7 +202,8 @@ public:
         restarting. */
     bool isOnBus() const;
 
-    /** Sends these exact bytes as an input report to every open connection. */
+    /** Sends these exact bytes as an input report to every open connection,
+        and tells the listeners that what it reports changed. */
     void injectReport (const juce::uint8* data, int length);
 
     /** Called with each input report the unit sends, as it sends it: on the
@@ -284,28 +256,18 @@ protected:
 
 private:
     //==============================================================================
-    friend class SimulatedRack;
-    friend class SimConnection;
-    friend class SimBackend;
+    friend class SimulatedRack;     // lists the unit under its path and opens connections to it
 
-    struct Inbox
-    {
-        std::deque<std::vector<juce::uint8>> reports;
-        int generation = 0;
-        bool wakeRequested = false;     // the next (or waiting) read returns at once
-    };
-
-    // Rack and connection side
+    // Rack side
     void setPath (const juce::String& newPath);
-    std::shared_ptr<Inbox> connect();
-    void disconnect (const std::shared_ptr<Inbox>& inbox);
-    int readReport (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
-    int writeReport (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
-    bool takeWriteLeftInFlight (const juce::uint8* data, size_t length);
-    void wakeReader (const std::shared_ptr<Inbox>& inbox);
-    int writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length);
-    void takePacket (const juce::uint8* data, size_t length);
-    bool isConnectionAlive (const Inbox& inbox) const;
+    std::shared_ptr<SimTransport::Inbox> connect();
+    SimTransport& getTransport() noexcept               { return transport; }
+
+    // The transport's end of the wire
+    void sendWhatIsDue() final;
+    int msUntilSomethingIsDue() const final;
+    void takeOutputReport (const juce::uint8* data, size_t length) final;
+    void tellChanges() final                            { tellListeners(); }
 
     void handlePacket (const std::vector<juce::uint8>& packet);
     void queueStateReport (int reportIndex);
@@ -319,30 +281,29 @@ private:
     void handleFirmwareReport (const std::vector<juce::uint8>& packet);
     bool onBus() const;
 
-    // What changed, to be told to the listeners once the lock is let go.
-    enum Change
-    {
-        identityChange = 1,
-        identifyChange = 2,
-        stateChange    = 4
-    };
-
-    void noteChange (int what)          { pendingChanges |= what; }
+    void noteChange (int what)          { notifier.note (what); }
     void tellListeners();
 
-    int readReportLocked (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
-    int writeReportLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
-    int writeAfterDelayLocked (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length);
-
-    /** Marks code the unit runs with its lock held that is not its own (an
-        observer, a subclass, a change): whatever that code changes is told
-        by the call that let it run, once the lock is let go. */
-    struct CallingOut
+    /** Runs a setter's change with the lock held, then tells what it noted. */
+    template <typename Change>
+    void changeAndTell (Change&& change)
     {
-        explicit CallingOut (SimulatedUnit& u) : unit (u)   { ++unit.callingOut; }
-        ~CallingOut()                                       { --unit.callingOut; }
-        SimulatedUnit& unit;
-    };
+        {
+            const juce::ScopedLock sl (lock);
+            change();
+        }
+
+        tellListeners();
+    }
+
+    /** Runs a fault setter's change with the lock held, then wakes the waiting reads and writes. */
+    template <typename Change>
+    void changeFault (Change&& change)
+    {
+        const juce::ScopedLock sl (lock);
+        change();
+        transport.wakeWaiters();
+    }
 
     const juce::uint16 productId;
     const juce::String serialNumber;
@@ -358,38 +319,22 @@ private:
     int identifyDurationMs = defaultIdentifyDurationMs;
     int prepareCount = 0;
     std::vector<std::vector<juce::uint8>> received;
-
-    bool silent = false, stalled = false, pluggedIn = true;
-    int writeDelayMs = 0, writeDelayEvery = 1, delayableWrites = 0;
-    PacketPicker writeLeftInFlight;
-    int declaredOutputLength = outputReportLength;
-    int generation = 0;
-    int truncation = 0;
-    int replyLatencyMs = 0;
     std::deque<std::pair<juce::uint32, std::vector<juce::uint8>>> delayedReplies;   // when due, and the report
-    int identityLength = 23;
 
     bool upgradeMode = false, restarting = false;
     juce::uint32 backOnBusAt = 0;
     int restartTimeMs = 1000;
     int versionAfterUpgrade = -1;
-    int answeredDataReportLimit = -1;
     SimFirmwareMode firmware;
 
-    std::vector<std::shared_ptr<Inbox>> inboxes;
     ReportObserver reportObserver;
     PacketObserver packetObserver;
 
-    int pendingChanges = 0;     // under lock
-    int callingOut = 0;         // under lock
-    bool telling = false;       // under listenerLock
-
+    // The lock first: the parts below share it.
     mutable juce::CriticalSection lock;
-    std::condition_variable_any changed;    // wakes waiting readers and writers to re-check
-
-    // Taken before the unit's lock, never after it: held while listeners run.
-    juce::CriticalSection listenerLock;
-    juce::ListenerList<Listener> listeners;
+    SimFaults faults;
+    SimChangeNotifier notifier { lock };
+    SimTransport transport { lock, faults, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedUnit)
 };

@@ -1,6 +1,7 @@
 #include "app/buttons/VeskButtonRackPresent.h"
 #include "app/buttons/ButtonPictures.h"
 #include "app/buttons/VeskButtonWithRack.h"
+#include "units/UnitProtocol.h"
 
 VeskButtonRackPresent::VeskButtonRackPresent() = default;
 VeskButtonRackPresent::~VeskButtonRackPresent() = default;
@@ -46,7 +47,7 @@ void VeskButtonRackPresent::drawDrawableButton (juce::Graphics& g, juce::Drawabl
     buttonpictures::drawTextLine (g, tile->rackModelText, { 0.0f, 0.0f, w, h / 3.0f }, 1.2f * fontHeight);
 
     // a 6440 with a name (or excluded) needs both halves of the lower line
-    const bool twoColumns = tile->rackModelText.contains ("6440")
+    const bool twoColumns = tile->rackModelText.contains (unitprotocol::typeNumber (unitprotocol::type6440))
                               && (tile->rackNameText.isNotEmpty() || excluded);
 
     const auto secondText   = excluded ? juce::String ("Excluded") : tile->rackNameText;

@@ -105,27 +105,33 @@ namespace
             c.push_back (RackControl::pot (nameOf (i), [&u, i] { return (int) u.getPot (i); },
                                            [&u, i] (int v) { u.setPot (i, (juce::uint8) v); }));
 
-        // The switches by byte and bit, as the panel's caps and LEDs read;
-        // the two FASTs by the knob each sits beside, SHELF and HI Q by band.
-        static const char* const switchNames[3][8] =
+        // The switches of bytes A, B and C in bit order, as the panel's caps
+        // and LEDs read; the two FASTs by the knob each sits beside, SHELF and
+        // HI Q by band. Which bits carry them is the unit's to say.
+        static const std::vector<const char*> switchNames[3] =
         {
-            { "-20dB", "48V", nullptr, "PHASE", "FLT SC", "HPF", "LPF", "EXP" },
+            { "-20dB", "48V", "PHASE", "FLT SC", "HPF", "LPF", "EXP" },
             { "HARD", "KEY", "LINK", "FAST (RANGE)", "FAST (RATIO)", "INV", "AUTO", "DYN" },
-            { "EQ", "EQ SC", nullptr, "HI Q (LF)", "SHELF (LF)", "HI Q (HF)", "SHELF (HF)", "INS" }
+            { "EQ", "EQ SC", "HI Q (LF)", "SHELF (LF)", "HI Q (HF)", "SHELF (HF)", "INS" }
         };
 
         for (int which = 0; which < 3; ++which)
         {
+            size_t next = 0;
+
             for (int bit = 0; bit < 8; ++bit)
             {
-                if (switchNames[which][bit] == nullptr)
-                    continue;   // carries no switch
+                if (! Sim6420::carriesSwitch (which, bit))
+                    continue;
 
+                jassert (next < switchNames[which].size());
                 const auto mask = (juce::uint8) (1 << bit);
-                c.push_back (RackControl::toggle (switchNames[which][bit],
+                c.push_back (RackControl::toggle (switchNames[which][next++],
                                                   [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
                                                   [&u, which, mask] (int v) { u.setSwitchBits (which, mask, v != 0); }));
             }
+
+            jassert (next == switchNames[which].size());
         }
 
         c.push_back (RackControl::toggle ("INPUT TO METER", [&u] { return u.getInputToMeter() ? 1 : 0; },
@@ -133,8 +139,9 @@ namespace
         c.push_back (RackControl::choice ("INPUT", { "LINE", "MIC", "DI", "DIG" }, [&u] { return u.getInput(); },
                                           [&u] (int v) { u.setInput (v); }));
 
-        // The six orders of dynamics (3), equaliser (4) and insert (5).
-        static const juce::uint8 orders[6][3] = { { 3, 4, 5 }, { 3, 5, 4 }, { 4, 3, 5 }, { 4, 5, 3 }, { 5, 3, 4 }, { 5, 4, 3 } };
+        // The six orders of the three blocks, as the labels read.
+        constexpr auto dyn = Sim6420::dynamicsBlock, eq = Sim6420::equaliserBlock, ins = Sim6420::insertBlock;
+        static const juce::uint8 orders[6][3] = { { dyn, eq, ins }, { dyn, ins, eq }, { eq, dyn, ins }, { eq, ins, dyn }, { ins, dyn, eq }, { ins, eq, dyn } };
         c.push_back (RackControl::choice ("ORDER", { "Dyn EQ Ins", "Dyn Ins EQ", "EQ Dyn Ins", "EQ Ins Dyn", "Ins Dyn EQ", "Ins EQ Dyn" },
                                           [&u]
                                           {

@@ -231,6 +231,59 @@ TEST_F (SimulatedRackTest, InjectedFaultsShowOnTheWire)
     EXPECT_EQ (nextReport (*connection), (std::vector<juce::uint8> { 0xEE, 0x01, 0x02 }));
 }
 
+// A write the unit leaves in flight returns at once with its transfer on its
+// way; it reaches the unit just before that connection's next write, or as
+// the connection awaits its end. Only the one write it picks is left so.
+TEST_F (SimulatedRackTest, AWriteLeftInFlightLandsBeforeTheNextWriteOrWhenAwaited)
+{
+    auto& unit = addUnit (unitprotocol::type3190);
+    auto connection = connect (unit);
+    constexpr auto length = SimulatedUnit::outputReportLength;
+    auto state = hid::WriteState::notSent;
+
+    auto write = [&] (UnitCommand c)
+    {
+        std::vector<juce::uint8> packet ((size_t) length, 0);
+        packet[1] = (juce::uint8) c;
+        return connection->write (packet.data(), packet.size(), hid::ioTimeoutMs, state);
+    };
+
+    auto received = [&]
+    {
+        std::vector<UnitCommand> commands;
+        for (auto& p : unit.getReceivedPackets())
+            commands.push_back ((UnitCommand) p[1]);
+        return commands;
+    };
+
+    const auto stop = UnitCommand::stopStreaming, identity = UnitCommand::requestIdentity, state3 = UnitCommand::requestState;
+    const auto isStop = [] (const juce::uint8* p, size_t n) { return n > 1 && p[1] == (juce::uint8) UnitCommand::stopStreaming; };
+
+    unit.leaveWriteInFlight (isStop);
+    EXPECT_EQ (write (identity), length);       // not the one it picks
+    EXPECT_EQ (state, hid::WriteState::written);
+    EXPECT_EQ (write (stop), -1);
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    EXPECT_EQ (received(), (std::vector<UnitCommand> { identity }));
+
+    EXPECT_EQ (write (state3), length);
+    EXPECT_EQ (state, hid::WriteState::written);
+    EXPECT_EQ (received(), (std::vector<UnitCommand> { identity, stop, state3 }));
+
+    unit.clearReceivedPackets();
+    unit.leaveWriteInFlight (isStop);
+    EXPECT_EQ (write (stop), -1);
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    EXPECT_TRUE (received().empty());
+    EXPECT_EQ (connection->awaitWrite (hid::ioTimeoutMs, state), length);
+    EXPECT_EQ (state, hid::WriteState::written);
+    EXPECT_EQ (received(), (std::vector<UnitCommand> { stop }));
+
+    // one write only: the next that it would pick goes through
+    EXPECT_EQ (write (stop), length);
+    EXPECT_EQ (received(), (std::vector<UnitCommand> { stop, stop }));
+}
+
 TEST_F (SimulatedRackTest, AnUnpluggedUnitIsGoneUntilPluggedInAgain)
 {
     auto& unit = addUnit (unitprotocol::type6430);

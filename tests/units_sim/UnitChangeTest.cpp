@@ -238,6 +238,7 @@ TEST_F (UnitChangeTest, TheListenerIsToldOfARenameAnIdentifyAndAStateChangeUntil
         { "setPot",            [&] { unit.setPot (3, 77); }, 0, 0, 1 },
         { "setSwitchBits",     [&] { unit.setSwitchBits (1, 0x10, true); }, 0, 0, 1 },
         { "setPrimary",        [&] { unit.setPrimary (false); }, 1, 0, 1 },
+        { "an injected report", [&] { const juce::uint8 report[] = { (juce::uint8) ReportType::stateReport, 0, 9 }; unit.injectReport (report, 3); }, 0, 0, 1 },
     };
 
     for (auto& c : changes)
@@ -381,4 +382,61 @@ TEST_F (UnitChangeTest, RemovingAListenerWaitsForItsCallUnderWay)
     changer.join();
 
     EXPECT_TRUE (endedWhenRemoved.load());
+}
+
+// An observer runs with the unit's lock held, where adding or removing a
+// listener would take the unit's locks in the wrong order: the unit tells
+// whether the calling thread is inside one (addListener and removeListener
+// assert on it), and only for that thread.
+TEST_F (UnitChangeTest, TheUnitKnowsWhetherTheCallingThreadRunsInsideAnObserver)
+{
+    auto& unit = add<Sim6420>();
+    auto connection = connect (unit);
+
+    struct Seen
+    {
+        std::atomic<int> here { -1 }, elsewhere { -1 };
+
+        void look (const SimulatedUnit& u)
+        {
+            here = u.isCallingOutOnThisThread() ? 1 : 0;
+            elsewhere = std::async (std::launch::async, [&u] { return u.isCallingOutOnThisThread(); }).get() ? 1 : 0;
+        }
+    };
+
+    struct Looks : SimulatedUnit::Listener
+    {
+        void unitStateChanged (SimulatedUnit& u) override   { seen.look (u); }
+        Seen seen;
+    };
+
+    Seen inPacketObserver, inReportObserver;
+    Looks listener;
+    unit.setPacketObserver ([&] (const std::vector<juce::uint8>&) { inPacketObserver.look (unit); });
+    unit.setReportObserver ([&] (const std::vector<juce::uint8>&) { inReportObserver.look (unit); });
+    unit.addListener (&listener);
+
+    EXPECT_TRUE (send (*connection, UnitCommand::setSwitches, { 0, 0, 0, 0x11 }));
+    EXPECT_TRUE (send (*connection, UnitCommand::requestState, { 1, 0 }));
+
+    struct Case { const char* where; const Seen& seen; int here; };
+
+    const Case cases[] =
+    {
+        { "a packet observer", inPacketObserver, 1 },
+        { "a report observer", inReportObserver, 1 },
+        { "a listener",        listener.seen,    0 },     // runs with no lock held: it may add listeners
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        EXPECT_EQ (c.seen.here.load(), c.here);
+        EXPECT_EQ (c.seen.elsewhere.load(), 0);
+    }
+
+    EXPECT_FALSE (unit.isCallingOutOnThisThread());
+    unit.removeListener (&listener);
+    unit.setPacketObserver (nullptr);
+    unit.setReportObserver (nullptr);
 }
