@@ -263,16 +263,28 @@ TEST (SimulatedRackWindowTabs, APotsBoxRefusesWhatIsNotANumberInItsRange)
     EXPECT_EQ (faders.getPanel().channels[0].fader, 200);
 }
 
+// A 6430 named "Old" beside a 3190, in the window, for the renames below.
+class RackWindowRename : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        rack = RackList::buildRack ("6430:Old,3190:Kit", error);
+        ASSERT_NE (rack, nullptr) << error;
+        window = std::make_unique<SimulatedRackWindow> (rack);
+        tab = tabsOf (*window).at (0);
+    }
+
+    std::shared_ptr<SimulatedRack> rack;
+    std::unique_ptr<SimulatedRackWindow> window;
+    juce::TextButton* tab = nullptr;
+};
+
 // A unit renamed to a name wider than the tab column: the column widens to
 // show all of it beside the pages, and the unit's page goes by the new name.
-TEST (SimulatedRackWindowTabs, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollows)
+TEST_F (RackWindowRename, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollows)
 {
-    juce::String error;
-    auto rack = RackList::buildRack ("6430:Old,3190:Kit", error);
-    ASSERT_NE (rack, nullptr) << error;
-
-    SimulatedRackWindow window (rack);
-    auto* tab = tabsOf (window).at (0);
     ASSERT_EQ (tab->getButtonText(), "6430 Old");
     const auto font = tab->getLookAndFeel().getTextButtonFont (*tab, tab->getHeight());
     const juce::String renamed = "6430 WWWWWWWW";
@@ -283,25 +295,19 @@ TEST (SimulatedRackWindowTabs, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollow
     EXPECT_TRUE (pumpUntil ([&] { return font.getStringWidthFloat (renamed) + 20.0f <= (float) tab->getWidth(); }))
         << tab->getWidth() << " wide";
 
-    auto* page = choose (window, renamed);
+    auto* page = choose (*window, renamed);
     ASSERT_NE (page, nullptr) << "no page by the new name";
     EXPECT_TRUE (page->isShowing());
-    EXPECT_EQ (findNamed<juce::Viewport> (window, "6430 Old"), nullptr);
+    EXPECT_EQ (findNamed<juce::Viewport> (*window, "6430 Old"), nullptr);
     EXPECT_GE (page->getScreenX(), tab->getScreenBounds().getRight()) << "the page covers the tab";
-    EXPECT_TRUE (window.getContentComponent()->getScreenBounds().contains (tab->getScreenBounds()));
+    EXPECT_TRUE (window->getContentComponent()->getScreenBounds().contains (tab->getScreenBounds()));
 }
 
 // A long name widens the tab column only while a unit holds it: renamed back,
 // the column narrows and the pages take their columns back.
-TEST (SimulatedRackWindowTabs, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
+TEST_F (RackWindowRename, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
 {
-    juce::String error;
-    auto rack = RackList::buildRack ("6430:Old,3190:Kit", error);
-    ASSERT_NE (rack, nullptr) << error;
-
-    SimulatedRackWindow window (rack);
-    auto* tab = tabsOf (window).at (0);
-    auto* page = choose (window, "6430 Old");
+    auto* page = choose (*window, "6430 Old");
     ASSERT_NE (page, nullptr);
     pump (50);
 
@@ -310,7 +316,7 @@ TEST (SimulatedRackWindowTabs, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
 
     rack->getUnit (0)->setName ("WWWWWWWW");
     ASSERT_TRUE (pumpUntil ([&] { return tab->getWidth() > tabWidth; })) << "the column did not widen";
-    page = choose (window, "6430 WWWWWWWW");
+    page = choose (*window, "6430 WWWWWWWW");
     ASSERT_NE (page, nullptr);
     EXPECT_GE (page->getX(), tab->getRight());
 
@@ -324,7 +330,7 @@ TEST (SimulatedRackWindowTabs, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
         ASSERT_TRUE (pumpUntil ([&] { return tab->getButtonText() == c.tab; })) << tab->getButtonText();
         EXPECT_TRUE (pumpUntil ([&] { return tab->getWidth() == tabWidth; })) << tab->getWidth() << " wide, was " << tabWidth;
 
-        page = choose (window, c.tab);
+        page = choose (*window, c.tab);
         ASSERT_NE (page, nullptr);
         EXPECT_EQ (page->getX(), pageX);
         EXPECT_EQ (knobsInFirstRow (*page), columns) << "the page did not take its columns back";
