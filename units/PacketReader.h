@@ -89,8 +89,10 @@ public:
         tell the unit's state from now on: before writing it the thread reads
         every report the device already holds (they still count as replies,
         but answer nothing), and a state reply taken wholly from reports
-        read after its write ended answers it. Returns the request's number,
-        which getAnsweredRequest() reaches once it is answered. Any thread. */
+        read after its write ended answers it. A packet queued before it
+        whose write was left in flight must end first (within inFlightWaitMs),
+        and so must the request's own. Returns the request's number, which
+        getAnsweredRequest() reaches once it is answered. Any thread. */
     int queueFreshRequest (int length, const juce::uint8* data);
 
     /** The number of the latest fresh request answered; 0 before any. */
@@ -115,7 +117,8 @@ public:
     /** Packets queued and not yet written (one being written still counts). */
     int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
 
-    /** Packets whose write failed (each is lost). Counted before the packet
+    /** Packets whose write failed (each is lost) or was left in flight (it
+        may still arrive, but is not counted on). Counted before the packet
         leaves getQueuedPacketCount(). */
     int getFailedWriteCount() const noexcept        { return failedWrites.load (std::memory_order_acquire); }
 

@@ -63,6 +63,10 @@ RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
         labels.push_back (std::move (label));
     }
 
+    // the controls never change: their rows and the rows' columns are found once
+    rowIndices = rows();
+    columnWidths = rowColumnWidths();
+
     watch.onStateChanged = [this] { refresh(); };
     refresh();
     const int width = juce::jmax (preferredWidth, getRowsWidth());
@@ -233,7 +237,7 @@ std::vector<int> RackUnitPanel::rowColumnWidths() const
     // with the channel's above
     std::vector<int> widths;
 
-    for (auto& row : rows())
+    for (auto& row : rowIndices)
     {
         for (size_t column = 0; column < row.size(); ++column)
         {
@@ -253,8 +257,7 @@ std::vector<int> RackUnitPanel::rowColumnWidths() const
 
 int RackUnitPanel::getRowsWidth() const
 {
-    const auto widths = rowColumnWidths();
-    return widths.empty() ? 0 : 2 * margin + std::accumulate (widths.begin(), widths.end(), 0);
+    return columnWidths.empty() ? 0 : 2 * margin + std::accumulate (columnWidths.begin(), columnWidths.end(), 0);
 }
 
 int RackUnitPanel::layOut (int width, bool apply)
@@ -266,9 +269,9 @@ int RackUnitPanel::layOut (int width, bool apply)
 
     // Rows first: each keeps its controls side by side whatever the width
     // (the page scrolls sideways sooner than split one).
-    const auto widths = rowColumnWidths();
+    const auto& widths = columnWidths;
 
-    for (auto& row : rows())
+    for (auto& row : rowIndices)
     {
         bool anyPot = false;
 

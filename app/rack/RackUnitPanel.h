@@ -49,6 +49,8 @@ private:
 
     /** The controls of each row by index, the rows in the table's order. */
     std::vector<std::vector<size_t>> rows() const;
+
+    /** Each column's width across the rows (rowIndices found first). */
     std::vector<int> rowColumnWidths() const;
 
     /** The width the widest row needs (0 without rows). */
@@ -58,6 +60,8 @@ private:
     RackControls controls;
     std::vector<std::unique_ptr<juce::Component>> widgets;
     std::vector<std::unique_ptr<juce::Label>> labels;
+    std::vector<std::vector<size_t>> rowIndices;  // rows(), found once
+    std::vector<int> columnWidths;                // rowColumnWidths(), found once
     std::vector<juce::Rectangle<int>> groups;     // drawn behind: a pot and its name, or a row
     RackUnitWatch watch;    // last: it stops telling before the widgets go
 
