@@ -206,7 +206,7 @@ juce::String extensionOf (const juce::String& path)
 
 juce::File withXmlExtension (const juce::File& chosen)
 {
-    return chosen.getFileExtension().isEmpty() ? chosen.withFileExtension (".xml") : chosen;
+    return extensionOf (chosen.getFileName()) == ".xml" ? chosen : chosen.getSiblingFile (chosen.getFileName() + ".xml");
 }
 
 const char* elementTagFor (const Outboard& model)

@@ -54,7 +54,8 @@ namespace RecallStoreFile
         otherwise empty. */
     juce::String extensionOf (const juce::String& path);
 
-    /** A save target the user typed without any extension gets ".xml". */
+    /** A save target whose name the load would not take as an XML store (its
+        extension not exactly ".xml": none, ".XML", ".txt") gets ".xml" added. */
     juce::File withXmlExtension (const juce::File& chosen);
 
     /** "Vesk6460", "Vesk6440", "Vesk6430", "Vesk6420" or "Vesk3190" by the

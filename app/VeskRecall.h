@@ -371,7 +371,10 @@ public:
     std::function<juce::File (bool forSaving)> storeFileChooser;
 
     bool refuseStoreButton();                     // "No Racks Found", "All Racks Excluded ..."
-    juce::File browseForStoreFile (bool forSaving);
+
+    /** Runs the save or the load chooser; the save chooser offers again the
+        name typed when given one (after the user would not replace its file). */
+    juce::File browseForStoreFile (bool forSaving, const juce::File& offered = {});
 
     /** Where a file chooser opens: wanted when it is a folder on the disk,
         else the documents folder when there is one, else home. Always a

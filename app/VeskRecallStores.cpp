@@ -94,7 +94,7 @@ juce::File VeskRecall::storeChooserFolder() const
     return chooserStartFolder (storeFolder);
 }
 
-juce::File VeskRecall::browseForStoreFile (bool forSaving)
+juce::File VeskRecall::browseForStoreFile (bool forSaving, const juce::File& offered)
 {
     juce::File chosen;
 
@@ -104,9 +104,12 @@ juce::File VeskRecall::browseForStoreFile (bool forSaving)
     }
     else if (forSaving)
     {
-        juce::FileChooser chooser ("Save - select a name and location for the file", storeChooserFolder(), "*.xml");
+        juce::FileChooser chooser ("Save - select a name and location for the file",
+                                   offered != juce::File() ? offered : storeChooserFolder(), "*.xml");
 
-        if (chooser.browseForFileToSave (true))
+        // The chooser would ask about the name typed, which may not be the
+        // file written: chooseSaveFile asks about that one.
+        if (chooser.browseForFileToSave (false))
             chosen = chooser.getResult();
     }
     else
@@ -131,22 +134,27 @@ void VeskRecall::rememberStoreFolder (const juce::File& chosen)
 
 bool VeskRecall::chooseSaveFile()
 {
-    auto chosen = browseForStoreFile (true);
+    for (juce::File offered;;)
+    {
+        const auto chosen = browseForStoreFile (true, offered);
 
-    if (chosen == juce::File())
-        return false;
+        if (chosen == juce::File())
+            return false;
 
-    // The chooser asked before replacing the file the user typed; a name
-    // typed without an extension becomes another file, so ask for that one.
-    const auto target = RecallStoreFile::withXmlExtension (chosen);
+        // What Load would not take as an XML store gets ".xml", so that what
+        // is saved loads back; the question is about the file written.
+        const auto target = RecallStoreFile::withXmlExtension (chosen);
 
-    if (target != chosen && target.exists()
-         && ! askOkCancel ("Warning", target.getFileName() + " already exists.", "Replace it?"))
-        return false;
+        if (! target.existsAsFile() || askOkCancel ("Warning", target.getFileName() + " already exists.", "Replace it?"))
+        {
+            savePath = target.getFullPathName();
+            rememberStoreFolder (target);
+            return true;
+        }
 
-    savePath = target.getFullPathName();
-    rememberStoreFolder (target);
-    return true;
+        // not to be replaced: back to choosing, as the chooser's own question does
+        offered = chosen;
+    }
 }
 
 bool VeskRecall::chooseLoadFile (bool& isTextStore)
@@ -200,6 +208,15 @@ void VeskRecall::saveRecallStore()
         return;
 
     const auto target = savePath;
+
+    // A store that could not land where it is headed (a link into a folder
+    // that can't be written to, say) is refused before any unit is asked.
+    if (const auto writable = safefile::checkWritable (juce::File (target)); writable.failed())
+    {
+        showWarning ("The recall store was not saved: " + writable.getErrorMessage());
+        return;
+    }
+
     juce::XmlElement root (RecallStoreFile::rootTag);
     int stored = 0;
 

@@ -3,6 +3,11 @@
 #include "units/SafeFile.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 //==============================================================================
 /** While it lives, one call of the program's file layer fails the way a full,
@@ -71,4 +76,53 @@ private:
     static size_t& written()  { static size_t n = 0; return n; }
 
     safefile::ScopedCalls restore;
+};
+
+//==============================================================================
+/** A folder that refuses new files, as it does to anyone but root; run as
+    root, the calls the write makes are told to refuse in the same way. */
+class ShutFolder
+{
+public:
+    explicit ShutFolder (const std::string& folder)
+    {
+        char* real = ::realpath (folder.c_str(), nullptr);
+        shut() = real != nullptr ? real : folder;
+        std::free (real);
+        path = folder;
+        ::chmod (path.c_str(), 0555);
+
+        if (::geteuid() == 0)
+        {
+            safefile::calls().access = [] (const char* p, int mode)
+            {
+                if (p == shut() && (mode & W_OK) != 0)
+                {
+                    errno = EACCES;
+                    return -1;
+                }
+
+                return ::faccessat (AT_FDCWD, p, mode, AT_EACCESS);
+            };
+
+            safefile::calls().open = [] (const char* p, int flags, mode_t mode)
+            {
+                if ((flags & O_CREAT) != 0 && std::string (p).rfind (shut() + "/", 0) == 0)
+                {
+                    errno = EACCES;
+                    return -1;
+                }
+
+                return ::open (p, flags, mode);
+            };
+        }
+    }
+
+    ~ShutFolder()   { ::chmod (path.c_str(), 0755); }
+
+private:
+    static std::string& shut()     { static std::string s; return s; }
+
+    safefile::ScopedCalls restore;
+    std::string path;
 };

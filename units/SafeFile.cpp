@@ -1,8 +1,17 @@
 #include "units/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,30 +21,211 @@ namespace
 {
     int systemStat (const char* path, struct stat* info)        { return ::stat (path, info); }
     int systemOpen (const char* path, int flags, mode_t mode)  { return ::open (path, flags, mode); }
+    int systemAccess (const char* path, int mode)               { return ::faccessat (AT_FDCWD, path, mode, AT_EACCESS); }
 
     juce::String errorText (int error)
     {
         return juce::String (std::strerror (error));
     }
 
-    juce::Result failure (int error, const juce::File& target)
+    juce::Result failure (int error, const juce::String& path)
     {
-        return juce::Result::fail (errorText (error) + " (" + target.getFullPathName() + ")");
+        return juce::Result::fail (errorText (error) + " (" + path + ")");
     }
 
-    // A name beside the target that no other save uses at the same time.
-    juce::File temporarySibling (const juce::File& target)
+    //==============================================================================
+    // Paths are followed as bytes, not as juce::File: a File drops "a/.." by
+    // its text, which is not where the system goes when "a" is a link.
+    std::string folderOf (const std::string& path)
     {
-        return target.getSiblingFile ("." + target.getFileName() + ".saving-"
-                                      + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+        const auto slash = path.rfind ('/');
+
+        if (slash == std::string::npos)
+            return ".";
+
+        return slash == 0 ? std::string ("/") : path.substr (0, slash);
+    }
+
+    std::string nameOf (const std::string& path)
+    {
+        const auto slash = path.rfind ('/');
+        return slash == std::string::npos ? path : path.substr (slash + 1);
+    }
+
+    // Where a write lands: the file itself, not a link to it.
+    struct Landing
+    {
+        std::string path, folder, name;
+        bool throughLink = false;
+    };
+
+    // 0, or why the links from the path can't be followed.
+    int land (const juce::File& target, Landing& landing)
+    {
+        std::string path (target.getFullPathName().toRawUTF8());
+
+        for (int hops = 0;; ++hops)
+        {
+            struct stat info {};
+
+            if (::lstat (path.c_str(), &info) != 0)
+            {
+                if (errno != ENOENT)
+                    return errno;
+
+                break;   // a new file, or a link's target not made yet
+            }
+
+            if (! S_ISLNK (info.st_mode))
+                break;
+
+            if (hops == maxLinkHops)
+                return ELOOP;
+
+            char text[PATH_MAX + 1];
+            const auto n = ::readlink (path.c_str(), text, sizeof (text));
+
+            if (n < 0)
+                return errno;
+
+            if ((size_t) n >= sizeof (text))
+                return ENAMETOOLONG;
+
+            if (n == 0)
+                return ENOENT;
+
+            // a relative link goes from the folder the link is in
+            const std::string next (text, (size_t) n);
+            path = next[0] == '/' ? next : folderOf (path) + "/" + next;
+
+            if (path.size() > PATH_MAX)
+                return ENAMETOOLONG;
+
+            landing.throughLink = true;
+        }
+
+        landing.name = nameOf (path);
+        landing.folder = folderOf (path);
+
+        if (landing.name.empty() || landing.name == "." || landing.name == "..")
+            return EISDIR;
+
+        // The folder a link leads to, as the system finds it: a missing one
+        // is told here, and the reasons name it plainly.
+        if (landing.throughLink)
+        {
+            char* real = ::realpath (landing.folder.c_str(), nullptr);
+
+            if (real == nullptr)
+                return errno;
+
+            landing.folder = real;
+            std::free (real);
+        }
+
+        landing.path = (landing.folder == "/" ? std::string() : landing.folder) + "/" + landing.name;
+        return 0;
+    }
+
+    // The landing as the reasons name it; a link's target whose bytes
+    // aren't UTF-8 is named by the link.
+    juce::String shownPath (const Landing& landing, const juce::File& target)
+    {
+        if (landing.throughLink && ! landing.path.empty()
+             && juce::CharPointer_UTF8::isValidString (landing.path.c_str(), (int) landing.path.size()))
+            return juce::String (juce::CharPointer_UTF8 (landing.path.c_str()));
+
+        return target.getFullPathName();
+    }
+
+    //==============================================================================
+    bool isLowerHex (const std::string& text, size_t from)
+    {
+        for (auto i = from; i < text.size(); ++i)
+            if (! ((text[i] >= '0' && text[i] <= '9') || (text[i] >= 'a' && text[i] <= 'f')))
+                return false;
+
+        return true;
+    }
+
+    // Only our own temporary names, exactly: today's, and the one earlier
+    // versions gave the temporary file of a target of this name.
+    bool isTemporaryName (const std::string& name, const std::string& targetName)
+    {
+        const std::string prefix (temporaryPrefix);
+
+        if (name.size() == prefix.size() + temporaryHexDigits && name.compare (0, prefix.size(), prefix) == 0)
+            return isLowerHex (name, prefix.size());
+
+        const auto earlier = "." + targetName + ".saving-";
+
+        return ! targetName.empty()
+            && name.size() > earlier.size() && name.size() <= earlier.size() + temporaryHexDigits
+            && name.compare (0, earlier.size(), earlier) == 0
+            && isLowerHex (name, earlier.size());
+    }
+
+    // A write holds its temporary file locked until it closes it, and keeps
+    // touching it while it writes: one that is old and unlocked is nobody's.
+    void removeLeftovers (const std::string& folder, const std::string& targetName)
+    {
+        DIR* dir = ::opendir (folder.c_str());
+
+        if (dir == nullptr)
+            return;
+
+        const int dirFd = ::dirfd (dir);
+        const auto oldest = std::time (nullptr) - leftoverAgeSeconds;
+
+        while (auto* entry = ::readdir (dir))
+        {
+            const std::string name (entry->d_name);
+
+            if (! isTemporaryName (name, targetName))
+                continue;
+
+            // never through a link, never waiting on a FIFO
+            const int fd = ::openat (dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+
+            if (fd < 0)
+                continue;
+
+            struct stat opened {}, named {};
+
+            if (::fstat (fd, &opened) == 0 && S_ISREG (opened.st_mode) && opened.st_uid == ::geteuid()
+                 && opened.st_mtime <= oldest
+                 && ::flock (fd, LOCK_EX | LOCK_NB) == 0
+                 && ::fstatat (dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+                 && named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+                ::unlinkat (dirFd, name.c_str(), 0);
+
+            ::close (fd);
+        }
+
+        ::closedir (dir);
+    }
+
+    // A name beside the target that no other write uses at the same time,
+    // of the same length whatever the target is called.
+    std::string temporaryPath (const Landing& landing)
+    {
+        static std::atomic<juce::uint64> fallback { (juce::uint64) std::time (nullptr) ^ ((juce::uint64) ::getpid() << 32) };
+        juce::uint64 value = 0;
+
+        if (::getrandom (&value, sizeof (value), GRND_NONBLOCK) != (ssize_t) sizeof (value))
+            value = (fallback += 0x9e3779b97f4a7c15ull) * 0xbf58476d1ce4e5b9ull;
+
+        char digits[temporaryHexDigits + 1];
+        std::snprintf (digits, sizeof (digits), "%016llx", (unsigned long long) value);
+        return (landing.folder == "/" ? std::string() : landing.folder) + "/" + temporaryPrefix + digits;
     }
 
     // Whatever happens to the data, the folder entry of the rename should
     // reach the disk too; a folder that can't be synced leaves it to the
     // system's own flush.
-    void syncFolder (const juce::File& folder)
+    void syncFolder (const std::string& folder)
     {
-        const int fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int fd = ::open (folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 
         if (fd >= 0)
         {
@@ -71,41 +261,68 @@ namespace
 
 Calls& calls() noexcept
 {
-    static Calls current { systemStat, systemOpen, ::read, ::write, ::fsync, ::close, ::rename };
+    static Calls current { systemStat, systemOpen, ::read, ::write, ::fsync, ::close, ::rename, systemAccess };
     return current;
 }
 
 //==============================================================================
+juce::Result checkWritable (const juce::File& target)
+{
+    Landing landing;
+
+    if (const int error = land (target, landing))
+        return failure (error, shownPath (landing, target));
+
+    struct stat info {};
+
+    if (::stat (landing.path.c_str(), &info) == 0 && S_ISDIR (info.st_mode))
+        return failure (EISDIR, shownPath (landing, target));
+
+    if (calls().access (landing.folder.c_str(), W_OK | X_OK) != 0)
+        return failure (errno, shownPath (landing, target));
+
+    return juce::Result::ok();
+}
+
 juce::Result writeWhole (const juce::File& target, const void* data, size_t size)
 {
-    const auto targetPath = target.getFullPathName();
+    Landing landing;
+
+    if (const int error = land (target, landing))
+        return failure (error, shownPath (landing, target));
+
+    const auto shown = shownPath (landing, target);
+    removeLeftovers (landing.folder, landing.name);
 
     struct stat existing {};
-    const bool replacing = ::stat (targetPath.toRawUTF8(), &existing) == 0 && S_ISREG (existing.st_mode);
+    const bool replacing = ::stat (landing.path.c_str(), &existing) == 0 && S_ISREG (existing.st_mode);
     const mode_t mode = replacing ? (existing.st_mode & 07777) : 0666;
 
-    juce::File temporary;
+    std::string temporary;
     int fd = -1;
 
     for (int attempt = 0; attempt < 10 && fd < 0; ++attempt)
     {
-        temporary = temporarySibling (target);
-        fd = calls().open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        temporary = temporaryPath (landing);
+        fd = calls().open (temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
 
         if (fd < 0 && errno != EEXIST)
             break;
     }
 
     if (fd < 0)
-        return failure (errno, target);
+        return failure (errno, shown);
+
+    // held until the file is closed: no other program's clean-up takes it meanwhile
+    ::flock (fd, LOCK_EX | LOCK_NB);
 
     auto giveUp = [&] (int error, bool stillOpen)
     {
         if (stillOpen)
             ::close (fd);
 
-        ::unlink (temporary.getFullPathName().toRawUTF8());
-        return failure (error, target);
+        ::unlink (temporary.c_str());
+        return failure (error, shown);
     };
 
     // the new file keeps the old one's permissions, whatever the umask says
@@ -122,10 +339,11 @@ juce::Result writeWhole (const juce::File& target, const void* data, size_t size
     if (calls().close (fd) != 0)
         return giveUp (errno, false);
 
-    if (calls().rename (temporary.getFullPathName().toRawUTF8(), targetPath.toRawUTF8()) != 0)
+    // the last link's target is replaced, never the link
+    if (calls().rename (temporary.c_str(), landing.path.c_str()) != 0)
         return giveUp (errno, false);
 
-    syncFolder (target.getParentDirectory());
+    syncFolder (landing.folder);
     return juce::Result::ok();
 }
 

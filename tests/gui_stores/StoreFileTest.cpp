@@ -60,8 +60,19 @@ TEST (RecallStoreFile, NamesAndExtensionsComeFromTheLastPathPart)
         EXPECT_EQ (RecallStoreFile::extensionOf (c.path), juce::String (c.extension)) << c.path;
     }
 
-    EXPECT_EQ (RecallStoreFile::withXmlExtension (juce::File ("/tmp/a/Session")).getFileName(), "Session.xml");
-    EXPECT_EQ (RecallStoreFile::withXmlExtension (juce::File ("/tmp/a/Session.txt")).getFileName(), "Session.txt");
+    // a save target gets ".xml" unless the load would take it as an XML store already
+    const std::pair<const char*, const char*> saved[] =
+    {
+        { "/tmp/a/Session",       "/tmp/a/Session.xml" },
+        { "/tmp/a/Session.xml",   "/tmp/a/Session.xml" },
+        { "/tmp/a/Session.txt",   "/tmp/a/Session.txt.xml" },
+        { "/tmp/a/Caps.XML",      "/tmp/a/Caps.XML.xml" },
+        { "/tmp/a.xml/Session",   "/tmp/a.xml/Session.xml" },
+        { "/tmp/a/.xml",          "/tmp/a/.xml" },
+    };
+
+    for (auto& [typed, written] : saved)
+        EXPECT_EQ (RecallStoreFile::withXmlExtension (juce::File (typed)).getFullPathName(), juce::String (written)) << typed;
 }
 
 //==============================================================================

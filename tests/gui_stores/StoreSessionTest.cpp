@@ -522,7 +522,7 @@ TEST_F (StoreSession, SilentUnitAbandonsTheSaveAndKeepsTheOldFile)
 
     save (target);
 
-    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("6420 not responding to file save!"));
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Old.xml already exists.|Replace it?", "6420 not responding to file save!"));
     EXPECT_EQ (target.loadFileAsString(), "the old store");
     EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFiles, "*"), 1);
     EXPECT_EQ (title(), "VeskRecall");
@@ -540,6 +540,161 @@ TEST_F (StoreSession, FailedWriteIsReportedAndTheTitleStays)
 
     ASSERT_EQ (answerer.labelTexts().size(), 1);
     EXPECT_TRUE (answerer.labelTexts()[0].startsWith ("The recall store was not saved")) << answerer.labelTexts()[0];
+    EXPECT_EQ (title(), "VeskRecall");
+    EXPECT_TRUE (main->storeFileName.isEmpty());
+}
+
+// What the save writes, the load takes back: a name of the system's longest
+// length, and a name the load would not take as an XML store, which gets
+// ".xml" added (a file of the name typed, should there be one, is left alone).
+TEST_F (StoreSession, WhatIsSavedUnderAnyNameLoadsBack)
+{
+    attach (t6420, "Vox");
+
+    const auto longName = juce::String::repeatedString ("n", 251) + ".xml";
+    const auto longLetters = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xc3\xa9"), 125) + "a.xml";
+    ASSERT_EQ (longName.getNumBytesAsUTF8(), 255u);
+    ASSERT_EQ (longLetters.getNumBytesAsUTF8(), 255u);
+
+    const struct { const char* what; juce::String typed, written; } cases[] = {
+        { "255 bytes",                    longName,    longName },
+        { "255 bytes of two-byte letters", longLetters, longLetters },
+        { "an extension in capitals",     "Caps.XML",  "Caps.XML.xml" },
+        { "an old store's extension",     "mix.txt",   "mix.txt.xml" },
+        { "no extension",                 "Session",   "Session.xml" },
+        { "a dot at the end",             "Dot.",      "Dot..xml" },
+    };
+
+    for (auto& c : cases)
+    {
+        const auto typed = temp.folder.getChildFile (c.typed);
+        const auto written = temp.folder.getChildFile (c.written);
+
+        if (typed != written)
+        {
+            ASSERT_TRUE (typed.replaceWithText ("the user's own file"));
+        }
+
+        answerer.clear();
+        save (typed);
+
+        // nothing to ask about: the file written is not there yet
+        EXPECT_TRUE (answerer.labelTexts().isEmpty()) << c.what << ": " << answerer.labelTexts().joinIntoString ("\n");
+        EXPECT_EQ (main->savePath, written.getFullPathName()) << c.what;
+        EXPECT_TRUE (written.existsAsFile()) << c.what;
+        EXPECT_EQ (title(), "VeskRecall - " + c.written) << c.what;
+
+        if (typed != written)
+        {
+            EXPECT_EQ (typed.loadFileAsString(), "the user's own file") << c.what;
+        }
+    }
+
+    for (auto& c : cases)
+    {
+        main->getTopLevelComponent()->setName ("VeskRecall");
+        answerer.clear();
+        load (temp.folder.getChildFile (c.written));
+
+        EXPECT_TRUE (answerer.labelTexts().isEmpty()) << c.what << ": " << answerer.labelTexts().joinIntoString ("\n");
+        ASSERT_EQ (main->storeUnits.size(), 1u) << c.what;
+        EXPECT_EQ (main->storeUnits[0]->unitName, "Vox") << c.what;
+        EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get()) << c.what;
+        EXPECT_EQ (title(), "VeskRecall - " + c.written) << c.what;
+    }
+}
+
+// The question before a file is replaced names the file the save writes,
+// not the name typed; "No" goes back to choosing, as the chooser's own
+// question does, and a cancel there saves nothing.
+TEST_F (StoreSession, TheQuestionBeforeReplacingNamesTheFileWritten)
+{
+    attach (t6420, "Vox");
+    const auto typed = temp.folder.getChildFile ("Caps.XML");
+    const auto written = temp.folder.getChildFile ("Caps.XML.xml");
+    ASSERT_TRUE (written.replaceWithText ("the store before"));
+
+    int choosings = 0;
+    main->storeFileChooser = [&] (bool) { return ++choosings == 1 ? typed : juce::File(); };
+    const juce::StringArray question ("Caps.XML.xml already exists.|Replace it?");
+
+    answerer.answer = -1;
+    main->handleSaveButton();
+
+    EXPECT_EQ (answerer.labelTexts(), question);
+    EXPECT_EQ (choosings, 2);
+    EXPECT_EQ (written.loadFileAsString(), "the store before");
+    EXPECT_FALSE (typed.exists());
+    EXPECT_TRUE (main->savePath.isEmpty());
+
+    choosings = 0;
+    answerer.clear();
+    answerer.answer = 1;
+    main->handleSaveButton();
+
+    EXPECT_EQ (answerer.labelTexts(), question);
+    EXPECT_EQ (choosings, 1);
+    EXPECT_TRUE (written.loadFileAsString().contains ("<Vesk6420")) << written.loadFileAsString();
+    EXPECT_FALSE (typed.exists());
+    EXPECT_EQ (title(), "VeskRecall - Caps.XML.xml");
+}
+
+// A store that is a symbolic link (into a synced folder, say) is written
+// where the link leads, and stays a link; it loads back through the link.
+TEST_F (StoreSession, AStoreThatIsALinkIsSavedWhereItLeadsAndStaysALink)
+{
+    attach (t6420, "Vox");
+    const auto synced = temp.folder.getChildFile ("synced");
+    ASSERT_TRUE (synced.createDirectory());
+    const auto real = synced.getChildFile ("Rack.xml");
+    ASSERT_TRUE (real.replaceWithText ("the store before"));
+
+    const auto link = temp.folder.getChildFile ("Rack.xml");
+    ASSERT_EQ (::symlink ("synced/Rack.xml", link.getFullPathName().toRawUTF8()), 0);
+
+    save (link);
+
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Rack.xml already exists.|Replace it?"));
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (link.getNativeLinkedTarget(), "synced/Rack.xml");
+    EXPECT_TRUE (real.loadFileAsString().contains ("<Vesk6420")) << real.loadFileAsString();
+    EXPECT_EQ (title(), "VeskRecall - Rack.xml");
+    EXPECT_EQ (temp.folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2);
+    EXPECT_EQ (synced.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+
+    main->getTopLevelComponent()->setName ("VeskRecall");
+    load (link);
+    ASSERT_EQ (main->storeUnits.size(), 1u);
+    EXPECT_EQ (main->storeUnits[0]->unitName, "Vox");
+    EXPECT_EQ (title(), "VeskRecall - Rack.xml");
+}
+
+// A link whose target's folder can't be written to is refused with the
+// reason before any unit is asked for its state; nothing changes.
+TEST_F (StoreSession, ALinkIntoAShutFolderIsRefusedBeforeAnyUnitIsAsked)
+{
+    auto& strip = attach (t6420, "Vox");
+    const auto shutFolder = temp.folder.getChildFile ("shut");
+    ASSERT_TRUE (shutFolder.createDirectory());
+    const auto real = shutFolder.getChildFile ("Rack.xml");
+    ASSERT_TRUE (real.replaceWithText ("the store before"));
+
+    const auto link = temp.folder.getChildFile ("Rack.xml");
+    ASSERT_EQ (::symlink ("shut/Rack.xml", link.getFullPathName().toRawUTF8()), 0);
+    main->getTopLevelComponent()->setName ("VeskRecall");
+
+    {
+        ShutFolder shut (shutFolder.getFullPathName().toStdString());
+        save (link);
+    }
+
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Rack.xml already exists.|Replace it?",
+                                                         "The recall store was not saved: Permission denied ("
+                                                         + real.getFullPathName() + ")"));
+    EXPECT_TRUE (commandsOf (strip).empty());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (real.loadFileAsString(), "the store before");
+    EXPECT_EQ (shutFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
     EXPECT_EQ (title(), "VeskRecall");
     EXPECT_TRUE (main->storeFileName.isEmpty());
 }
@@ -567,8 +722,9 @@ TEST_F (StoreSession, SaveThatCannotBeCompletedKeepsTheOldStore)
             save (target);
         }
 
-        ASSERT_EQ (answerer.labelTexts().size(), 1) << DiskFault::reasonOf (kind);
-        EXPECT_EQ (answerer.labelTexts()[0], "The recall store was not saved: " + juce::String (DiskFault::reasonOf (kind))
+        ASSERT_EQ (answerer.labelTexts().size(), 2) << DiskFault::reasonOf (kind);
+        EXPECT_EQ (answerer.labelTexts()[0], "Rack.xml already exists.|Replace it?") << DiskFault::reasonOf (kind);
+        EXPECT_EQ (answerer.labelTexts()[1], "The recall store was not saved: " + juce::String (DiskFault::reasonOf (kind))
                                            + " (" + target.getFullPathName() + ")");
 
         juce::MemoryBlock kept;
@@ -581,7 +737,7 @@ TEST_F (StoreSession, SaveThatCannotBeCompletedKeepsTheOldStore)
     // the store is big enough for the full disk to cut it short
     answerer.clear();
     save (target);
-    EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
+    EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Rack.xml already exists.|Replace it?"));
     EXPECT_GT (target.getSize(), 4096);
 }
 
