@@ -432,6 +432,12 @@ TEST (SimulatedRackWindowTabs, The6440PageShowsAndSetsItsDirectOutputs)
 
     auto toggle = [page] (const char* name, int ch) { return findNamed<juce::ToggleButton> (*page, name + juce::String (ch)); };
 
+    for (int ch = 1; ch <= 16; ++ch)
+    {
+        ASSERT_NE (toggle ("Post Fader ", ch), nullptr) << "channel " << ch;
+        ASSERT_NE (toggle ("Post Cut ", ch), nullptr) << "channel " << ch;
+    }
+
     unit->updatePanel ([] (Sim6440::Panel& p) { p.channels[4].postFader = true; p.channels[15].postCut = true; });
     ASSERT_TRUE (pumpUntil ([&] { return toggle ("Post Fader ", 5)->getToggleState() && toggle ("Post Cut ", 16)->getToggleState(); }));
 
