@@ -140,7 +140,7 @@ namespace
    #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
     constexpr int peakBoundMiB = 1500;   // the sanitizers' shadow memory
    #else
-    constexpr int peakBoundMiB = 400;
+    constexpr int peakBoundMiB = 256;   // a start takes some 65
    #endif
 
     // at the main view's size: the window is mapped once at a small size
@@ -442,15 +442,14 @@ TEST (SettingsProgram, StartsOnItsDefaultsPastEachUnusableFile)
         EXPECT_LT (peak, peakBoundMiB) << "MiB at the peak";
 
         const auto said = linesOf (errors);
-        ASSERT_EQ (said.size(), 1) << errors.loadFileAsString() << " in " << home.folder.getFullPathName()
-                                   << ": " << [&] { juce::String all; for (auto& f : home.folder.findChildFiles (juce::File::findFilesAndDirectories, true)) all << f.getFullPathName() << " "; return all; }();
+        EXPECT_EQ (said.size(), 1) << errors.loadFileAsString();
         EXPECT_TRUE (said[0].startsWith ("VeskRecall: the settings file ")) << said[0];
         EXPECT_TRUE (said[0].contains (bad.reason)) << said[0];
         EXPECT_TRUE (said[0].contains ("\"VeskRecall.settings.bad\"")) << said[0];
 
         juce::MemoryBlock kept;
-        ASSERT_TRUE (file.getSiblingFile ("VeskRecall.settings.bad").loadFileAsData (kept));
-        EXPECT_TRUE (kept == bytes);
+        EXPECT_TRUE (file.getSiblingFile ("VeskRecall.settings.bad").loadFileAsData (kept) && kept == bytes)
+            << "the file's bytes are not kept beside it";
     }
 }
 
@@ -504,10 +503,10 @@ TEST (SettingsProgram, AHomeItCannotUseIsSaidInOneLineNeverASignal)
         if (c.windowShows)
             EXPECT_FALSE (ended) << "ended with " << endOf (status) << "\n" << errors.loadFileAsString();
         else
-            EXPECT_TRUE (ended && WIFEXITED (status) && WEXITSTATUS (status) == 1) << (ended ? endOf (status) : juce::String ("its window shows"));
+            EXPECT_TRUE (ended && WIFEXITED (status) && WEXITSTATUS (status) == 1) << (ended ? "ended with " + endOf (status) : juce::String ("its window shows"));
 
         const auto said = linesOf (errors);
-        ASSERT_EQ (said.size(), 1) << errors.loadFileAsString();
+        EXPECT_EQ (said.size(), 1) << errors.loadFileAsString();
         EXPECT_TRUE (said[0].startsWith (c.said)) << said[0];
 
         // (the graphics and font libraries may keep caches there; the settings are not)
