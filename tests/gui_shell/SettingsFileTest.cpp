@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -33,6 +34,12 @@ namespace
         out.write (static_cast<const char*> (bytes.getData()), (std::streamsize) bytes.getSize());
         out.close();
         ASSERT_TRUE (out.good()) << file.getFullPathName();
+    }
+
+    // (MemoryBlock's own == hands memcmp a null pointer when both are empty)
+    bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 
     juce::MemoryBlock bytesOf (const juce::String& text)
@@ -301,7 +308,7 @@ TEST (SettingsFileAtStart, AnUnusableFileIsSetAsideBesideTheEarlierOnesAndTheDef
             juce::MemoryBlock kept;
             ASSERT_TRUE (aside.existsAsFile()) << aside.getFileName();
             ASSERT_TRUE (aside.loadFileAsData (kept));
-            EXPECT_TRUE (kept == asideBefore[k]) << aside.getFileName();
+            EXPECT_TRUE (sameBytes (kept, asideBefore[k])) << aside.getFileName();
         }
 
         SettingsFile again (VeskRecall::makeSettingsOptions());
@@ -332,7 +339,7 @@ TEST (SettingsFileAtStart, AFileThatCannotBeReadIsLeftAndNotWrittenOver)
 
     juce::MemoryBlock after;
     ASSERT_TRUE (file.loadFileAsData (after));
-    EXPECT_TRUE (after == bytes);
+    EXPECT_TRUE (sameBytes (after, bytes));
     EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
@@ -448,7 +455,7 @@ TEST (SettingsProgram, StartsOnItsDefaultsPastEachUnusableFile)
         EXPECT_TRUE (said[0].contains ("\"VeskRecall.settings.bad\"")) << said[0];
 
         juce::MemoryBlock kept;
-        EXPECT_TRUE (file.getSiblingFile ("VeskRecall.settings.bad").loadFileAsData (kept) && kept == bytes)
+        EXPECT_TRUE (file.getSiblingFile ("VeskRecall.settings.bad").loadFileAsData (kept) && sameBytes (kept, bytes))
             << "the file's bytes are not kept beside it";
     }
 }
