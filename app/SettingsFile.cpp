@@ -1,16 +1,265 @@
 #include "app/SettingsFile.h"
+#include "app/XmlReader.h"
 #include "units/SafeFile.h"
 
-SettingsFile::SettingsFile (juce::ApplicationProperties& s, juce::PropertiesFile::Options options)
-    : settings (s),
-      file (options.getDefaultFile()),
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    // the tags and attributes the properties file writes and reads
+    const char* const fileTag = "PROPERTIES";
+    const char* const valueTag = "VALUE";
+    const char* const nameAttribute = "name";
+    const char* const valueAttribute = "val";
+
+    // a value that looks like XML is kept as a child element: never deep
+    constexpr int maxNesting = 64;
+    constexpr size_t maxElements = 100000;
+    constexpr size_t maxValues = 10000;
+
+    // strict: no overlong forms, no surrogates, nothing past U+10FFFF
+    bool isValidUtf8 (const char* text, size_t size)
+    {
+        const auto* b = reinterpret_cast<const unsigned char*> (text);
+
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = b[i];
+            size_t extra = 0;
+            unsigned int low = 0x80, high = 0xbf;   // the second byte's range
+
+            if (lead < 0x80)                    { ++i; continue; }
+            else if (lead >= 0xc2 && lead <= 0xdf) extra = 1;
+            else if (lead == 0xe0)            { extra = 2; low = 0xa0; }
+            else if (lead == 0xed)            { extra = 2; high = 0x9f; }
+            else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
+            else if (lead == 0xf0)            { extra = 3; low = 0x90; }
+            else if (lead == 0xf4)            { extra = 3; high = 0x8f; }
+            else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
+            else return false;
+
+            if (size - i <= extra || b[i + 1] < low || b[i + 1] > high)
+                return false;
+
+            for (size_t k = 2; k <= extra; ++k)
+                if ((b[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += extra + 1;
+        }
+
+        return true;
+    }
+
+    // HOME's bytes as they may be shown: printable ASCII kept, the rest \xHH
+    juce::String shown (const char* bytes)
+    {
+        juce::String s;
+
+        for (auto* p = reinterpret_cast<const unsigned char*> (bytes); *p != 0; ++p)
+        {
+            if (*p >= 0x20 && *p < 0x7f && *p != '\\' && *p != '"')
+                s << (char) *p;
+            else
+                s << "\\x" << juce::String::toHexString ((int) *p).paddedLeft ('0', 2).toUpperCase();
+        }
+
+        return s.quoted();
+    }
+
+    const char* const withoutSettings = ": the program runs without settings (none are read or saved)";
+
+    // rename without ever replacing what is there
+    bool moveWithoutReplacing (const char* from, const char* to)
+    {
+        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return true;
+
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+
+        // a file system that cannot: a second name, then the first one goes
+        if (::link (from, to) != 0)
+            return false;
+
+        ::unlink (from);
+        return true;
+    }
+}
+
+//==============================================================================
+SettingsFile::HomeCheck SettingsFile::checkHome()
+{
+    const char* home = ::getenv ("HOME");
+
+    if (home == nullptr || *home == 0)
+        return { HomeCheck::withoutSettings, juce::String ("HOME is not set") + withoutSettings };
+
+    const auto size = std::strlen (home);
+
+    if (! isValidUtf8 (home, size))
+        return { HomeCheck::unusable, "HOME " + shown (home) + " is not valid UTF-8: set HOME to a folder whose path is UTF-8" };
+
+    if (home[0] != '/')
+        return { HomeCheck::unusable, "HOME " + shown (home) + " is not an absolute path: set HOME to the full path of a folder" };
+
+    struct stat info {};
+
+    if (::stat (home, &info) != 0)
+        return { HomeCheck::withoutSettings, "the home folder " + shown (home) + " cannot be used ("
+                                               + juce::String (std::strerror (errno)) + ")" + withoutSettings };
+
+    if (! S_ISDIR (info.st_mode))
+        return { HomeCheck::withoutSettings, "the home folder " + shown (home) + " is not a folder" + withoutSettings };
+
+    if (::access (home, W_OK | X_OK) != 0)
+        return { HomeCheck::withoutSettings, "the home folder " + shown (home) + " is not writable ("
+                                               + juce::String (std::strerror (errno)) + ")" + withoutSettings };
+
+    return {};
+}
+
+//==============================================================================
+SettingsFile::ReadResult SettingsFile::read (const juce::File& target)
+{
+    ReadResult result;
+    const auto path = target.getFullPathName();
+    struct stat info {};
+
+    if (::stat (path.toRawUTF8(), &info) != 0)
+    {
+        if (errno == ENOENT)
+            return result;
+
+        result.outcome = ReadResult::unreadable;
+        result.problem = std::strerror (errno);
+        return result;
+    }
+
+    const auto unusable = [&result] (const juce::String& why)
+    {
+        result.outcome = ReadResult::unusable;
+        result.problem = why;
+        result.values.clear();
+        return result;
+    };
+
+    if (! S_ISREG (info.st_mode))
+        return unusable ("not a file");
+
+    const auto bytes = safefile::readRegularFile (target, maxFileBytes);
+
+    if (bytes.outcome == safefile::ReadResult::tooLarge)
+        return unusable ("larger than " + juce::String ((int) (maxFileBytes / 1024)) + " KiB");
+
+    if (bytes.outcome != safefile::ReadResult::ok)
+    {
+        result.outcome = ReadResult::unreadable;
+        result.problem = bytes.reason;
+        return result;
+    }
+
+    if (bytes.data.getSize() == 0)
+        return unusable ("empty");
+
+    const auto root = xmlreader::parse (bytes.data.getData(), bytes.data.getSize(),
+                                        { maxFileBytes, maxNesting, maxElements, maxValues, maxFileBytes, maxFileBytes });
+
+    if (root == nullptr)
+        return unusable ("not well-formed XML within the program's bounds");
+
+    if (root->getTagName() != fileTag)
+        return unusable ("not a settings file");
+
+    // as the properties file reads its own
+    for (auto* e : root->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+
+        if (name.isNotEmpty())
+            result.values.set (name, e->getFirstChildElement() != nullptr
+                                         ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                         : e->getStringAttribute (valueAttribute));
+    }
+
+    result.outcome = ReadResult::read;
+    return result;
+}
+
+juce::File SettingsFile::setAside (const juce::File& target, juce::String& reason)
+{
+    const auto from = target.getFullPathName();
+
+    for (int n = 1; n <= 1000; ++n)
+    {
+        const auto aside = target.getSiblingFile (target.getFileName() + ".bad" + (n > 1 ? "-" + juce::String (n) : juce::String()));
+
+        if (moveWithoutReplacing (from.toRawUTF8(), aside.getFullPathName().toRawUTF8()))
+            return aside;
+
+        if (errno != EEXIST)
+            break;
+    }
+
+    reason = std::strerror (errno);
+    return {};
+}
+
+//==============================================================================
+SettingsFile::SettingsFile (juce::PropertiesFile::Options options)
+    : file (checkHome().outcome == HomeCheck::usable ? options.getDefaultFile() : juce::File()),
       delayMs (options.millisecondsBeforeSaving)
 {
+    // on no file: the properties never read or write one themselves
     options.doNotSave = true;
-    settings.setStorageParameters (options);
+    properties = std::make_unique<juce::PropertiesFile> (juce::File(), options);
 
-    if (auto* props = settings.getUserSettings())
-        props->addChangeListener (this);
+    if (file == juce::File())
+    {
+        mayWrite = false;
+    }
+    else
+    {
+        auto got = read (file);
+        const auto name = file.getFullPathName().quoted();
+
+        if (got.outcome == ReadResult::read)
+        {
+            properties->getAllProperties().addArray (got.values);
+        }
+        else if (got.outcome == ReadResult::unusable)
+        {
+            juce::String reason;
+            const auto aside = setAside (file, reason);
+
+            if (aside != juce::File())
+            {
+                std::cerr << "VeskRecall: the settings file " << name << " cannot be used (" << got.problem
+                          << "): it is kept as " << aside.getFileName().quoted() << " and the program starts on its defaults" << std::endl;
+            }
+            else
+            {
+                mayWrite = false;
+                std::cerr << "VeskRecall: the settings file " << name << " cannot be used (" << got.problem
+                          << ") nor set aside (" << reason << "): the program starts on its defaults and does not save them" << std::endl;
+            }
+        }
+        else if (got.outcome == ReadResult::unreadable)
+        {
+            mayWrite = false;
+            std::cerr << "VeskRecall: the settings file " << name << " cannot be read (" << got.problem
+                      << "): the program starts on its defaults and does not save them" << std::endl;
+        }
+    }
+
+    properties->addChangeListener (this);
 
     // what the file holds already needs no writing
     writtenText = currentText();
@@ -20,30 +269,24 @@ SettingsFile::~SettingsFile()
 {
     stopTimer();
     saveIfChanged();
-
-    if (auto* props = settings.getUserSettings())
-        props->removeChangeListener (this);
+    properties->removeChangeListener (this);
 }
 
 juce::String SettingsFile::currentText()
 {
     // the properties file's own XML form, so that either can read the other's
-    juce::XmlElement doc ("PROPERTIES");
+    juce::XmlElement doc (fileTag);
+    const auto& all = properties->getAllProperties();
 
-    if (auto* props = settings.getUserSettings())
+    for (int i = 0; i < all.size(); ++i)
     {
-        const auto& all = props->getAllProperties();
+        auto* e = doc.createNewChildElement (valueTag);
+        e->setAttribute (nameAttribute, all.getAllKeys()[i]);
 
-        for (int i = 0; i < all.size(); ++i)
-        {
-            auto* e = doc.createNewChildElement ("VALUE");
-            e->setAttribute ("name", all.getAllKeys()[i]);
-
-            if (auto child = juce::parseXML (all.getAllValues()[i]))
-                e->addChildElement (child.release());
-            else
-                e->setAttribute ("val", all.getAllValues()[i]);
-        }
+        if (auto child = juce::parseXML (all.getAllValues()[i]))
+            e->addChildElement (child.release());
+        else
+            e->setAttribute (valueAttribute, all.getAllValues()[i]);
     }
 
     return doc.toString();
@@ -51,6 +294,9 @@ juce::String SettingsFile::currentText()
 
 juce::Result SettingsFile::saveIfChanged()
 {
+    if (! mayWrite)
+        return juce::Result::fail ("the settings are not saved in this run");
+
     const auto text = currentText();
 
     if (text == writtenText)

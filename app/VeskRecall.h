@@ -175,8 +175,7 @@ public:
     // drawn with; the settings go last, writing a pending change.
 
     // Settings, and the store files they and the choosers remember
-    juce::ApplicationProperties settings;
-    SettingsFile settingsFile { settings, makeSettingsOptions() };   // writes it whole
+    SettingsFile settings { makeSettingsOptions() };   // read bounded, written whole
     juce::File storeFolder;                       // where the store choosers open ("Path")
     juce::String savePath, loadPath;              // last chosen store files
     juce::String storeFileName;                   // the store loaded or saved last

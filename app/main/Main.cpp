@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/DisplayConnection.h"
 #include "app/MainWindow.h"
+#include "app/SettingsFile.h"
 #include "app/VeskRecall.h"
 #include "app/SimulatedRackWindow.h"
 #include "sim/RackList.h"
@@ -42,6 +43,21 @@ public:
             quit();
             return;
         }
+
+        // HOME's bytes are looked at before anything makes a path of them (the
+        // font scan does, and overflows on bytes that are not UTF-8).
+        const auto home = SettingsFile::checkHome();
+
+        if (home.outcome == SettingsFile::HomeCheck::unusable)
+        {
+            std::cerr << "VeskRecall: " << home.problem << std::endl;
+            setApplicationReturnValue (1);
+            quit();
+            return;
+        }
+
+        if (home.outcome == SettingsFile::HomeCheck::withoutSettings)
+            std::cerr << "VeskRecall: " << home.problem << std::endl;
 
         // --simulate runs the program on a simulated rack instead of the
         // attached units; the back-end must be in place before the main
@@ -84,7 +100,7 @@ public:
                 return;
 
             if (auto* main = mainWindow->getMainComponent())
-                main->settingsFile.saveIfChanged();
+                main->settings.saveIfChanged();
         });
 
         if (simulatedRack != nullptr)

@@ -576,15 +576,14 @@ TEST (Settings, AFailedWriteKeepsTheOldFile)
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
 
-    juce::ApplicationProperties settings;
-    SettingsFile whole (settings, VeskRecall::makeSettingsOptions());
-    EXPECT_EQ (settings.getUserSettings()->getValue ("Path"), oldFolder);
+    SettingsFile whole (VeskRecall::makeSettingsOptions());
+    EXPECT_EQ (whole.getUserSettings()->getValue ("Path"), oldFolder);
 
     // long enough for the disk that fills up after 4096 bytes
     const auto newFolder = environment.home.getChildFile (juce::String::repeatedString ("n", 200))
                                            .getChildFile (juce::String::repeatedString ("m", 200)).getFullPathName();
-    settings.getUserSettings()->setValue ("Path", newFolder);
-    settings.getUserSettings()->setValue ("Recent", juce::String::repeatedString ("x", 5000));
+    whole.getUserSettings()->setValue ("Path", newFolder);
+    whole.getUserSettings()->setValue ("Recent", juce::String::repeatedString ("x", 5000));
 
     for (auto kind : DiskFault::allKinds)
     {
