@@ -121,31 +121,30 @@ void PacketReader::setReplyInterval (int milliseconds) noexcept
 //==============================================================================
 void PacketReader::queuePacket (int length, const juce::uint8* data)
 {
-    enqueue (length, data, 0);
+    enqueue (length, data, false);
 }
 
 int PacketReader::queueFreshRequest (int length, const juce::uint8* data)
 {
+    return enqueue (length, data, true);
+}
+
+int PacketReader::enqueue (int length, const juce::uint8* data, bool freshRequest)
+{
     int number = 0;
 
     {
+        // numbered and queued in one step: two callers' requests go out in
+        // the order of their numbers
         const std::lock_guard<std::mutex> guard (queueLock);
-        number = ++freshRequestsQueued;
-    }
 
-    enqueue (length, data, number);
-    return number;
-}
-
-void PacketReader::enqueue (int length, const juce::uint8* data, int freshRequest)
-{
-    {
-        const std::lock_guard<std::mutex> guard (queueLock);
+        if (freshRequest)
+            number = ++freshRequestsQueued;
 
         if (length > 0 && data != nullptr)
             std::copy_n (data, juce::jmin (length, packetSize), stagingPacket.begin());
 
-        sendQueue.push_back ({ stagingPacket, freshRequest });
+        sendQueue.push_back ({ stagingPacket, number });
         queuedCount.fetch_add (1, std::memory_order_release);
     }
 
@@ -154,6 +153,7 @@ void PacketReader::enqueue (int length, const juce::uint8* data, int freshReques
     replyIntervalMs = 0;
     pauseEnds.signal();
     hid::currentDeviceSlot (slot).wakeRead();
+    return number;
 }
 
 bool PacketReader::popPacket (juce::uint8* packet, int& freshRequest)

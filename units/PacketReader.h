@@ -176,7 +176,7 @@ private:
     void writeQueuedPackets();
     void readWaitingReports (int atMost);
     bool settleWriteInFlight (int timeoutMs);
-    void enqueue (int length, const juce::uint8* data, int freshRequest);
+    int enqueue (int length, const juce::uint8* data, bool freshRequest);
     bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);
     void answer (int freshRequest) noexcept;

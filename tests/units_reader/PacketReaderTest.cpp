@@ -9,6 +9,9 @@
 #include "units/Reader6460D.h"
 #include "units/Reader6460S.h"
 
+#include <array>
+#include <thread>
+
 namespace
 {
     using ReaderFactory = std::function<std::unique_ptr<PacketReader> (juce::String, juce::Array<DeviceInfo>)>;
@@ -207,6 +210,49 @@ TEST_F (PacketReaderTest, AFreshRequestIsAnsweredOnlyByAStateReadWhollyAfterItsW
 
         inject (kind->twoReports ? ReportType::stateReportPart2 : ReportType::stateReport, 0x15);
         ASSERT_TRUE (testutil::waitFor ([&] { return reader->getAnsweredRequest() == request; }));
+    }
+}
+
+// Requests queued from several threads at once go out in the order of the
+// numbers they were given: each packet carries its sender and its count, and
+// the numbers read off the unit in arrival order only ever rise.
+TEST_F (PacketReaderTest, FreshRequestsFromSeveralThreadsGoOutInTheOrderOfTheirNumbers)
+{
+    auto& unit = addUnit();
+    unit.setSilent (true);
+    auto reader = startReader3190 (unit);
+
+    constexpr int senders = 4, perSender = 300;
+    std::array<std::array<int, perSender>, senders> numbers {};
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < senders; ++t)
+        threads.emplace_back ([&, t]
+        {
+            for (int i = 0; i < perSender; ++i)
+            {
+                const juce::uint8 packet[] = { 0, (juce::uint8) (t + 1), (juce::uint8) (i >> 8), (juce::uint8) (i & 0xff) };
+                numbers[(size_t) t][(size_t) i] = reader->queueFreshRequest ((int) sizeof (packet), packet);
+            }
+        });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    ASSERT_TRUE (drained (*reader));
+    const auto received = unit.getReceivedPackets();
+    ASSERT_EQ (received.size(), (size_t) (senders * perSender));
+
+    int previous = 0;
+
+    for (size_t p = 0; p < received.size(); ++p)
+    {
+        const auto sender = received[p][1] - 1;
+        const auto count = received[p][2] * 256 + received[p][3];
+        ASSERT_TRUE (sender >= 0 && sender < senders && count < perSender) << "packet " << p;
+        const auto number = numbers[(size_t) sender][(size_t) count];
+        ASSERT_GT (number, previous) << "packet " << p << " went out after a request numbered later";
+        previous = number;
     }
 }
 
