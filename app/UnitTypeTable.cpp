@@ -164,15 +164,7 @@ void queueSetup (PacketReader& reader, SetupCode code, std::initializer_list<juc
 
 bool waitForEmptyQueue (PacketReader& reader, int sleepMs, int maxLooks)
 {
-    for (int look = 0; look < maxLooks; ++look)
-    {
-        if (reader.getQueuedPacketCount() == 0)
-            return true;
-
-        juce::Thread::sleep (sleepMs);
-    }
-
-    return reader.getQueuedPacketCount() == 0;
+    return reader.waitForEmptyQueue (sleepMs * maxLooks);
 }
 
 juce::String accessProblem (const juce::String& path)

@@ -83,8 +83,8 @@ namespace unittypes
     void queueSetup (PacketReader& reader, SetupCode code, std::initializer_list<juce::uint8> arguments,
                      int length = unitprotocol::commandPacketLength);
 
-    /** Sleeps between looks at the reader's send queue until it is empty, at
-        most maxLooks times. True when it emptied. */
+    /** Waits until the reader's send queue is empty, for at most as long as
+        maxLooks looks sleepMs apart would take. True when it emptied. */
     bool waitForEmptyQueue (PacketReader& reader, int sleepMs, int maxLooks);
 
     /** Why a unit that is listed cannot be opened, when the system refuses

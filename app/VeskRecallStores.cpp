@@ -18,26 +18,10 @@
 
 namespace
 {
-    constexpr int saveWaitStepMs = 50;
-    constexpr int saveWaitSteps  = 21;
+    // each wait of a save: about 21 looks 50 ms apart
+    constexpr int saveWaitMs = 21 * 50;
 
     using unittypes::queueCommand;   // argument bytes a command does not write keep what earlier ones left
-
-    // Sleeps in steps while the condition holds; false when it still held
-    // after the last step.
-    template <typename Condition>
-    bool waitWhile (Condition&& stillWaiting)
-    {
-        for (int step = 0; stillWaiting(); )
-        {
-            juce::Thread::sleep (saveWaitStepMs);
-
-            if (++step == saveWaitSteps)
-                return false;
-        }
-
-        return true;
-    }
 
     void setWindowTitle (juce::Component& c, const juce::String& title)
     {
@@ -234,7 +218,7 @@ void VeskRecall::saveRecallStore()
             if (dynamic_cast<C6460*> (&live) != nullptr)
                 queueCommand (*reader, UnitCommand::requestStatePart2, { 1, 0 });
 
-            answered = waitWhile ([reader, request] { return reader->getAnsweredRequest() < request; });
+            answered = reader->waitForAnswer (request, saveWaitMs);
         }
 
         if (answered)
@@ -244,7 +228,7 @@ void VeskRecall::saveRecallStore()
             const auto reply = reader->getReplyData();
             live.decodeReply (reply.data());   // out-of-window pots are saved as the model holds them
 
-            answered = waitWhile ([reader] { return reader->getQueuedPacketCount() != 0; });
+            answered = reader->waitForEmptyQueue (saveWaitMs);
         }
 
         if (! answered)

@@ -311,8 +311,8 @@ void EditorFramework::queueCommand (UnitCommand command)
 void EditorFramework::waitForSendQueue (const PacketReader* r)
 {
     // a stalled unit must not hold the message thread for longer than this
-    for (int i = 0; i < sendQueueMaxWaits && r != nullptr && r->getQueuedPacketCount() > 0; ++i)
-        juce::Thread::sleep (sendQueueWaitMs);
+    if (r != nullptr)
+        r->waitForEmptyQueue (sendQueueMaxWaits * sendQueueWaitMs);
 }
 
 void EditorFramework::stopStreamingAndWait()

@@ -88,13 +88,7 @@ void PacketReader::stopReader()
     // A reader is often deleted right after a stopStreaming was queued: give
     // the thread a bounded moment to write what is still queued.
     if (isThreadRunning())
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) drainTimeoutMs;
-
-        while (getQueuedPacketCount() > 0 && isThreadRunning()
-                && (int) (deadline - juce::Time::getMillisecondCounter()) > 0)
-            juce::Thread::sleep (2);
-    }
+        waitForEmptyQueue (drainTimeoutMs);
 
     // The exit signal wakes the thread out of its read; it is waited for to
     // its end, however late a busy machine lets it run: the framework kills
@@ -212,6 +206,13 @@ PacketReader::IdentityReply PacketReader::getIdentityReply() const
 //==============================================================================
 void PacketReader::run()
 {
+    // however the loop ends, a wait for this thread's progress stops waiting
+    const struct EndAnnouncer
+    {
+        PacketReader& reader;
+        ~EndAnnouncer()     { reader.threadEnded = true; reader.announceProgress(); }
+    } endAnnouncer { *this };
+
     if (! hid::isDeviceSlotOpen (slot))
         return;
 
@@ -313,6 +314,7 @@ void PacketReader::writeQueuedPackets()
         }
 
         queuedCount.fetch_sub (1, std::memory_order_release);
+        announceProgress();
     }
 }
 
@@ -346,10 +348,39 @@ bool PacketReader::settleWriteInFlight (int timeoutMs)
     return true;
 }
 
-void PacketReader::answer (int freshRequest) noexcept
+void PacketReader::answer (int freshRequest)
 {
     if (freshRequest > answeredRequest.load (std::memory_order_relaxed))
+    {
         answeredRequest.store (freshRequest, std::memory_order_release);
+        announceProgress();
+    }
+}
+
+void PacketReader::announceProgress()
+{
+    // taken for a moment so that a waiter between its test and its sleep
+    // cannot miss the wake
+    { const std::lock_guard<std::mutex> guard (progressLock); }
+    progress.notify_all();
+}
+
+template <typename Condition>
+bool PacketReader::waitUntil (int timeoutMs, Condition&& done) const
+{
+    std::unique_lock<std::mutex> guard (progressLock);
+    return progress.wait_for (guard, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), done);
+}
+
+bool PacketReader::waitForEmptyQueue (int timeoutMs) const
+{
+    return waitUntil (timeoutMs, [this] { return getQueuedPacketCount() == 0 || threadEnded.load(); })
+            && getQueuedPacketCount() == 0;
+}
+
+bool PacketReader::waitForAnswer (int request, int timeoutMs) const
+{
+    return waitUntil (timeoutMs, [this, request] { return getAnsweredRequest() >= request; });
 }
 
 void PacketReader::handleReport (const juce::uint8* report, int length)

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -117,6 +118,17 @@ public:
     /** Packets queued and not yet written (one being written still counts). */
     int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
 
+    /** Waits until every queued packet has been written (true), or until
+        timeoutMs has passed or the reader's thread has ended with packets
+        still queued (false). The reader's thread wakes the wait as each
+        packet leaves the queue. Any thread but the reader's own. */
+    bool waitForEmptyQueue (int timeoutMs) const;
+
+    /** Waits until getAnsweredRequest() reaches request (true), or until
+        timeoutMs has passed (false); woken by the reader's thread as it
+        answers. Any thread but the reader's own. */
+    bool waitForAnswer (int request, int timeoutMs) const;
+
     /** Packets whose write failed (each is lost) or was left in flight (it
         may still arrive, but is not counted on). Counted before the packet
         leaves getQueuedPacketCount(). */
@@ -179,7 +191,10 @@ private:
     int enqueue (int length, const juce::uint8* data, bool freshRequest);
     bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);
-    void answer (int freshRequest) noexcept;
+    void answer (int freshRequest);
+    void announceProgress();
+    template <typename Condition>
+    bool waitUntil (int timeoutMs, Condition&& done) const;
 
     const hid::DeviceSlotId slot;
     const int bytesPerPacket;
@@ -217,6 +232,11 @@ private:
     bool writeInFlight = false;
     int freshRequestInFlight = 0;
     std::atomic<int> answeredRequest { 0 };
+
+    // wakes the waits above: a packet written, a request answered, the thread ended
+    mutable std::mutex progressLock;
+    mutable std::condition_variable progress;
+    std::atomic<bool> threadEnded { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PacketReader)
 };

@@ -735,6 +735,45 @@ TEST_F (SlowToStopTest, DeletionWaitsForAThreadLateToSeeTheStopInsteadOfKillingI
     EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
 }
 
+// The waits wake as the reader's thread writes and answers: bounds long
+// enough to hang the test show a wake that never came.
+TEST_F (PacketReaderTest, TheWaitsEndAsTheQueueEmptiesOrTheAnswerComesAndFailAtTheirBound)
+{
+    constexpr int longBoundMs = 10 * 60 * 1000;
+    auto& unit = addUnit();
+    auto reader = startReader3190 (unit);
+
+    for (int i = 0; i < 5; ++i)
+        reader->queueCommand (UnitCommand::requestIdentity);
+
+    EXPECT_TRUE (reader->waitForEmptyQueue (longBoundMs));
+    EXPECT_EQ (reader->getQueuedPacketCount(), 0);
+
+    reader->startCommand (UnitCommand::requestState);
+    reader->commandBuffer[3] = 1;
+    reader->commandBuffer[4] = 0;
+    const auto request = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
+    EXPECT_TRUE (reader->waitForAnswer (request, longBoundMs));
+    EXPECT_GE (reader->getAnsweredRequest(), request);
+
+    // a silent unit never answers: the bound ends the wait
+    unit.setSilent (true);
+    const auto unanswered = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
+    EXPECT_FALSE (reader->waitForAnswer (unanswered, 50));
+    EXPECT_LT (reader->getAnsweredRequest(), unanswered);
+
+    // a thread that ended with packets queued will write none of them
+    auto& gone = addUnit();
+    auto listed = devices();
+    gone.setPluggedIn (false);
+    reader.reset();
+    auto dead = std::make_unique<Reader3190> (gone.getPath(), listed, "Reader3190");
+    dead->startThread();
+    dead->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_FALSE (dead->waitForEmptyQueue (longBoundMs));
+    EXPECT_EQ (dead->getQueuedPacketCount(), 1);
+}
+
 TEST_F (PacketReaderTest, AReaderWhoseSlotDidNotOpenEndsAtOnce)
 {
     auto& unit = addUnit();
