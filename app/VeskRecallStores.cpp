@@ -333,11 +333,7 @@ bool VeskRecall::loadRecallStore()
 
     showBadTextLines (refusedRecords);
 
-    // Unit entries and the editors' lists may still point at the old models
-    // until the new store is paired, so they are kept, not destroyed.
-    for (auto& model : storeUnits)
-        earlierStoreUnits.push_back (std::move (model));
-
+    // an old model an entry is still paired with lives on in that entry
     storeUnits.clear();
 
     for (auto& model : models)

@@ -225,7 +225,7 @@ Outboard* EditorFramework::liveOutboard() const noexcept
 Outboard* EditorFramework::storeOutboard() const noexcept
 {
     auto* entry = selectedEntry();
-    return entry != nullptr ? entry->storeModel : nullptr;
+    return entry != nullptr ? entry->storeModel.get() : nullptr;
 }
 
 PacketReader* EditorFramework::reader() const noexcept
