@@ -13,6 +13,7 @@ namespace
     {
         std::mutex lock;
         std::vector<PacketReader*> readers;
+        std::array<const PacketReader*, hid::numDeviceSlots> slotOwners {};   // one reader a slot
     };
 
     LiveReaders& liveReaders()
@@ -29,23 +30,45 @@ PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<
       bytesPerPacket (traits.bytesPerPacket),
       twoStateReports (traits.twoStateReports)
 {
-    DeviceInfo info;
+    addListener (this);
 
-    for (auto& d : deviceList)
     {
-        if (d.path == devicePath)
-        {
-            info = d;
-            break;
-        }
+        // A slot serves one thread: a second reader on it would take the
+        // first one's device and replies from under it.
+        auto& live = liveReaders();
+        const std::lock_guard<std::mutex> guard (live.lock);
+        auto& owner = live.slotOwners[(size_t) slot];
+        jassert (owner == nullptr);
+
+        if (owner == nullptr)
+            owner = this;
+        else
+            slotResult = juce::Result::fail ("the device slot is in use by another reader");
+
+        slotOwned = owner == this;
     }
 
-    hid::openDeviceSlot (slot, info);
+    if (slotOwned)
+    {
+        DeviceInfo info;
 
-    if (! hid::isDeviceSlotOpen (slot))
+        for (auto& d : deviceList)
+        {
+            if (d.path == devicePath)
+            {
+                info = d;
+                break;
+            }
+        }
+
         hid::openDeviceSlot (slot, info);
 
-    addListener (this);
+        if (! hid::isDeviceSlotOpen (slot))
+            hid::openDeviceSlot (slot, info);
+
+        if (! hid::isDeviceSlotOpen (slot))
+            slotResult = juce::Result::fail ("the unit could not be opened");
+    }
 
     // The hook goes in after the device slots exist, so at an exit() it runs
     // before they are destroyed.
@@ -96,14 +119,25 @@ void PacketReader::stopReader()
     stopThread (-1);
     removeListener (this);
 
+    if (! slotOwned)
+        return;
+
     if (hid::isDeviceSlotOpen (slot))
         hid::closeDeviceSlot (slot);
+
+    auto& live = liveReaders();
+    const std::lock_guard<std::mutex> guard (live.lock);
+    live.slotOwners[(size_t) slot] = nullptr;
 }
+
+
 
 void PacketReader::exitSignalSent()
 {
     pauseEnds.signal();
-    hid::currentDeviceSlot (slot).wakeRead();
+
+    if (slotOwned)
+        hid::currentDeviceSlot (slot).wakeRead();
 }
 
 void PacketReader::setReplyInterval (int milliseconds) noexcept
@@ -146,7 +180,10 @@ int PacketReader::enqueue (int length, const juce::uint8* data, bool freshReques
     // reads the unit's answer as it comes
     replyIntervalMs = 0;
     pauseEnds.signal();
-    hid::currentDeviceSlot (slot).wakeRead();
+
+    if (slotOwned)
+        hid::currentDeviceSlot (slot).wakeRead();
+
     return number;
 }
 
@@ -213,7 +250,7 @@ void PacketReader::run()
         ~EndAnnouncer()     { reader.threadEnded = true; reader.announceProgress(); }
     } endAnnouncer { *this };
 
-    if (! hid::isDeviceSlotOpen (slot))
+    if (! slotOwned || ! hid::isDeviceSlotOpen (slot))
         return;
 
     hid::currentDeviceSlot (slot).setBlocking();

@@ -36,8 +36,9 @@
 
     The nine concrete readers (Reader3190 ... Reader6460D) fix the device
     slot, the bytes written per packet and whether a state comes in one
-    report or two. Their constructors open the slot; the creator then calls
-    startThread(). Deleting a reader writes what is still queued (waiting at
+    report or two. Their constructors open the slot, unless another reader
+    holds it (a slot serves one reader: the second is refused, see
+    getSlotResult()); the creator then calls startThread(). Deleting a reader writes what is still queued (waiting at
     most drainTimeoutMs), stops the thread, waiting for its end however long
     a busy machine takes to run it (never killing it), and closes the slot.
 */
@@ -157,6 +158,13 @@ public:
 
     //==============================================================================
     hid::DeviceSlotId getSlot() const noexcept      { return slot; }
+
+    /** Whether the reader got its device slot open: failed when another
+        reader holds the slot (a reader a slot; the request also asserts) or
+        the unit could not be opened. A reader without its slot writes and
+        reads nothing, and its thread ends at once. */
+    juce::Result getSlotResult() const              { return slotResult; }
+
     int getBytesPerPacket() const noexcept          { return bytesPerPacket; }
     bool hasTwoStateReports() const noexcept        { return twoStateReports; }
 
@@ -200,6 +208,8 @@ private:
     const int bytesPerPacket;
     const bool twoStateReports;
     bool readerStopped = false;     // message thread only
+    bool slotOwned = false;         // set before the thread starts
+    juce::Result slotResult = juce::Result::ok();
 
     struct QueuedPacket
     {

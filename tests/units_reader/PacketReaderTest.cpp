@@ -222,22 +222,31 @@ TEST_F (PacketReaderTest, FreshRequestsFromSeveralThreadsGoOutInTheOrderOfTheirN
     unit.setSilent (true);
     auto reader = startReader3190 (unit);
 
-    constexpr int senders = 4, perSender = 300;
-    std::array<std::array<int, perSender>, senders> numbers {};
-    std::vector<std::thread> threads;
+    // rounds of senders starting together: the order is most at stake as they start
+    constexpr int senders = 4, rounds = 12, perRound = 200, perSender = rounds * perRound;
+    std::vector<std::array<int, perSender>> numbers ((size_t) senders);
 
-    for (int t = 0; t < senders; ++t)
-        threads.emplace_back ([&, t]
-        {
-            for (int i = 0; i < perSender; ++i)
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::vector<std::thread> threads;
+        std::atomic<int> ready { 0 };
+
+        for (int t = 0; t < senders; ++t)
+            threads.emplace_back ([&, t]
             {
-                const juce::uint8 packet[] = { 0, (juce::uint8) (t + 1), (juce::uint8) (i >> 8), (juce::uint8) (i & 0xff) };
-                numbers[(size_t) t][(size_t) i] = reader->queueFreshRequest ((int) sizeof (packet), packet);
-            }
-        });
+                for (++ready; ready < senders;)
+                    std::this_thread::yield();
 
-    for (auto& thread : threads)
-        thread.join();
+                for (int i = round * perRound; i < (round + 1) * perRound; ++i)
+                {
+                    const juce::uint8 packet[] = { 0, (juce::uint8) (t + 1), (juce::uint8) (i >> 8), (juce::uint8) (i & 0xff) };
+                    numbers[(size_t) t][(size_t) i] = reader->queueFreshRequest ((int) sizeof (packet), packet);
+                }
+            });
+
+        for (auto& thread : threads)
+            thread.join();
+    }
 
     ASSERT_TRUE (drained (*reader));
     const auto received = unit.getReceivedPackets();
@@ -772,6 +781,42 @@ TEST_F (PacketReaderTest, TheWaitsEndAsTheQueueEmptiesOrTheAnswerComesAndFailAtT
     dead->queueCommand (UnitCommand::requestIdentity);
     EXPECT_FALSE (dead->waitForEmptyQueue (longBoundMs));
     EXPECT_EQ (dead->getQueuedPacketCount(), 1);
+}
+
+// A slot serves one reader: a second one on it is refused and touches
+// nothing of the first one's device; the slot is free again once the first
+// one has gone.
+TEST_F (PacketReaderTest, ASecondReaderOnASlotIsRefusedAndLeavesTheFirstOneAlone)
+{
+   #if JUCE_DEBUG
+    GTEST_SKIP() << "the refusal asserts in a debug build";
+   #endif
+
+    auto& unit = addUnit();
+    auto& other = addUnit (unitprotocol::type6420);
+    auto first = startReader3190 (unit);
+    ASSERT_TRUE (first->getSlotResult().wasOk());
+
+    auto second = std::make_unique<Reader6420> (other.getPath(), devices(), "Reader6420");
+    EXPECT_TRUE (second->getSlotResult().failed());
+    EXPECT_EQ (second->getSlotResult().getErrorMessage(), "the device slot is in use by another reader");
+    EXPECT_EQ (hid::currentDeviceSlot (hid::sharedSlot).info.path, unit.getPath()) << "the first reader's device was replaced";
+
+    second->startThread();
+    second->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_TRUE (testutil::waitFor ([&] { return ! second->isThreadRunning(); }));
+    second.reset();
+    EXPECT_TRUE (hid::isDeviceSlotOpen (hid::sharedSlot)) << "the refused reader closed the first one's slot";
+    EXPECT_TRUE (other.getReceivedPackets().empty());
+
+    // the first one still talks to its unit
+    first->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_TRUE (testutil::waitFor ([&] { return first->getIdentityReplyLength() > 0; }));
+
+    first.reset();
+    auto next = std::make_unique<Reader6420> (other.getPath(), devices(), "Reader6420");
+    EXPECT_TRUE (next->getSlotResult().wasOk());
+    EXPECT_EQ (hid::currentDeviceSlot (hid::sharedSlot).info.path, other.getPath());
 }
 
 TEST_F (PacketReaderTest, AReaderWhoseSlotDidNotOpenEndsAtOnce)
