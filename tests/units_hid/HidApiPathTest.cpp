@@ -193,7 +193,10 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
         auto& unit = rack->addUnit (createSimulatedUnit (unitprotocol::type3190));
         auto log = std::make_shared<Log>();
         auto calls = hidapionrack::callsFor (rack);
-        calls.close = [log, close = calls.close] (hid_device* d) { log->add ("close"); close (d); };
+        const auto closeDevice = calls.close;
+        auto opened = std::make_shared<hid_device*> (nullptr);
+        calls.openPath = [opened, open = calls.openPath] (const char* path) { return *opened = open (path); };
+        calls.close = [log, closeDevice] (hid_device* d) { log->add ("close"); closeDevice (d); };
         calls.exit = [log] { log->add ("exit"); };
         auto backend = hid::createHidApiBackend (calls);
         ASSERT_TRUE (backend->initialise());
@@ -237,5 +240,9 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
             EXPECT_EQ (events[i].first, expected[i]);
             EXPECT_EQ (events[i].second, owner) << events[i].first << " ran on another thread";
         }
+
+        // the device left open goes with the process; the test's own goes here
+        if (hangsPastTheEnd)
+            closeDevice (*opened);
     }
 }
