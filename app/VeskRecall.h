@@ -14,6 +14,7 @@
 #include "app/buttons/VeskTextButtonLNF.h"
 #include "app/buttons/buttonLookAndFeelSimple.h"
 #include "units/DeviceInfo.h"
+#include "units/HexFile.h"
 
 #include <array>
 #include <functional>
@@ -243,7 +244,7 @@ public:
     // while progressWindow runs an upload.
     std::unique_ptr<HexFile> hexFile;             // the last update's file
     juce::String lastHidError;
-    std::array<juce::uint8, 27> dfuPacket {};
+    std::array<juce::uint8, HexFile::reportSize> dfuPacket {};
     bool uploadOk = false;
     bool lastWriteStillInFlight = false;          // dfuWrite's report may still reach the unit
 

@@ -11,9 +11,7 @@
 #include "units/C6440.h"
 #include "units/C6460.h"
 #include "units/PacketReader.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
+#include "units/Readers.h"
 #include "units/SafeFile.h"
 
 namespace
@@ -153,22 +151,16 @@ bool VeskRecall::chooseLoadFile (bool& isTextStore)
 //==============================================================================
 PacketReader* VeskRecall::startSaveReader (const UnitEntry& entry)
 {
-    auto& live = *entry.unitModel;
-
     // the role reader discovery placed for this entry, whatever role its
     // model says
     if (unittypes::roleReaderPlace (entry.productId, entry.isPrimary) != unittypes::noRoleReader)
         return readerFor (entry).get();
 
     currentReader.reset();
+    const auto* type = UnitTypeInfo::find (entry.productId);
+    currentReader = type != nullptr ? type->createUnitReader (entry.path, hidDevices) : nullptr;
 
-    if (dynamic_cast<C3190*> (&live) != nullptr)
-        currentReader = std::make_unique<Reader3190> (entry.path, hidDevices, "Reader3190");
-    else if (dynamic_cast<C6420*> (&live) != nullptr)
-        currentReader = std::make_unique<Reader6420> (entry.path, hidDevices, "Reader6420");
-    else if (dynamic_cast<C6430*> (&live) != nullptr)
-        currentReader = std::make_unique<Reader6430> (entry.path, hidDevices, "Reader6430");
-    else
+    if (currentReader == nullptr)
         return nullptr;
 
     currentReader->startThread();

@@ -121,9 +121,9 @@ bool EditorFramework::resizeForSizeMode (int mode)
     sizeButton.setButtonText (TRANS ("Size"));
 
     if (mode == sizeModeLarge)
-        page.setSize (2001, 999);
+        page.setSize (largeWidth, largeHeight);
     else
-        page.setSize (1334, 666);
+        page.setSize (smallWidth, smallHeight);
 
     return true;
 }

@@ -48,7 +48,7 @@ class PacketReader : public juce::Thread,
 public:
     static constexpr int commandBufferSize = 32;
     static constexpr int packetSize = 24;
-    static constexpr int replyDataSize = 120;
+    static constexpr int replyDataSize = unitprotocol::replyDataSize;
     static constexpr int identityReplySize = 64;
     static constexpr int drainTimeoutMs = 300;
     static constexpr int stopTimeoutMs = 500;

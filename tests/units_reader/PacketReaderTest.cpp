@@ -1,13 +1,5 @@
 #include "units_sim/TestUnit.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
-#include "units/Reader6440.h"
-#include "units/Reader6440D.h"
-#include "units/Reader6440S.h"
-#include "units/Reader6460.h"
-#include "units/Reader6460D.h"
-#include "units/Reader6460S.h"
+#include "units/Readers.h"
 
 #include <array>
 #include <thread>
