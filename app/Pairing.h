@@ -18,7 +18,7 @@ struct UnitEntry;
 */
 namespace Pairing
 {
-    using StoreList = std::vector<std::unique_ptr<Outboard>>;
+    using StoreList = std::vector<std::shared_ptr<Outboard>>;
 
     /** The dialog lists at most this many rows per column. */
     constexpr int maxDialogRows = 16;

@@ -23,7 +23,7 @@ struct UnitEntry
     juce::uint16 productId = 0;            // unit type: 1 6460, 2 3190, 3 6440, 4 6420, 5 6430
     juce::String manufacturer;
     juce::String product;
-    Outboard* storeModel = nullptr;        // not owned: points into the main component's storeUnits
+    std::shared_ptr<Outboard> storeModel;  // the paired stored model, shared with the main component's storeUnits
     std::string name;                      // at most 8 characters, empty when the unit has none
     std::string modelLabel;                // "6460", "3190/R", "6440", "6420" or "6430"
     juce::int32 firmwareVersion = 0;

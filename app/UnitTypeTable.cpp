@@ -5,31 +5,37 @@
 #include "units/C6430.h"
 #include "units/C6440.h"
 #include "units/C6460.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
-#include "units/Reader6440.h"
-#include "units/Reader6440D.h"
-#include "units/Reader6440S.h"
-#include "units/Reader6460.h"
-#include "units/Reader6460D.h"
-#include "units/Reader6460S.h"
+#include "units/Readers.h"
 
 #include <cerrno>
+#include <limits>
 #include <unistd.h>
 
 namespace
 {
     using namespace unitprotocol;
 
+    // a 6430 may be renamed whatever its firmware
+    constexpr int anyVersion = std::numeric_limits<int>::min();
+
+    template <typename Reader>
+    std::unique_ptr<PacketReader> make (const juce::String& path, const juce::Array<DeviceInfo>& devices,
+                                        const juce::String& threadName)
+    {
+        return std::make_unique<Reader> (path, devices, threadName);
+    }
+
     const UnitTypeInfo unitTypes[] =
     {
-        { type6460, "6460",   7, false, "unit_6460.png" },
-        { type3190, "3190/R", 4, false, "unit_3190.png" },
-        { type6440, "6440",   3, false, "unit_6440.png" },
-        { type6420, "6420",   3, false, "unit_6420.png" },
-        { type6430, "6430",   0, true,  "unit_6430.png" },
+        //                 names from  renames from                      probe               shared             roles
+        { type6460, "6460",   7, 7, false, "unit_6460.png", make<Reader6460D>, nullptr,          make<Reader6460>, make<Reader6460S> },
+        { type3190, "3190/R", 4, 4, false, "unit_3190.png", make<Reader3190>,  make<Reader3190>, nullptr,          nullptr },
+        { type6440, "6440",   3, 3, false, "unit_6440.png", make<Reader6440D>, nullptr,          make<Reader6440>, make<Reader6440S> },
+        { type6420, "6420",   3, 4, false, "unit_6420.png", make<Reader6420>,  make<Reader6420>, nullptr,          nullptr },
+        { type6430, "6430",   0, anyVersion, true, "unit_6430.png", make<Reader6430>,  make<Reader6430>, nullptr,          nullptr },
     };
+
+    juce::String readerName (const UnitTypeInfo& type)   { return juce::String ("Reader") + type.number(); }
 
     bool isNameCharacter (juce::uint8 c, bool spaceEndsName)
     {
@@ -44,6 +50,11 @@ const UnitTypeInfo* UnitTypeInfo::find (int productId) noexcept
             return &t;
 
     return nullptr;
+}
+
+std::unique_ptr<PacketReader> UnitTypeInfo::createUnitReader (const juce::String& path, const juce::Array<DeviceInfo>& devices) const
+{
+    return unitReader != nullptr ? unitReader (path, devices, readerName (*this)) : nullptr;
 }
 
 namespace unittypes
@@ -103,29 +114,16 @@ std::unique_ptr<Outboard> createModel (int productId)
 std::unique_ptr<PacketReader> createProbeReader (int productId, const juce::String& path,
                                                  const juce::Array<DeviceInfo>& devices)
 {
-    switch (productId)
-    {
-        case type6460: return std::make_unique<Reader6460D> (path, devices, "Reader6460");
-        case type3190: return std::make_unique<Reader3190>  (path, devices, "Reader3190");
-        case type6440: return std::make_unique<Reader6440D> (path, devices, "Reader6440");
-        case type6420: return std::make_unique<Reader6420>  (path, devices, "Reader6420");
-        case type6430: return std::make_unique<Reader6430>  (path, devices, "Reader6430");
-        default:       return {};
-    }
+    const auto* type = UnitTypeInfo::find (productId);
+    return type != nullptr ? type->probeReader (path, devices, readerName (*type)) : nullptr;
 }
 
 std::unique_ptr<PacketReader> createRoleReader (int productId, bool primary, const juce::String& path,
                                                 const juce::Array<DeviceInfo>& devices)
 {
-    if (productId == type6460)
-        return primary ? std::unique_ptr<PacketReader> (std::make_unique<Reader6460>  (path, devices, "Reader6460"))
-                       : std::unique_ptr<PacketReader> (std::make_unique<Reader6460S> (path, devices, "Reader6460S"));
-
-    if (productId == type6440)
-        return primary ? std::unique_ptr<PacketReader> (std::make_unique<Reader6440>  (path, devices, "Reader6440"))
-                       : std::unique_ptr<PacketReader> (std::make_unique<Reader6440S> (path, devices, "Reader6440S"));
-
-    return {};
+    const auto* type = UnitTypeInfo::find (productId);
+    const auto make = type == nullptr ? nullptr : primary ? type->primaryReader : type->secondaryReader;
+    return make != nullptr ? make (path, devices, readerName (*type) + (primary ? "" : "S")) : nullptr;
 }
 
 RoleReaderPlace roleReaderPlace (int productId, bool primary) noexcept
@@ -164,15 +162,7 @@ void queueSetup (PacketReader& reader, SetupCode code, std::initializer_list<juc
 
 bool waitForEmptyQueue (PacketReader& reader, int sleepMs, int maxLooks)
 {
-    for (int look = 0; look < maxLooks; ++look)
-    {
-        if (reader.getQueuedPacketCount() == 0)
-            return true;
-
-        juce::Thread::sleep (sleepMs);
-    }
-
-    return reader.getQueuedPacketCount() == 0;
+    return reader.waitForEmptyQueue (sleepMs * maxLooks);
 }
 
 juce::String accessProblem (const juce::String& path)

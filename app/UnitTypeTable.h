@@ -20,14 +20,31 @@ class PacketReader;
 */
 struct UnitTypeInfo
 {
+    using MakeReader = std::unique_ptr<PacketReader> (*) (const juce::String& path, const juce::Array<DeviceInfo>& devices,
+                                                          const juce::String& threadName);
+
     juce::uint16 productId;
     const char* modelLabel;       // on the tile and matched against stored units
     int nameFromVersion;          // the name is read from this firmware version on
+    int renameFromVersion;        // the unit may be renamed from this firmware version on
     bool spaceEndsName;           // the 6430 keeps letters and digits only
     const char* pictureName;      // the tile's picture
+    MakeReader probeReader;       // discovery's, on the shared slot
+    MakeReader unitReader;        // the shown unit's, the save's and the popup's on the shared slot;
+                                  // none for a type in roles: its role readers serve
+    MakeReader primaryReader, secondaryReader;   // a type in roles: the role readers, each on its role's slot
 
     /** The type's row, or nullptr for a code that is not a unit. */
     static const UnitTypeInfo* find (int productId) noexcept;
+
+    /** Whether a code names a unit type. */
+    static bool isUnit (int productId) noexcept     { return find (productId) != nullptr; }
+
+    bool mayRename (int firmwareVersion) const noexcept     { return firmwareVersion >= renameFromVersion; }
+
+    /** The shared-slot reader of a 3190, 6420 or 6430, thread not started;
+        nullptr for a type in roles. */
+    std::unique_ptr<PacketReader> createUnitReader (const juce::String& path, const juce::Array<DeviceInfo>& devices) const;
 
     bool isRoleUnit() const noexcept    { return unitprotocol::comesInRoles (productId); }
 
@@ -83,8 +100,8 @@ namespace unittypes
     void queueSetup (PacketReader& reader, SetupCode code, std::initializer_list<juce::uint8> arguments,
                      int length = unitprotocol::commandPacketLength);
 
-    /** Sleeps between looks at the reader's send queue until it is empty, at
-        most maxLooks times. True when it emptied. */
+    /** Waits until the reader's send queue is empty, for at most as long as
+        maxLooks looks sleepMs apart would take. True when it emptied. */
     bool waitForEmptyQueue (PacketReader& reader, int sleepMs, int maxLooks);
 
     /** Why a unit that is listed cannot be opened, when the system refuses

@@ -86,6 +86,7 @@ void delayMs (int milliseconds)
 {
     const auto start = juce::Time::getMillisecondCounter();
 
-    while ((int) (juce::Time::getMillisecondCounter() - start) < milliseconds)
-        juce::Thread::sleep (1);
+    // one sleep, again only for what a sleep cut short left
+    for (int left = milliseconds; left > 0; left = milliseconds - (int) (juce::Time::getMillisecondCounter() - start))
+        juce::Thread::sleep (left);
 }

@@ -6,6 +6,7 @@
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskProgressBar.h"
 #include "app/buttons/ButtonPictures.h"
+#include "editors/EditorFramework.h"
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
 #include "editors/Vesk6430Edit.h"
@@ -22,8 +23,8 @@ namespace
 {
     const juce::Colour mainGround { 0xfff3f3f3 };
 
-    constexpr int smallWidth = 1334, smallHeight = 666;
-    constexpr int largeWidth = 2001, largeHeight = 999;
+    constexpr int smallWidth = EditorFramework::smallWidth, smallHeight = EditorFramework::smallHeight;
+    constexpr int largeWidth = EditorFramework::largeWidth, largeHeight = EditorFramework::largeHeight;
 
     // the tool column's width and the bottom row's top, in each size
     constexpr int smallToolWidth = 120, smallBottomRowY = 623;
@@ -66,7 +67,7 @@ VeskRecall::VeskRecall (bool* closeRequested)
     logoWidth = logoImage->getWidth();
     logoHeight = logoImage->getHeight();
 
-    versionLabel = std::make_unique<juce::Label> ("Version", "v1.14 ");
+    versionLabel = std::make_unique<juce::Label> ("Version", "v" VESK_VERSION " ");
     versionLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*versionLabel);
 

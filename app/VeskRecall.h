@@ -14,6 +14,7 @@
 #include "app/buttons/VeskTextButtonLNF.h"
 #include "app/buttons/buttonLookAndFeelSimple.h"
 #include "units/DeviceInfo.h"
+#include "units/HexFile.h"
 
 #include <array>
 #include <functional>
@@ -208,11 +209,10 @@ public:
     bool scanInProgress = false;
     juce::String scanInfoText;                    // "Show USB Scan Info"
 
-    /** Models of the last loaded recall store, in file order. A new load moves
-        them to earlierStoreUnits, because unit entries and the editors' unit
-        lists may still point at them until the new store is paired. */
-    std::vector<std::unique_ptr<Outboard>> storeUnits;
-    std::vector<std::unique_ptr<Outboard>> earlierStoreUnits;
+    /** Models of the last loaded recall store, in file order. Unit entries
+        share them: a model of an earlier store lives on while an entry is
+        still paired with it, and goes with its last holder. */
+    std::vector<std::shared_ptr<Outboard>> storeUnits;
     /** The pairing the "Units And Recall Stores" dialog accepted. */
     std::vector<StoreEntry> pairedUnits, pairedStores;
 
@@ -243,7 +243,7 @@ public:
     // while progressWindow runs an upload.
     std::unique_ptr<HexFile> hexFile;             // the last update's file
     juce::String lastHidError;
-    std::array<juce::uint8, 27> dfuPacket {};
+    std::array<juce::uint8, HexFile::reportSize> dfuPacket {};
     bool uploadOk = false;
     bool lastWriteStillInFlight = false;          // dfuWrite's report may still reach the unit
 

@@ -88,7 +88,7 @@ void VeskRecall::handleMessage (const juce::Message& message)
 
 bool VeskRecall::isValidUnitType (int type)
 {
-    return type >= 1 && type <= 5;
+    return UnitTypeInfo::isUnit (type);
 }
 
 bool VeskRecall::compareUnitNames (const juce::String& candidate, const juce::String& best)

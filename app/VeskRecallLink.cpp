@@ -59,6 +59,29 @@ namespace
             remembered[i] = s[i];
     }
 
+    juce::uint8& cutSoloSwitch (C6460& m)   { return m.SwCutSolo_On; }
+    juce::uint8& cutSoloSwitch (C6440& m)   { return m.CutSoloIn; }
+
+    // When the switches of one side changed since the last tick: remembers
+    // them, copies them into the other side's model and sends them to it.
+    template <typename Model>
+    bool followWhenChanged (const LinkedSwitches& from, int (&remembered)[5], Model& to, PacketReader& reader,
+                            int packetLength, bool holdingOff)
+    {
+        if (! differs (from, remembered))
+            return false;
+
+        remember (from, remembered);
+        unpackSwitches (to, from);
+        cutSoloSwitch (to) = (juce::uint8) from[4];
+        to.encodeSwitchPacket (reader.commandBuffer);
+
+        if (! holdingOff)
+            reader.queuePacket (packetLength, reader.commandBuffer);
+
+        return true;
+    }
+
     // Decodes a new reply, or asks the unit again when none came. The renewed
     // request waits while earlier packets are still queued, so a unit that
     // stays silent does not make the queue grow without end.
@@ -143,33 +166,12 @@ void VeskRecall::linkCutSoloSwitches()
         poll (*reader6460, *model6460, linkReplyCounters[(size_t) (role * 3)], true);
         poll (*reader6440, *model6440, linkReplyCounters[(size_t) (role * 3 + 1)], false);
 
+        // the 6460 wins when both changed
         auto& remembered = lastLinkedSwitches[role];
-        const auto from6460 = packSwitches (*model6460);
 
-        if (differs (from6460, remembered))
-        {
-            remember (from6460, remembered);
-            unpackSwitches (*model6440, from6460);
-            model6440->CutSoloIn = (juce::uint8) from6460[4];
-            model6440->encodeSwitchPacket (reader6440->commandBuffer);
-
-            if (! holdingOff)
-                reader6440->queuePacket (unitprotocol::settingsPacketLength, reader6440->commandBuffer);
-
-            continue;
-        }
-
-        const auto from6440 = packSwitches (*model6440);
-
-        if (differs (from6440, remembered))
-        {
-            remember (from6440, remembered);
-            unpackSwitches (*model6460, from6440);
-            model6460->SwCutSolo_On = (juce::uint8) from6440[4];
-            model6460->encodeSwitchPacket (reader6460->commandBuffer);
-
-            if (! holdingOff)
-                reader6460->queuePacket (unitprotocol::commandPacketLength, reader6460->commandBuffer);
-        }
+        if (! followWhenChanged (packSwitches (*model6460), remembered, *model6440, *reader6440,
+                                 unitprotocol::settingsPacketLength, holdingOff))
+            followWhenChanged (packSwitches (*model6440), remembered, *model6460, *reader6460,
+                               unitprotocol::commandPacketLength, holdingOff);
     }
 }

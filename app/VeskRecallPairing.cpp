@@ -108,7 +108,7 @@ bool VeskRecall::fillStoreLists (int entryIndex, int storeIndex, int& firstItemI
         return false;
 
     auto& entry = unitList[(size_t) entryIndex];
-    auto* stored = storeUnits[(size_t) storeIndex].get();
+    const auto& stored = storeUnits[(size_t) storeIndex];
 
     if (! Pairing::canPair (entry, *stored))
         return false;

@@ -10,9 +10,7 @@
 #include "editors/PrePost6440.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
+#include "units/Readers.h"
 
 namespace
 {
@@ -58,18 +56,8 @@ juce::String VeskRecall::filterUnitName (const juce::String& typed)
 
 juce::PopupMenu VeskRecall::buildUnitMenu (const UnitEntry& unit)
 {
-    const int version = unit.firmwareVersion;
-    bool canRename = false;
-
-    switch (unit.productId)
-    {
-        case type6460: canRename = version >= 7; break;
-        case type3190: canRename = version >= 4; break;
-        case type6440: canRename = version >= 3; break;
-        case type6420: canRename = version >= 4; break;
-        case type6430: canRename = true; break;
-        default: break;
-    }
+    const auto* type = UnitTypeInfo::find (unit.productId);
+    const bool canRename = type != nullptr && type->mayRename (unit.firmwareVersion);
 
     juce::PopupMenu menu;
 
@@ -187,16 +175,11 @@ void VeskRecall::createUnitReader (int unitIndex)
         return;
 
     auto& e = unitList[(size_t) unitIndex];
+    const auto* type = UnitTypeInfo::find (e.productId);
+    currentReader = type != nullptr ? type->createUnitReader (e.path, hidDevices) : nullptr;
 
-    switch (e.productId)
-    {
-        case type3190: currentReader = std::make_unique<Reader3190> (e.path, hidDevices, "Reader3190"); break;
-        case type6420: currentReader = std::make_unique<Reader6420> (e.path, hidDevices, "Reader6420"); break;
-        case type6430: currentReader = std::make_unique<Reader6430> (e.path, hidDevices, "Reader6430"); break;
-        default: return;
-    }
-
-    currentReader->startThread();
+    if (currentReader != nullptr)
+        currentReader->startThread();
 }
 
 PacketReader* VeskRecall::readerForAction (int unitIndex, bool& isTemporary)

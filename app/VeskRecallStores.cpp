@@ -11,33 +11,15 @@
 #include "units/C6440.h"
 #include "units/C6460.h"
 #include "units/PacketReader.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
+#include "units/Readers.h"
 #include "units/SafeFile.h"
 
 namespace
 {
-    constexpr int saveWaitStepMs = 50;
-    constexpr int saveWaitSteps  = 21;
+    // each wait of a save: about 21 looks 50 ms apart
+    constexpr int saveWaitMs = 21 * 50;
 
     using unittypes::queueCommand;   // argument bytes a command does not write keep what earlier ones left
-
-    // Sleeps in steps while the condition holds; false when it still held
-    // after the last step.
-    template <typename Condition>
-    bool waitWhile (Condition&& stillWaiting)
-    {
-        for (int step = 0; stillWaiting(); )
-        {
-            juce::Thread::sleep (saveWaitStepMs);
-
-            if (++step == saveWaitSteps)
-                return false;
-        }
-
-        return true;
-    }
 
     void setWindowTitle (juce::Component& c, const juce::String& title)
     {
@@ -177,22 +159,16 @@ bool VeskRecall::chooseLoadFile (bool& isTextStore)
 //==============================================================================
 PacketReader* VeskRecall::startSaveReader (const UnitEntry& entry)
 {
-    auto& live = *entry.unitModel;
-
     // the role reader discovery placed for this entry, whatever role its
     // model says
     if (unittypes::roleReaderPlace (entry.productId, entry.isPrimary) != unittypes::noRoleReader)
         return readerFor (entry).get();
 
     currentReader.reset();
+    const auto* type = UnitTypeInfo::find (entry.productId);
+    currentReader = type != nullptr ? type->createUnitReader (entry.path, hidDevices) : nullptr;
 
-    if (dynamic_cast<C3190*> (&live) != nullptr)
-        currentReader = std::make_unique<Reader3190> (entry.path, hidDevices, "Reader3190");
-    else if (dynamic_cast<C6420*> (&live) != nullptr)
-        currentReader = std::make_unique<Reader6420> (entry.path, hidDevices, "Reader6420");
-    else if (dynamic_cast<C6430*> (&live) != nullptr)
-        currentReader = std::make_unique<Reader6430> (entry.path, hidDevices, "Reader6430");
-    else
+    if (currentReader == nullptr)
         return nullptr;
 
     currentReader->startThread();
@@ -251,7 +227,7 @@ void VeskRecall::saveRecallStore()
             if (dynamic_cast<C6460*> (&live) != nullptr)
                 queueCommand (*reader, UnitCommand::requestStatePart2, { 1, 0 });
 
-            answered = waitWhile ([reader, request] { return reader->getAnsweredRequest() < request; });
+            answered = reader->waitForAnswer (request, saveWaitMs);
         }
 
         if (answered)
@@ -261,7 +237,7 @@ void VeskRecall::saveRecallStore()
             const auto reply = reader->getReplyData();
             live.decodeReply (reply.data());   // out-of-window pots are saved as the model holds them
 
-            answered = waitWhile ([reader] { return reader->getQueuedPacketCount() != 0; });
+            answered = reader->waitForEmptyQueue (saveWaitMs);
         }
 
         if (! answered)
@@ -366,11 +342,7 @@ bool VeskRecall::loadRecallStore()
 
     showBadTextLines (refusedRecords);
 
-    // Unit entries and the editors' lists may still point at the old models
-    // until the new store is paired, so they are kept, not destroyed.
-    for (auto& model : storeUnits)
-        earlierStoreUnits.push_back (std::move (model));
-
+    // an old model an entry is still paired with lives on in that entry
     storeUnits.clear();
 
     for (auto& model : models)

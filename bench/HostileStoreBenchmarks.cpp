@@ -373,15 +373,6 @@ namespace bench
                     fail (state, why);
                     break;
                 }
-
-                // the models of these loads paired with no unit: only those of
-                // earlier loads that units still point at are kept
-                auto& earlier = m.earlierStoreUnits;
-                earlier.erase (std::remove_if (earlier.begin(), earlier.end(), [&m] (const std::unique_ptr<Outboard>& model)
-                {
-                    return std::none_of (m.unitList.begin(), m.unitList.end(),
-                                         [&model] (const UnitEntry& e) { return e.storeModel == model.get(); });
-                }), earlier.end());
             }
 
             m.storeFileChooser = chooser;

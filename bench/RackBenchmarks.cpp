@@ -247,6 +247,7 @@ namespace bench
 
             for (auto _ : state)
             {
+                const std::vector<std::weak_ptr<Outboard>> before (m.storeUnits.begin(), m.storeUnits.end());
                 const auto start = Clock::now();
                 m.handleLoadButton();
 
@@ -266,10 +267,10 @@ namespace bench
                 if (! check (state, s.goHome (why), why))
                     return;
 
-                // every unit now points at this load's models: the earlier
-                // loads' ones are not the figure's business
-                keptMost = std::max (keptMost, m.earlierStoreUnits.size());
-                m.earlierStoreUnits.clear();
+                // every unit now points at this load's models: those of the
+                // load before are gone
+                keptMost = std::max (keptMost, (size_t) std::count_if (before.begin(), before.end(),
+                                                                       [] (const auto& w) { return ! w.expired(); }));
             }
 
             s.pairedWithStore = false;   // the store holds the pots as they were, none off

@@ -121,9 +121,9 @@ bool EditorFramework::resizeForSizeMode (int mode)
     sizeButton.setButtonText (TRANS ("Size"));
 
     if (mode == sizeModeLarge)
-        page.setSize (2001, 999);
+        page.setSize (largeWidth, largeHeight);
     else
-        page.setSize (1334, 666);
+        page.setSize (smallWidth, smallHeight);
 
     return true;
 }
@@ -225,7 +225,7 @@ Outboard* EditorFramework::liveOutboard() const noexcept
 Outboard* EditorFramework::storeOutboard() const noexcept
 {
     auto* entry = selectedEntry();
-    return entry != nullptr ? entry->storeModel : nullptr;
+    return entry != nullptr ? entry->storeModel.get() : nullptr;
 }
 
 PacketReader* EditorFramework::reader() const noexcept
@@ -311,8 +311,8 @@ void EditorFramework::queueCommand (UnitCommand command)
 void EditorFramework::waitForSendQueue (const PacketReader* r)
 {
     // a stalled unit must not hold the message thread for longer than this
-    for (int i = 0; i < sendQueueMaxWaits && r != nullptr && r->getQueuedPacketCount() > 0; ++i)
-        juce::Thread::sleep (sendQueueWaitMs);
+    if (r != nullptr)
+        r->waitForEmptyQueue (sendQueueMaxWaits * sendQueueWaitMs);
 }
 
 void EditorFramework::stopStreamingAndWait()

@@ -100,6 +100,10 @@ public:
     static constexpr int autoStopTimerId = 0;
     static constexpr int autoStopDelayMs = 2000;
 
+    /** The two window sizes: sizeModeSmall's and sizeModeLarge's. */
+    static constexpr int smallWidth = 1334, smallHeight = 666;
+    static constexpr int largeWidth = 2001, largeHeight = 999;
+
     /** The refresh period the main component's editorRefreshTimerId runs at. */
     static constexpr int refreshIntervalMs = 20;
 

@@ -123,7 +123,7 @@ Order6420::Order6420 (VeskRecall* ownerComponent)
     closeButton.addListener (this);
     addAndMakeVisible (closeButton);
 
-    if (EditorFramework::widthOf (owner) > 1334)
+    if (EditorFramework::widthOf (owner) > EditorFramework::smallWidth)
     {
         setSize (1251, 600);
         layoutOrderLarge();

@@ -76,7 +76,7 @@ namespace
 PrePost6440::PrePost6440 (VeskRecall* mainComponent)
     : owner (mainComponent)
 {
-    if (EditorFramework::widthOf (owner) > 1334)
+    if (EditorFramework::widthOf (owner) > EditorFramework::smallWidth)
         setSize (1551, 372);
     else
         setSize (1034, 248);

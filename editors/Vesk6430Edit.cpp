@@ -235,7 +235,7 @@ void Vesk6430Edit::layout (bool large)
     framework.layoutToolbar (large);
 
     // most places are counted from the top of the legend picture
-    const int p = large ? 999 - 163 : 666 - 109;
+    const int p = large ? EditorFramework::largeHeight - 163 : EditorFramework::smallHeight - 109;
     auto& legend = framework.giantLegend;
 
     if (large)

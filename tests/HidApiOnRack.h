@@ -39,6 +39,7 @@ namespace hidapionrack
         };
 
         calls.close = [] (hid_device* d) { delete fake (d); };
+        calls.exit = [] { hid_exit(); };
 
         calls.readTimeout = [] (hid_device* d, unsigned char* data, size_t length, int timeoutMs)
         {

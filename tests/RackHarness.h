@@ -384,8 +384,8 @@ namespace harness
         {
             auto& p = program();
             auto& stored = *model;
-            p.unitList[(size_t) entryIndex].storeModel = model.get();
             p.storeUnits.push_back (std::move (model));
+            p.unitList[(size_t) entryIndex].storeModel = p.storeUnits.back();
 
             for (auto* combo : allCombos())
                 combo->addItem (itemText, entryIndex + 1);

@@ -112,13 +112,7 @@ bool C6440::parseTextLine (juce::String line)
 {
     const auto fields = splitTextRecord (line);
 
-    if (fields.size() < textFieldsNeeded || fields[0].length() < 4)
-        return false;
-
-    modelText = fields[0].substring (0, 4).toStdString();
-    role = fields[0][4] == 'M' ? rolePrimary : roleSecondary;   // the fifth character, 0 past the end
-
-    if (modelText != "6440")
+    if (! readRoleRecordHeader (fields, textFieldsNeeded, "6440"))
         return false;
 
     auto flag = [&] (int index) { return (juce::uint8) (textToBool (fields[index].toStdString()) ? 1 : 0); };

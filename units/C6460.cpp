@@ -156,13 +156,7 @@ bool C6460::parseTextLine (juce::String line)
 {
     const auto fields = splitTextRecord (line);
 
-    if (fields.size() < textFieldsNeeded || fields[0].length() < 4)
-        return false;
-
-    modelText = fields[0].substring (0, 4).toStdString();
-    role = fields[0][4] == 'M' ? rolePrimary : roleSecondary;   // the fifth character, 0 past the end
-
-    if (modelText != "6460")
+    if (! readRoleRecordHeader (fields, textFieldsNeeded, "6460"))
         return false;
 
     auto isSet = [&] (int index) { return textToBool (fields[index].toStdString()); };

@@ -1,10 +1,12 @@
 #include "units/HidApiBackend.h"
 #include "units/BoundedWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #if JUCE_LINUX
  #include <cerrno>
@@ -98,11 +100,30 @@ size_t readOutputReportLength (const juce::String& path)
 //==============================================================================
 /** The open device, shared by the connection and a write that may outlive it.
     hidapi's calls on one device are not safe against each other (they share
-    its error text), so every call is made under ioLock. */
+    its error text), so every call is made under ioLock. It is closed only on
+    the thread that owns the library (closeNow), never by whichever thread
+    lets go of it last: that may be a hanging write's, after hid_exit. */
 struct OpenDevice
 {
     OpenDevice (hid_device* d, const HidApiCalls& c) : device (d), calls (c) {}
-    ~OpenDevice()   { calls.close (device); }
+
+    /** Closes the device once no call is on it, waiting at most ms for one
+        that is (a hanging write); false when it still runs. */
+    bool closeWithin (int ms)
+    {
+        std::unique_lock<std::mutex> guard (ioLock, std::defer_lock);
+
+        if (! lockWithin (guard, ms))
+            return false;
+
+        if (! closed)
+            calls.close (device);
+
+        closed = true;
+        return true;
+    }
+
+    bool isClosed() const noexcept  { return closed; }   // under ioLock
 
     void keepError()
     {
@@ -139,6 +160,33 @@ struct OpenDevice
     }
     std::mutex errorLock;
     juce::String lastError;
+
+private:
+    bool closed = false;            // under ioLock
+};
+
+/** Devices whose close waits for a hanging write to end. The back-end and
+    its connections share it; only the thread that owns the library (the
+    one that opens and closes devices) uses it. */
+struct DeferredCloses
+{
+    void closeOrKeep (std::shared_ptr<OpenDevice> device, int waitMs)
+    {
+        if (! device->closeWithin (waitMs))
+            waiting.push_back (std::move (device));
+    }
+
+    /** Closes those whose write has ended since, each waited for at most waitMs. */
+    void closeEnded (int waitMs)
+    {
+        waiting.erase (std::remove_if (waiting.begin(), waiting.end(),
+                                       [waitMs] (const std::shared_ptr<OpenDevice>& d) { return d->closeWithin (waitMs); }),
+                       waiting.end());
+    }
+
+    size_t size() const noexcept    { return waiting.size(); }
+
+    std::vector<std::shared_ptr<OpenDevice>> waiting;
 };
 
 //==============================================================================
@@ -301,14 +349,20 @@ private:
 class HidApiConnection final : public Connection
 {
 public:
-    HidApiConnection (hid_device* device, const HidApiCalls& calls, const juce::String& path, size_t outputLength)
-        : open (std::make_shared<OpenDevice> (device, calls)),
+    HidApiConnection (hid_device* device, const HidApiCalls& calls, const juce::String& path, size_t outputLength,
+                      std::shared_ptr<DeferredCloses> closes)
+        : deferredCloses (std::move (closes)),
+          open (std::make_shared<OpenDevice> (device, calls)),
           reader (open, path),
           outputReportLength (outputLength),
           writer ([o = open] (const juce::uint8* data, size_t length)
                   {
                       // hid_write on hidraw blocks in the kernel until the unit takes the report
                       const std::lock_guard<std::mutex> guard (o->ioLock);
+
+                      if (o->isClosed())
+                          return -1;
+
                       const auto n = o->calls.write (o->device, data, length);
 
                       if (n < 0)
@@ -317,6 +371,14 @@ public:
                       return n;
                   })
     {
+    }
+
+    ~HidApiConnection() override
+    {
+        // Closed here, on the thread that owns the library; a write still
+        // hanging puts the close off until it ends (at the latest, before
+        // the library ends).
+        deferredCloses->closeOrKeep (open, 0);
     }
 
     int read (juce::uint8* buffer, size_t maxLength, int timeoutMs) override
@@ -374,6 +436,7 @@ private:
         return n;
     }
 
+    std::shared_ptr<DeferredCloses> deferredCloses;
     std::shared_ptr<OpenDevice> open;
     WakeableReader reader;
     const size_t outputReportLength;
@@ -387,7 +450,17 @@ public:
     explicit HidApiBackend (HidApiCalls c) : calls (std::move (c)) {}
 
     bool initialise() override                      { return hid_init() != -1; }
-    void shutdown() override                        { hid_exit(); }
+
+    void shutdown() override
+    {
+        // every device is closed before the library ends; one whose write
+        // hangs past the bound stays open rather than be closed after it
+        deferredCloses->closeEnded (closeBeforeExitWaitMs);
+        deferredCloses->waiting.clear();
+
+        if (calls.exit != nullptr)
+            calls.exit();
+    }
 
     juce::Array<DeviceInfo> enumerate() override
     {
@@ -399,16 +472,18 @@ public:
         if (path.isEmpty())
             return {};
 
+        deferredCloses->closeEnded (0);
         auto* device = calls.openPath (path.toRawUTF8());
 
         if (device == nullptr)
             return {};
 
-        return std::make_unique<HidApiConnection> (device, calls, path, calls.outputReportLength (path));
+        return std::make_unique<HidApiConnection> (device, calls, path, calls.outputReportLength (path), deferredCloses);
     }
 
 private:
     const HidApiCalls calls;
+    const std::shared_ptr<DeferredCloses> deferredCloses = std::make_shared<DeferredCloses>();
 };
 
 } // namespace
@@ -419,6 +494,7 @@ HidApiCalls systemHidApiCalls()
     calls.enumerate = [] { DeviceEnumeration devices; return devices.toArray(); };
     calls.openPath = hid_open_path;
     calls.close = hid_close;
+    calls.exit = [] { hid_exit(); };
     calls.readTimeout = hid_read_timeout;
     calls.write = hid_write;
     calls.error = hid_error;

@@ -21,6 +21,7 @@ struct HidApiCalls
     std::function<juce::Array<DeviceInfo>()> enumerate;
     std::function<hid_device* (const char* path)> openPath;
     std::function<void (hid_device*)> close;
+    std::function<void()> exit;     // ends the library (none: nothing to end)
     std::function<int (hid_device*, unsigned char* data, size_t length, int timeoutMs)> readTimeout;
     std::function<int (hid_device*, const unsigned char* data, size_t length)> write;
     std::function<const wchar_t* (hid_device*)> error;
@@ -35,6 +36,11 @@ struct HidApiCalls
         it can't be told. */
     std::function<size_t (const juce::String& path)> outputReportLength;
 };
+
+/** How long the library's end waits for a hanging write before it closes
+    that write's device; a device whose write still hangs then is left open,
+    never closed after the end. */
+constexpr int closeBeforeExitWaitMs = 1000;
 
 /** hidapi's own calls, and the hidraw node opened read-only on Linux. */
 HidApiCalls systemHidApiCalls();

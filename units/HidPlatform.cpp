@@ -15,7 +15,8 @@ bool isUnitDevice (const DeviceInfo& device)
         return false;
 
     // a path in another letter case ("VID_04D8") is not one of ours
-    return ! pathNamesVendor (device.path) || device.path.contains ("vid_04d8");
+    static const auto vendorInPath = "vid_" + juce::String::toHexString ((int) unitprotocol::vendorId).paddedLeft ('0', 4);
+    return ! pathNamesVendor (device.path) || device.path.contains (vendorInPath);
 }
 
 } // namespace hid::platform

@@ -72,6 +72,16 @@ bool Outboard::applyPotWindow (juce::uint8& field, int raw, int low, int high, b
     return good;
 }
 
+bool Outboard::readRoleRecordHeader (const juce::StringArray& fields, int fieldsNeeded, const char* model)
+{
+    if (fields.size() < fieldsNeeded || fields[0].length() < 4)
+        return false;
+
+    modelText = fields[0].substring (0, 4).toStdString();
+    role = fields[0][4] == 'M' ? rolePrimary : roleSecondary;   // the fifth character, 0 past the end
+    return modelText == model;
+}
+
 juce::StringArray Outboard::splitTextRecord (const juce::String& line)
 {
     juce::StringArray fields;

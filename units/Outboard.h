@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include "units/UnitProtocol.h"
+
 #include <string>
 
 //==============================================================================
@@ -24,7 +26,7 @@ class Outboard
 public:
     /** Size of a reader's receive area. decodeReply and isPowered read only
         inside these many bytes. */
-    static constexpr int replyDataSize = 120;
+    static constexpr int replyDataSize = unitprotocol::replyDataSize;
 
     /** role values */
     static constexpr int roleSecondary = 0;
@@ -89,6 +91,11 @@ public:
     /** Cuts an old text record into its fields: each field is the text before
         a comma, untrimmed; text after the last comma is not a field. */
     static juce::StringArray splitTextRecord (const juce::String& line);
+
+    /** The first field of a unit that comes in roles: the model's four
+        characters, then 'M' for the primary role. Sets modelText and role;
+        true when the record has fieldsNeeded fields and is of this model. */
+    bool readRoleRecordHeader (const juce::StringArray& fields, int fieldsNeeded, const char* model);
 
     /** The last child of the snapshot whose tag equals tagName without regard
         to case, or nullptr. Reading only the last match equals reading every

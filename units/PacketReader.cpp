@@ -13,6 +13,7 @@ namespace
     {
         std::mutex lock;
         std::vector<PacketReader*> readers;
+        std::array<const PacketReader*, hid::numDeviceSlots> slotOwners {};   // one reader a slot
     };
 
     LiveReaders& liveReaders()
@@ -29,23 +30,45 @@ PacketReader::PacketReader (Traits traits, juce::String devicePath, juce::Array<
       bytesPerPacket (traits.bytesPerPacket),
       twoStateReports (traits.twoStateReports)
 {
-    DeviceInfo info;
+    addListener (this);
 
-    for (auto& d : deviceList)
     {
-        if (d.path == devicePath)
-        {
-            info = d;
-            break;
-        }
+        // A slot serves one thread: a second reader on it would take the
+        // first one's device and replies from under it.
+        auto& live = liveReaders();
+        const std::lock_guard<std::mutex> guard (live.lock);
+        auto& owner = live.slotOwners[(size_t) slot];
+        jassert (owner == nullptr);
+
+        if (owner == nullptr)
+            owner = this;
+        else
+            slotResult = juce::Result::fail ("the device slot is in use by another reader");
+
+        slotOwned = owner == this;
     }
 
-    hid::openDeviceSlot (slot, info);
+    if (slotOwned)
+    {
+        DeviceInfo info;
 
-    if (! hid::isDeviceSlotOpen (slot))
+        for (auto& d : deviceList)
+        {
+            if (d.path == devicePath)
+            {
+                info = d;
+                break;
+            }
+        }
+
         hid::openDeviceSlot (slot, info);
 
-    addListener (this);
+        if (! hid::isDeviceSlotOpen (slot))
+            hid::openDeviceSlot (slot, info);
+
+        if (! hid::isDeviceSlotOpen (slot))
+            slotResult = juce::Result::fail ("the unit could not be opened");
+    }
 
     // The hook goes in after the device slots exist, so at an exit() it runs
     // before they are destroyed.
@@ -88,13 +111,7 @@ void PacketReader::stopReader()
     // A reader is often deleted right after a stopStreaming was queued: give
     // the thread a bounded moment to write what is still queued.
     if (isThreadRunning())
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) drainTimeoutMs;
-
-        while (getQueuedPacketCount() > 0 && isThreadRunning()
-                && (int) (deadline - juce::Time::getMillisecondCounter()) > 0)
-            juce::Thread::sleep (2);
-    }
+        waitForEmptyQueue (drainTimeoutMs);
 
     // The exit signal wakes the thread out of its read; it is waited for to
     // its end, however late a busy machine lets it run: the framework kills
@@ -102,14 +119,25 @@ void PacketReader::stopReader()
     stopThread (-1);
     removeListener (this);
 
+    if (! slotOwned)
+        return;
+
     if (hid::isDeviceSlotOpen (slot))
         hid::closeDeviceSlot (slot);
+
+    auto& live = liveReaders();
+    const std::lock_guard<std::mutex> guard (live.lock);
+    live.slotOwners[(size_t) slot] = nullptr;
 }
+
+
 
 void PacketReader::exitSignalSent()
 {
     pauseEnds.signal();
-    hid::currentDeviceSlot (slot).wakeRead();
+
+    if (slotOwned)
+        hid::currentDeviceSlot (slot).wakeRead();
 }
 
 void PacketReader::setReplyInterval (int milliseconds) noexcept
@@ -121,31 +149,30 @@ void PacketReader::setReplyInterval (int milliseconds) noexcept
 //==============================================================================
 void PacketReader::queuePacket (int length, const juce::uint8* data)
 {
-    enqueue (length, data, 0);
+    enqueue (length, data, false);
 }
 
 int PacketReader::queueFreshRequest (int length, const juce::uint8* data)
 {
+    return enqueue (length, data, true);
+}
+
+int PacketReader::enqueue (int length, const juce::uint8* data, bool freshRequest)
+{
     int number = 0;
 
     {
+        // numbered and queued in one step: two callers' requests go out in
+        // the order of their numbers
         const std::lock_guard<std::mutex> guard (queueLock);
-        number = ++freshRequestsQueued;
-    }
 
-    enqueue (length, data, number);
-    return number;
-}
-
-void PacketReader::enqueue (int length, const juce::uint8* data, int freshRequest)
-{
-    {
-        const std::lock_guard<std::mutex> guard (queueLock);
+        if (freshRequest)
+            number = ++freshRequestsQueued;
 
         if (length > 0 && data != nullptr)
             std::copy_n (data, juce::jmin (length, packetSize), stagingPacket.begin());
 
-        sendQueue.push_back ({ stagingPacket, freshRequest });
+        sendQueue.push_back ({ stagingPacket, number });
         queuedCount.fetch_add (1, std::memory_order_release);
     }
 
@@ -153,7 +180,11 @@ void PacketReader::enqueue (int length, const juce::uint8* data, int freshReques
     // reads the unit's answer as it comes
     replyIntervalMs = 0;
     pauseEnds.signal();
-    hid::currentDeviceSlot (slot).wakeRead();
+
+    if (slotOwned)
+        hid::currentDeviceSlot (slot).wakeRead();
+
+    return number;
 }
 
 bool PacketReader::popPacket (juce::uint8* packet, int& freshRequest)
@@ -212,7 +243,14 @@ PacketReader::IdentityReply PacketReader::getIdentityReply() const
 //==============================================================================
 void PacketReader::run()
 {
-    if (! hid::isDeviceSlotOpen (slot))
+    // however the loop ends, a wait for this thread's progress stops waiting
+    const struct EndAnnouncer
+    {
+        PacketReader& reader;
+        ~EndAnnouncer()     { reader.threadEnded = true; reader.announceProgress(); }
+    } endAnnouncer { *this };
+
+    if (! slotOwned || ! hid::isDeviceSlotOpen (slot))
         return;
 
     hid::currentDeviceSlot (slot).setBlocking();
@@ -313,6 +351,7 @@ void PacketReader::writeQueuedPackets()
         }
 
         queuedCount.fetch_sub (1, std::memory_order_release);
+        announceProgress();
     }
 }
 
@@ -346,10 +385,39 @@ bool PacketReader::settleWriteInFlight (int timeoutMs)
     return true;
 }
 
-void PacketReader::answer (int freshRequest) noexcept
+void PacketReader::answer (int freshRequest)
 {
     if (freshRequest > answeredRequest.load (std::memory_order_relaxed))
+    {
         answeredRequest.store (freshRequest, std::memory_order_release);
+        announceProgress();
+    }
+}
+
+void PacketReader::announceProgress()
+{
+    // taken for a moment so that a waiter between its test and its sleep
+    // cannot miss the wake
+    { const std::lock_guard<std::mutex> guard (progressLock); }
+    progress.notify_all();
+}
+
+template <typename Condition>
+bool PacketReader::waitUntil (int timeoutMs, Condition&& done) const
+{
+    std::unique_lock<std::mutex> guard (progressLock);
+    return progress.wait_for (guard, std::chrono::milliseconds (juce::jmax (0, timeoutMs)), done);
+}
+
+bool PacketReader::waitForEmptyQueue (int timeoutMs) const
+{
+    return waitUntil (timeoutMs, [this] { return getQueuedPacketCount() == 0 || threadEnded.load(); })
+            && getQueuedPacketCount() == 0;
+}
+
+bool PacketReader::waitForAnswer (int request, int timeoutMs) const
+{
+    return waitUntil (timeoutMs, [this, request] { return getAnsweredRequest() >= request; });
 }
 
 void PacketReader::handleReport (const juce::uint8* report, int length)

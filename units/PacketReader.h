@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 
@@ -35,8 +36,9 @@
 
     The nine concrete readers (Reader3190 ... Reader6460D) fix the device
     slot, the bytes written per packet and whether a state comes in one
-    report or two. Their constructors open the slot; the creator then calls
-    startThread(). Deleting a reader writes what is still queued (waiting at
+    report or two. Their constructors open the slot, unless another reader
+    holds it (a slot serves one reader: the second is refused, see
+    getSlotResult()); the creator then calls startThread(). Deleting a reader writes what is still queued (waiting at
     most drainTimeoutMs), stops the thread, waiting for its end however long
     a busy machine takes to run it (never killing it), and closes the slot.
 */
@@ -46,7 +48,7 @@ class PacketReader : public juce::Thread,
 public:
     static constexpr int commandBufferSize = 32;
     static constexpr int packetSize = 24;
-    static constexpr int replyDataSize = 120;
+    static constexpr int replyDataSize = unitprotocol::replyDataSize;
     static constexpr int identityReplySize = 64;
     static constexpr int drainTimeoutMs = 300;
     static constexpr int stopTimeoutMs = 500;
@@ -117,6 +119,17 @@ public:
     /** Packets queued and not yet written (one being written still counts). */
     int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
 
+    /** Waits until every queued packet has been written (true), or until
+        timeoutMs has passed or the reader's thread has ended with packets
+        still queued (false). The reader's thread wakes the wait as each
+        packet leaves the queue. Any thread but the reader's own. */
+    bool waitForEmptyQueue (int timeoutMs) const;
+
+    /** Waits until getAnsweredRequest() reaches request (true), or until
+        timeoutMs has passed (false); woken by the reader's thread as it
+        answers. Any thread but the reader's own. */
+    bool waitForAnswer (int request, int timeoutMs) const;
+
     /** Packets whose write failed (each is lost) or was left in flight (it
         may still arrive, but is not counted on). Counted before the packet
         leaves getQueuedPacketCount(). */
@@ -145,6 +158,13 @@ public:
 
     //==============================================================================
     hid::DeviceSlotId getSlot() const noexcept      { return slot; }
+
+    /** Whether the reader got its device slot open: failed when another
+        reader holds the slot (a reader a slot; the request also asserts) or
+        the unit could not be opened. A reader without its slot writes and
+        reads nothing, and its thread ends at once. */
+    juce::Result getSlotResult() const              { return slotResult; }
+
     int getBytesPerPacket() const noexcept          { return bytesPerPacket; }
     bool hasTwoStateReports() const noexcept        { return twoStateReports; }
 
@@ -176,15 +196,20 @@ private:
     void writeQueuedPackets();
     void readWaitingReports (int atMost);
     bool settleWriteInFlight (int timeoutMs);
-    void enqueue (int length, const juce::uint8* data, int freshRequest);
+    int enqueue (int length, const juce::uint8* data, bool freshRequest);
     bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);
-    void answer (int freshRequest) noexcept;
+    void answer (int freshRequest);
+    void announceProgress();
+    template <typename Condition>
+    bool waitUntil (int timeoutMs, Condition&& done) const;
 
     const hid::DeviceSlotId slot;
     const int bytesPerPacket;
     const bool twoStateReports;
     bool readerStopped = false;     // message thread only
+    bool slotOwned = false;         // set before the thread starts
+    juce::Result slotResult = juce::Result::ok();
 
     struct QueuedPacket
     {
@@ -217,6 +242,11 @@ private:
     bool writeInFlight = false;
     int freshRequestInFlight = 0;
     std::atomic<int> answeredRequest { 0 };
+
+    // wakes the waits above: a packet written, a request answered, the thread ended
+    mutable std::mutex progressLock;
+    mutable std::condition_variable progress;
+    std::atomic<bool> threadEnded { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PacketReader)
 };

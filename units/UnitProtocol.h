@@ -81,6 +81,10 @@ namespace unitprotocol
     /** Payload bytes of one state report (report bytes 2 to 61). */
     constexpr int statePayloadSize = 60;
 
+    /** A whole state as the readers keep it and the models decode it: both
+        halves of a two-report state (one-report units use the first). */
+    constexpr int replyDataSize = 2 * statePayloadSize;
+
     /** A unit name in the identity report and the rename packet. */
     constexpr int unitNameLength = 8;
 

@@ -19,7 +19,7 @@ public:
     VeskRecallApplication() = default;
 
     const juce::String getApplicationName() override    { return "VeskRecall"; }
-    const juce::String getApplicationVersion() override { return "1.14"; }
+    const juce::String getApplicationVersion() override { return VESK_VERSION; }
     bool moreThanOneInstanceAllowed() override          { return true; }
 
     void initialise (const juce::String&) override

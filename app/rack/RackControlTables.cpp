@@ -10,6 +10,7 @@
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"
 #include "units/C3190.h"
+#include "units/C6440.h"
 #include "units/C6460.h"
 
 #include <cstdlib>
@@ -188,10 +189,10 @@ namespace
         RackControls c;
 
         for (size_t ch = 0; ch < (size_t) Sim6440::numChannels; ++ch)
-            c.push_back (panelPot (u, "Fader " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].fader; }, 22, 236));
+            c.push_back (panelPot (u, "Fader " + juce::String ((int) ch + 1), [ch] (auto& p) -> auto& { return p.channels[ch].fader; }, C6440::faderLow, C6440::faderHigh));
 
-        c.push_back (panelPot (u, "Main Mix L", [] (auto& p) -> auto& { return p.mainMixL; }, 22, 236));
-        c.push_back (panelPot (u, "Main Mix R", [] (auto& p) -> auto& { return p.mainMixR; }, 22, 236));
+        c.push_back (panelPot (u, "Main Mix L", [] (auto& p) -> auto& { return p.mainMixL; }, C6440::faderLow, C6440::faderHigh));
+        c.push_back (panelPot (u, "Main Mix R", [] (auto& p) -> auto& { return p.mainMixR; }, C6440::faderLow, C6440::faderHigh));
 
         // one channel a row, read down the page: its cut and solo, then
         // where its direct output is taken (what the Direct Output dialog sets)

@@ -121,7 +121,7 @@ protected:
         return unit;
     }
 
-    C3190& storedModel (int index)      { return *dynamic_cast<C3190*> (main->unitList[(size_t) index].storeModel); }
+    C3190& storedModel (int index)      { return *dynamic_cast<C3190*> (main->unitList[(size_t) index].storeModel.get()); }
 
     /** Opens the editor for the unit at this unit-list index and lets the
         first state report arrive. */

@@ -42,7 +42,7 @@ namespace editortest
                                     unitType == unitprotocol::type6420 ? "6420" : "6430");
 
             main->storeUnits.push_back (std::move (storedModel));
-            entry.storeModel = main->storeUnits.back().get();
+            entry.storeModel = main->storeUnits.back();
             return unit;
         }
 

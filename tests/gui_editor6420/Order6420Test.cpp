@@ -6,7 +6,7 @@
 #include "editors/Order6420.h"
 #include "sim/Sim6420.h"
 #include "units/C6420.h"
-#include "units/Reader6420.h"
+#include "units/Readers.h"
 
 using namespace editortest;
 

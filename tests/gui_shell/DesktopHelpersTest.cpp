@@ -52,7 +52,7 @@ TEST (DesktopHelpers, AnXErrorOrAServerThatGoesIsNoEndOfTheTest)
 
     // windows that go between the reading of the tree and of their
     // properties (BadWindow)
-    bool stop = false;
+    std::atomic<bool> stop { false };
     std::thread flicker ([&] { flickerWindows (display.name.toStdString(), stop); });
 
     for (int i = 0; i < 300; ++i)
@@ -62,7 +62,7 @@ TEST (DesktopHelpers, AnXErrorOrAServerThatGoesIsNoEndOfTheTest)
         EXPECT_EQ (width, 640);
     }
 
-    __atomic_store_n (&stop, true, __ATOMIC_RELAXED);
+    stop = true;
     flicker.join();
 
     // the server goes: the connection is closed, not the process

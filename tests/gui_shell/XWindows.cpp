@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace
 {
@@ -30,7 +31,7 @@ namespace
     public:
         explicit Trap (Display* d)  : display (d)
         {
-            outer = current;
+            outer = current.load();
             current = this;
             previousError = XSetErrorHandler (onError);
             previousIOError = XSetIOErrorHandler (onIOError);
@@ -55,10 +56,12 @@ namespace
     private:
         static int onError (Display* d, XErrorEvent* event)
         {
-            if (current == nullptr)
+            auto* const innermost = current.load();
+
+            if (innermost == nullptr)
                 return 0;
 
-            for (auto* t = current; t != nullptr; t = t->outer)
+            for (auto* t = innermost; t != nullptr; t = t->outer)
             {
                 if (t->display == d)
                 {
@@ -67,7 +70,7 @@ namespace
                 }
             }
 
-            auto* t = current;
+            auto* t = innermost;
             while (t->outer != nullptr)
                 t = t->outer;
 
@@ -76,10 +79,12 @@ namespace
 
         static int onIOError (Display* d)
         {
-            if (current == nullptr)
+            auto* const innermost = current.load();
+
+            if (innermost == nullptr)
                 return 0;
 
-            for (auto* t = current; t != nullptr; t = t->outer)
+            for (auto* t = innermost; t != nullptr; t = t->outer)
             {
                 if (t->display == d)
                 {
@@ -90,14 +95,16 @@ namespace
                 }
             }
 
-            auto* t = current;
+            auto* t = innermost;
             while (t->outer != nullptr)
                 t = t->outer;
 
             return t->previousIOError != nullptr ? t->previousIOError (d) : 0;
         }
 
-        static inline Trap* current = nullptr;
+        // Xlib calls the handlers on whichever thread met the error (the
+        // framework's message thread among them)
+        static inline std::atomic<Trap*> current { nullptr };
         Trap* outer = nullptr;
         Display* display;
         int errors = 0;
@@ -454,7 +461,7 @@ std::vector<unsigned int> XDesktop::pixels (int x, int y, int width, int height)
 }
 
 //==============================================================================
-void flickerWindows (const std::string& name, const bool& stop)
+void flickerWindows (const std::string& name, const std::atomic<bool>& stop)
 {
     // on a thread of its own: plain Xlib, none of the handlers above (its
     // requests are on windows of its own, and its display outlives it)
@@ -463,7 +470,7 @@ void flickerWindows (const std::string& name, const bool& stop)
     if (display == nullptr)
         return;
 
-    while (! __atomic_load_n (&stop, __ATOMIC_RELAXED))
+    while (! stop.load())
     {
         const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 20, 20, 0, 0, 0);
         XMapWindow (display, w);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 // What the X server shows of a process's windows, read with Xlib
 // (XWindows.cpp: Xlib's names stay out of the JUCE code).
 
@@ -65,4 +67,4 @@ private:
 
 /** Maps and destroys top-level windows on that display, one after the other,
     until stop is set: windows that go while another client reads the tree. */
-void flickerWindows (const std::string& display, const bool& stop);
+void flickerWindows (const std::string& display, const std::atomic<bool>& stop);

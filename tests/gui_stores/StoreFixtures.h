@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Pairing.h"
 #include "app/UnitEntry.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
@@ -84,9 +85,9 @@ namespace storetest
         int role = 0;   // 1 primary, 0 secondary (the paired types only)
     };
 
-    inline std::vector<std::unique_ptr<Outboard>> makeStores (const std::vector<Stored>& list)
+    inline Pairing::StoreList makeStores (const std::vector<Stored>& list)
     {
-        std::vector<std::unique_ptr<Outboard>> stores;
+        Pairing::StoreList stores;
 
         for (auto& s : list)
         {

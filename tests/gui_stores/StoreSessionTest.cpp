@@ -17,11 +17,7 @@
 #include "sim/Sim6460.h"
 #include "sim/SimUnitFactory.h"
 #include "units/PacketReader.h"
-#include "units/Reader3190.h"
-#include "units/Reader6440.h"
-#include "units/Reader6440S.h"
-#include "units/Reader6460.h"
-#include "units/Reader6460S.h"
+#include "units/Readers.h"
 #include "DiskFaults.h"
 #include "HostileStores.h"
 #include "RackTest.h"
@@ -835,7 +831,7 @@ TEST_F (StoreSession, RefusedFilesChangeNothing)
         EXPECT_EQ (answerer.labelTexts().joinIntoString ("\n"), c.message) << c.what;
         ASSERT_EQ (main->storeUnits.size(), 1u) << c.what;
         EXPECT_EQ (main->storeUnits[0].get(), loaded) << c.what;
-        EXPECT_EQ (main->unitList[0].storeModel, loaded) << c.what;
+        EXPECT_EQ (main->unitList[0].storeModel.get(), loaded) << c.what;
         EXPECT_EQ (title(), "untouched") << c.what;
     }
 }
@@ -859,7 +855,7 @@ TEST_F (StoreSession, StoresAtTheBoundsLoad)
         EXPECT_EQ (main->storeUnits[0]->unitName, bound.name) << bound.what;
         // the XML stores hold a 6420, the text stores a 6430
         const auto paired = juce::String (bound.fileName).endsWith (".txt") ? 1 : 0;
-        EXPECT_EQ (main->unitList[(size_t) paired].storeModel, main->storeUnits[0].get()) << bound.what;
+        EXPECT_EQ (main->unitList[(size_t) paired].storeModel, main->storeUnits[0]) << bound.what;
     }
 }
 
@@ -973,8 +969,8 @@ TEST_F (StoreSession, LoadRoundTripsAndOpensTheFirstPairedUnit)
                    (std::array<int, 5> { b.Cue, b.Cut, b.Solo, b.Level, b.Pan })) << c;
     }
 
-    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get());
-    EXPECT_EQ (main->unitList[2].storeModel, main->storeUnits[2].get());
+    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0]);
+    EXPECT_EQ (main->unitList[2].storeModel, main->storeUnits[2]);
     EXPECT_EQ (main->unitList[3].storeModel, nullptr);
 
     const std::vector<juce::String> expectedItems { "1 6460 [Main] (Primary)", "2 6440 (Primary)", "3 6420 [Vox]" };
@@ -1000,6 +996,34 @@ TEST_F (StoreSession, LoadRoundTripsAndOpensTheFirstPairedUnit)
     EXPECT_EQ ((std::vector<int> { sent[2][0], sent[2][2], sent[2][3] }), (std::vector<int> { 3, 1, 0 }));
 
     EXPECT_EQ (title(), "VeskRecall - Rack.xml");
+}
+
+// A new load's pairing lets go of the models of the store before: none is
+// kept for the rest of the run. A model a unit is still paired with lives
+// as long as the unit holds it.
+TEST_F (StoreSession, ASecondLoadFreesTheFirstStoresModels)
+{
+    attach (t6420, "Vox");
+    const auto file = temp.folder.getChildFile ("Vox.xml");
+    save (file);
+    load (file);
+    ASSERT_EQ (main->storeUnits.size(), 1u);
+    ASSERT_EQ (main->unitList[0].storeModel, main->storeUnits[0]);
+    const std::weak_ptr<Outboard> first = main->storeUnits[0];
+
+    load (file);
+
+    ASSERT_EQ (main->storeUnits.size(), 1u);
+    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0]);
+    EXPECT_TRUE (first.expired()) << "the first store's model outlived the second load";
+
+    // an entry holding a model keeps it when the store list lets go of it
+    const std::weak_ptr<Outboard> second = main->storeUnits[0];
+    main->storeUnits.clear();
+    ASSERT_FALSE (second.expired());
+    EXPECT_EQ (main->unitList[0].storeModel->unitName, "Vox");
+    main->unitList[0].storeModel = nullptr;
+    EXPECT_TRUE (second.expired());
 }
 
 TEST_F (StoreSession, PairingDialogOpensTheFirstPairedUnitWithItsReader)
@@ -1233,7 +1257,7 @@ TEST_F (StoreSession, OldTextStorePairsLikeAnXmlOne)
 
     EXPECT_TRUE (answerer.labelTexts().isEmpty()) << answerer.labelTexts().joinIntoString ("\n");
     ASSERT_EQ (main->storeUnits.size(), 1u);
-    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get());
+    EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0]);
     EXPECT_TRUE (main->edit6430->isVisible());
     EXPECT_EQ (title(), "VeskRecall - old.txt");
 

@@ -3,6 +3,7 @@
 // woken by an eventfd.
 
 #include "HidApiOnRack.h"
+#include "units_sim/TestUnit.h"
 #include "sim/SimUnitFactory.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
+#include <thread>
 
 namespace
 {
@@ -151,4 +154,95 @@ TEST_F (OwnDescriptorPath, AHangUpIsADisconnect)
     juce::uint8 buffer[64] = {};
     EXPECT_EQ (connection->read (buffer, sizeof (buffer), 1000), -1);
     EXPECT_TRUE (connection->getLastError().contains ("disconnected")) << connection->getLastError();
+}
+
+//==============================================================================
+// A device is closed on the thread that owns the library and before the
+// library ends; a write that hangs puts its device's close off, to the end
+// of the library at the latest, and one still hanging then is never closed
+// (its device is left open rather than closed after the end, or under the
+// write).
+TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
+{
+    struct Log
+    {
+        std::mutex lock;
+        std::vector<std::pair<std::string, std::thread::id>> events;
+
+        void add (std::string what)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            events.emplace_back (std::move (what), std::this_thread::get_id());
+        }
+
+        std::vector<std::pair<std::string, std::thread::id>> get()
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            return events;
+        }
+    };
+
+    const auto owner = std::this_thread::get_id();
+    const juce::uint8 packet[15] = { 0, (juce::uint8) UnitCommand::requestIdentity, 1 };
+
+    // 0: the write ends after the close, before the end; 1: it hangs past the end
+    for (int hangsPastTheEnd = 0; hangsPastTheEnd < 2; ++hangsPastTheEnd)
+    {
+        SCOPED_TRACE (hangsPastTheEnd ? "hanging past the end" : "ending before the end");
+        auto rack = std::make_shared<SimulatedRack>();
+        auto& unit = rack->addUnit (createSimulatedUnit (unitprotocol::type3190));
+        auto log = std::make_shared<Log>();
+        auto calls = hidapionrack::callsFor (rack);
+        const auto closeDevice = calls.close;
+        auto opened = std::make_shared<hid_device*> (nullptr);
+        calls.openPath = [opened, open = calls.openPath] (const char* path) { return *opened = open (path); };
+        calls.close = [log, closeDevice] (hid_device* d) { log->add ("close"); closeDevice (d); };
+        calls.exit = [log] { log->add ("exit"); };
+        auto backend = hid::createHidApiBackend (calls);
+        ASSERT_TRUE (backend->initialise());
+        auto connection = backend->open (unit.getPath());
+        ASSERT_NE (connection, nullptr);
+
+        unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
+        auto state = hid::WriteState::notSent;
+        EXPECT_LT (connection->write (packet, sizeof (packet), 50, state), 0);
+        ASSERT_EQ (state, hid::WriteState::inFlight);
+
+        connection.reset();
+        EXPECT_TRUE (log->get().empty()) << "closed under a hanging write";
+
+        if (! hangsPastTheEnd)
+        {
+            // it lands: nobody closes the device on the write's thread
+            unit.setWriteDelay (0);
+            ASSERT_TRUE (testutil::waitFor ([&] { return unit.getReceivedPackets().size() == 1; }));
+        }
+
+        backend->shutdown();
+
+        if (hangsPastTheEnd)
+        {
+            unit.setWriteDelay (0);
+            ASSERT_TRUE (testutil::waitFor ([&] { return unit.getReceivedPackets().size() == 1; }));
+        }
+
+        backend.reset();
+
+        // whatever the write's own thread does as it lets go, it closes nothing
+        ASSERT_FALSE (testutil::waitFor ([&] { return log->get().size() > (hangsPastTheEnd ? 1u : 2u); }, 300));
+        const auto events = log->get();
+        const std::vector<std::string> expected = hangsPastTheEnd ? std::vector<std::string> { "exit" }
+                                                                  : std::vector<std::string> { "close", "exit" };
+        ASSERT_EQ (events.size(), expected.size());
+
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            EXPECT_EQ (events[i].first, expected[i]);
+            EXPECT_EQ (events[i].second, owner) << events[i].first << " ran on another thread";
+        }
+
+        // the device left open goes with the process; the test's own goes here
+        if (hangsPastTheEnd)
+            closeDevice (*opened);
+    }
 }

@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 #include "sim/Sim3190.h"
 #include "units/C3190.h"
-#include "units/Reader3190.h"
+#include "units/Readers.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 #include "sim/Sim6420.h"
 #include "units/C6420.h"
-#include "units/Reader6420.h"
+#include "units/Readers.h"
 
 namespace
 {

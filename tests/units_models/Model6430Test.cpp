@@ -1,7 +1,7 @@
 #include "ModelTestSupport.h"
 #include "sim/Sim6430.h"
 #include "units/C6430.h"
-#include "units/Reader6430.h"
+#include "units/Readers.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 #include "sim/SimulatedRack.h"
 #include "units/C6440.h"
 #include "units/HidDevice.h"
-#include "units/Reader6440.h"
+#include "units/Readers.h"
 
 #include <gtest/gtest.h>
 

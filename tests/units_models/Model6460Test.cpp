@@ -3,7 +3,7 @@
 #include "units/C6440.h"
 #include "units/C6460.h"
 #include "units/HidDevice.h"
-#include "units/Reader6460.h"
+#include "units/Readers.h"
 
 #include <gtest/gtest.h>
 

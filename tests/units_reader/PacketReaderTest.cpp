@@ -1,13 +1,8 @@
 #include "units_sim/TestUnit.h"
-#include "units/Reader3190.h"
-#include "units/Reader6420.h"
-#include "units/Reader6430.h"
-#include "units/Reader6440.h"
-#include "units/Reader6440D.h"
-#include "units/Reader6440S.h"
-#include "units/Reader6460.h"
-#include "units/Reader6460D.h"
-#include "units/Reader6460S.h"
+#include "units/Readers.h"
+
+#include <array>
+#include <thread>
 
 namespace
 {
@@ -207,6 +202,58 @@ TEST_F (PacketReaderTest, AFreshRequestIsAnsweredOnlyByAStateReadWhollyAfterItsW
 
         inject (kind->twoReports ? ReportType::stateReportPart2 : ReportType::stateReport, 0x15);
         ASSERT_TRUE (testutil::waitFor ([&] { return reader->getAnsweredRequest() == request; }));
+    }
+}
+
+// Requests queued from several threads at once go out in the order of the
+// numbers they were given: each packet carries its sender and its count, and
+// the numbers read off the unit in arrival order only ever rise.
+TEST_F (PacketReaderTest, FreshRequestsFromSeveralThreadsGoOutInTheOrderOfTheirNumbers)
+{
+    auto& unit = addUnit();
+    unit.setSilent (true);
+    auto reader = startReader3190 (unit);
+
+    // rounds of senders starting together: the order is most at stake as they start
+    constexpr int senders = 4, rounds = 12, perRound = 200, perSender = rounds * perRound;
+    std::vector<std::array<int, perSender>> numbers ((size_t) senders);
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::vector<std::thread> threads;
+        std::atomic<int> ready { 0 };
+
+        for (int t = 0; t < senders; ++t)
+            threads.emplace_back ([&, t]
+            {
+                for (++ready; ready < senders;)
+                    std::this_thread::yield();
+
+                for (int i = round * perRound; i < (round + 1) * perRound; ++i)
+                {
+                    const juce::uint8 packet[] = { 0, (juce::uint8) (t + 1), (juce::uint8) (i >> 8), (juce::uint8) (i & 0xff) };
+                    numbers[(size_t) t][(size_t) i] = reader->queueFreshRequest ((int) sizeof (packet), packet);
+                }
+            });
+
+        for (auto& thread : threads)
+            thread.join();
+    }
+
+    ASSERT_TRUE (drained (*reader));
+    const auto received = unit.getReceivedPackets();
+    ASSERT_EQ (received.size(), (size_t) (senders * perSender));
+
+    int previous = 0;
+
+    for (size_t p = 0; p < received.size(); ++p)
+    {
+        const auto sender = received[p][1] - 1;
+        const auto count = received[p][2] * 256 + received[p][3];
+        ASSERT_TRUE (sender >= 0 && sender < senders && count < perSender) << "packet " << p;
+        const auto number = numbers[(size_t) sender][(size_t) count];
+        ASSERT_GT (number, previous) << "packet " << p << " went out after a request numbered later";
+        previous = number;
     }
 }
 
@@ -687,6 +734,81 @@ TEST_F (SlowToStopTest, DeletionWaitsForAThreadLateToSeeTheStopInsteadOfKillingI
     EXPECT_FALSE (state->inRead) << "the thread did not leave its read";
     EXPECT_FALSE (state->closedDuringRead) << "the slot was closed while the thread read it";
     EXPECT_FALSE (hid::isDeviceSlotOpen (hid::sharedSlot));
+}
+
+// The waits wake as the reader's thread writes and answers: bounds long
+// enough to hang the test show a wake that never came.
+TEST_F (PacketReaderTest, TheWaitsEndAsTheQueueEmptiesOrTheAnswerComesAndFailAtTheirBound)
+{
+    constexpr int longBoundMs = 10 * 60 * 1000;
+    auto& unit = addUnit();
+    auto reader = startReader3190 (unit);
+
+    for (int i = 0; i < 5; ++i)
+        reader->queueCommand (UnitCommand::requestIdentity);
+
+    EXPECT_TRUE (reader->waitForEmptyQueue (longBoundMs));
+    EXPECT_EQ (reader->getQueuedPacketCount(), 0);
+
+    reader->startCommand (UnitCommand::requestState);
+    reader->commandBuffer[3] = 1;
+    reader->commandBuffer[4] = 0;
+    const auto request = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
+    EXPECT_TRUE (reader->waitForAnswer (request, longBoundMs));
+    EXPECT_GE (reader->getAnsweredRequest(), request);
+
+    // a silent unit never answers: the bound ends the wait
+    unit.setSilent (true);
+    const auto unanswered = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
+    EXPECT_FALSE (reader->waitForAnswer (unanswered, 50));
+    EXPECT_LT (reader->getAnsweredRequest(), unanswered);
+
+    // a thread that ended with packets queued will write none of them
+    auto& gone = addUnit();
+    auto listed = devices();
+    gone.setPluggedIn (false);
+    reader.reset();
+    auto dead = std::make_unique<Reader3190> (gone.getPath(), listed, "Reader3190");
+    dead->startThread();
+    dead->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_FALSE (dead->waitForEmptyQueue (longBoundMs));
+    EXPECT_EQ (dead->getQueuedPacketCount(), 1);
+}
+
+// A slot serves one reader: a second one on it is refused and touches
+// nothing of the first one's device; the slot is free again once the first
+// one has gone.
+TEST_F (PacketReaderTest, ASecondReaderOnASlotIsRefusedAndLeavesTheFirstOneAlone)
+{
+   #if JUCE_DEBUG
+    GTEST_SKIP() << "the refusal asserts in a debug build";
+   #endif
+
+    auto& unit = addUnit();
+    auto& other = addUnit (unitprotocol::type6420);
+    auto first = startReader3190 (unit);
+    ASSERT_TRUE (first->getSlotResult().wasOk());
+
+    auto second = std::make_unique<Reader6420> (other.getPath(), devices(), "Reader6420");
+    EXPECT_TRUE (second->getSlotResult().failed());
+    EXPECT_EQ (second->getSlotResult().getErrorMessage(), "the device slot is in use by another reader");
+    EXPECT_EQ (hid::currentDeviceSlot (hid::sharedSlot).info.path, unit.getPath()) << "the first reader's device was replaced";
+
+    second->startThread();
+    second->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_TRUE (testutil::waitFor ([&] { return ! second->isThreadRunning(); }));
+    second.reset();
+    EXPECT_TRUE (hid::isDeviceSlotOpen (hid::sharedSlot)) << "the refused reader closed the first one's slot";
+    EXPECT_TRUE (other.getReceivedPackets().empty());
+
+    // the first one still talks to its unit
+    first->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_TRUE (testutil::waitFor ([&] { return first->getIdentityReplyLength() > 0; }));
+
+    first.reset();
+    auto next = std::make_unique<Reader6420> (other.getPath(), devices(), "Reader6420");
+    EXPECT_TRUE (next->getSlotResult().wasOk());
+    EXPECT_EQ (hid::currentDeviceSlot (hid::sharedSlot).info.path, other.getPath());
 }
 
 TEST_F (PacketReaderTest, AReaderWhoseSlotDidNotOpenEndsAtOnce)
