@@ -209,7 +209,7 @@ TEST_F (RackFixture, AHidLibraryThatDidNotStartIsNotTakenForNoRacks)
 
     scan();
     const auto told = juce::String (VeskRecall::couldNotLookText);
-    EXPECT_EQ (dialogs.labelTexts(), juce::StringArray (told + "|could not initialize hidapi: no HID module"));
+    EXPECT_EQ (dialogs.labelTexts().joinIntoString (" / "), told + "|could not initialize hidapi: no HID module");
     EXPECT_TRUE (visibleTiles().isEmpty());
     EXPECT_TRUE (main->unitList.empty());
     EXPECT_EQ (main->scanInfoText, told + "\ncould not initialize hidapi: no HID module\n");

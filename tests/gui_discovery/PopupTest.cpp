@@ -307,11 +307,11 @@ TEST_F (RackFixture, ARenameWhoseWriteLandsLateIsARename)
         if (c.lands)
         {
             EXPECT_TRUE (leftInFlight) << "the rename's write was never left in flight";
-            EXPECT_EQ (dialogs.texts(), juce::StringArray (""));   // the name entry alone
+            EXPECT_EQ (dialogs.texts().joinIntoString (" / "), "");   // the name entry alone
         }
         else
         {
-            EXPECT_EQ (dialogs.texts(), juce::StringArray ("", "The unit was not renamed: the new name did not reach it"));
+            EXPECT_EQ (dialogs.texts().joinIntoString (" / "), " / The unit was not renamed: the new name did not reach it");
         }
 
         unit.setWriteDelay (0);
