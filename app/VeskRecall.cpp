@@ -126,7 +126,16 @@ VeskRecall::~VeskRecall() = default;
 
 VeskRecall::HidLibrary::HidLibrary()
 {
-    hid::initHidApi();   // a failure shows later as "No Racks Found"
+    // a failure is told by the scan, which tries again first
+    started = hid::initHidApi();
+}
+
+juce::Result VeskRecall::HidLibrary::ensureStarted()
+{
+    if (started.failed())
+        started = hid::initHidApi();
+
+    return started;
 }
 
 VeskRecall::HidLibrary::~HidLibrary()

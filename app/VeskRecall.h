@@ -142,6 +142,10 @@ public:
         it could not be opened. */
     void openUserManualFile (const juce::File& manual);
 
+    /** What a scan says, in place of "No Racks Found", when the HID library
+        did not start (the library's failure follows it). */
+    static constexpr const char* couldNotLookText = "Could not look for racks: the USB HID library did not start";
+
     /** The program that hands the manual to the desktop's viewer. */
     static constexpr const char* manualOpenerName = "xdg-open";
 
@@ -269,6 +273,12 @@ public:
     {
         HidLibrary();
         ~HidLibrary();
+
+        /** Starts the library again when its last start failed; ok once it
+            runs, else the failure and the library's reason. */
+        juce::Result ensureStarted();
+
+        juce::Result started { juce::Result::ok() };
     };
 
     HidLibrary hidLibrary;

@@ -183,8 +183,14 @@ void VeskRecall::scanForUnits()
         for (auto& value : role)
             value = -1;
 
-    hidDevices = hid::enumerateHidDevices();
+    // A library that did not start lists nothing: that is no answer to
+    // whether units are attached, and is told as such.
+    const auto libraryStart = hidLibrary.ensureStarted();
+    hidDevices = libraryStart.wasOk() ? hid::enumerateHidDevices() : juce::Array<DeviceInfo>();
     scanInfoText = {};
+
+    if (libraryStart.failed())
+        scanInfoText << couldNotLookText << "\n" << libraryStart.getErrorMessage() << "\n";
 
     for (int i = 0; i < hidDevices.size(); ++i)
         scanInfoText << unittypes::scanInfoLine (i, hidDevices.getReference (i)).substring (0, 100) << "\n";
@@ -287,7 +293,9 @@ void VeskRecall::scanForUnits()
     showRescanReady();
     scanInProgress = false;
 
-    if (unitList.empty() && ! firmwareUpgradeSeen)
+    if (libraryStart.failed())
+        showMessageBox ("Warning", couldNotLookText, libraryStart.getErrorMessage());
+    else if (unitList.empty() && ! firmwareUpgradeSeen)
         showMessageBox ("Warning", "No Racks Found", {});
 
     startTimer (holdOffTimerId, 300);

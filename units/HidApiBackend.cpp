@@ -449,7 +449,20 @@ class HidApiBackend final : public Backend
 public:
     explicit HidApiBackend (HidApiCalls c) : calls (std::move (c)) {}
 
-    bool initialise() override                      { return hid_init() != -1; }
+    bool initialise() override
+    {
+        if ((calls.init != nullptr ? calls.init() : hid_init()) != -1)
+        {
+            startFailure = {};
+            return true;
+        }
+
+        // hidapi keeps the reason of a failed start as its global error
+        startFailure = fromWide (calls.error != nullptr ? calls.error (nullptr) : hid_error (nullptr)).trim();
+        return false;
+    }
+
+    juce::String getStartFailureReason() const override    { return startFailure; }
 
     void shutdown() override
     {
@@ -484,6 +497,7 @@ public:
 private:
     const HidApiCalls calls;
     const std::shared_ptr<DeferredCloses> deferredCloses = std::make_shared<DeferredCloses>();
+    juce::String startFailure;
 };
 
 } // namespace
@@ -491,6 +505,7 @@ private:
 HidApiCalls systemHidApiCalls()
 {
     HidApiCalls calls;
+    calls.init = hid_init;
     calls.enumerate = [] { DeviceEnumeration devices; return devices.toArray(); };
     calls.openPath = hid_open_path;
     calls.close = hid_close;

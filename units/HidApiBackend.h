@@ -18,6 +18,10 @@ namespace hid
 */
 struct HidApiCalls
 {
+    /** The library's start (hid_init): 0, or -1 with the reason as the
+        global error (error with no device). Unset: hid_init. */
+    std::function<int()> init;
+
     std::function<juce::Array<DeviceInfo>()> enumerate;
     std::function<hid_device* (const char* path)> openPath;
     std::function<void (hid_device*)> close;

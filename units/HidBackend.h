@@ -76,6 +76,10 @@ public:
     /** Starts the back-end's library; false when it could not be started. */
     virtual bool initialise() = 0;
 
+    /** Why the last initialise failed, in the library's own words; empty
+        when it gave none. */
+    virtual juce::String getStartFailureReason() const      { return {}; }
+
     /** Ends the back-end's library. */
     virtual void shutdown() = 0;
 

@@ -68,7 +68,13 @@ Backend& getBackend()
 //==============================================================================
 juce::Result initHidApi()
 {
-    return getBackend().initialise() ? juce::Result::ok() : failure ("could not initialize hidapi");
+    auto& backend = getBackend();
+
+    if (backend.initialise())
+        return juce::Result::ok();
+
+    const auto reason = backend.getStartFailureReason();
+    return juce::Result::fail (TRANS ("could not initialize hidapi") + (reason.isNotEmpty() ? ": " + reason : juce::String()));
 }
 
 juce::Result exitHidApi()

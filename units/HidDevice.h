@@ -81,7 +81,8 @@ struct Device
 };
 
 //==============================================================================
-/** Starts the HID library: "could not initialize hidapi" when it fails. */
+/** Starts the HID library: "could not initialize hidapi" when it fails,
+    followed by ": " and the library's reason where it gives one. */
 juce::Result initHidApi();
 
 /** Ends the HID library; always ok. Call after every slot is closed. */

@@ -322,11 +322,7 @@ void PacketReader::writeQueuedPackets()
             readWaitingReports (256);
 
         hid::WriteState state = hid::WriteState::notSent;
-
-        // a failed write loses the packet; the units give no acknowledgement to
-        // retry on. One left in flight may still arrive, but is not counted on.
-        if (hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket, nullptr, &state).failed())
-            failedWrites.fetch_add (1, std::memory_order_release);
+        hid::currentDeviceSlot (slot).writeReport (packet, (size_t) bytesPerPacket, nullptr, &state);
 
         if (state == hid::WriteState::written)
         {
@@ -344,18 +340,26 @@ void PacketReader::writeQueuedPackets()
             writeInFlight = true;
             freshRequestInFlight = earlierWritesEnded ? freshRequest : 0;
 
-            // The request's answer may come only from reads after its write
-            // ended: nothing is read until then.
-            if (freshRequestInFlight != 0 && ! settleWriteInFlight (inFlightWaitMs))
+            // The packet stays queued until its transfer is seen to end: one
+            // that lands was written, and callers that check the failed count
+            // must not take it for lost. A request's answer may also come only
+            // from reads after its write ended: nothing is read until then.
+            if (! settleWriteInFlight (inFlightWaitMs, &state))
                 freshRequestInFlight = 0;
         }
+
+        // A packet known not to have reached the unit is lost: the units give
+        // no acknowledgement to retry on. One whose transfer still hangs at the
+        // bound is not counted on, though it may arrive later.
+        if (state != hid::WriteState::written)
+            failedWrites.fetch_add (1, std::memory_order_release);
 
         queuedCount.fetch_sub (1, std::memory_order_release);
         announceProgress();
     }
 }
 
-bool PacketReader::settleWriteInFlight (int timeoutMs)
+bool PacketReader::settleWriteInFlight (int timeoutMs, hid::WriteState* ended)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
 
@@ -365,6 +369,9 @@ bool PacketReader::settleWriteInFlight (int timeoutMs)
         const auto left = (int) (deadline - juce::Time::getMillisecondCounter());
         hid::WriteState state = hid::WriteState::inFlight;
         hid::currentDeviceSlot (slot).awaitWrite (juce::jlimit (0, inFlightWaitStepMs, left), nullptr, &state);
+
+        if (ended != nullptr)
+            *ended = state;
 
         if (state != hid::WriteState::inFlight)
         {

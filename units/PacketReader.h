@@ -53,9 +53,10 @@ public:
     static constexpr int drainTimeoutMs = 300;
     static constexpr int stopTimeoutMs = 500;
 
-    /** How long a fresh request waits for a write still in flight before it;
-        when that write has not ended by then, the request is not counted as
-        written and goes unanswered. */
+    /** How long the thread waits for a write left in flight to end before
+        it counts the packet as failed; and how long a fresh request waits
+        for a write still in flight before it: when that write has not ended
+        by then, the request is not counted as written and goes unanswered. */
     static constexpr int inFlightWaitMs = 500;
 
     using ReplyData = std::array<juce::uint8, replyDataSize>;
@@ -116,7 +117,9 @@ public:
     void setReplyInterval (int milliseconds) noexcept;
     int getReplyInterval() const noexcept           { return replyIntervalMs.load(); }
 
-    /** Packets queued and not yet written (one being written still counts). */
+    /** Packets queued and not yet written (one being written, or left in
+        flight until its end is seen or inFlightWaitMs have passed, still
+        counts). */
     int getQueuedPacketCount() const noexcept       { return queuedCount.load (std::memory_order_acquire); }
 
     /** Waits until every queued packet has been written (true), or until
@@ -130,9 +133,11 @@ public:
         answers. Any thread but the reader's own. */
     bool waitForAnswer (int request, int timeoutMs) const;
 
-    /** Packets whose write failed (each is lost) or was left in flight (it
-        may still arrive, but is not counted on). Counted before the packet
-        leaves getQueuedPacketCount(). */
+    /** Packets known not to have reached the unit: a write that failed (each
+        is lost), or one left in flight that had not ended after
+        inFlightWaitMs (it may still arrive, but is not counted on). A write
+        left in flight that then ends is written, not failed. Counted before
+        the packet leaves getQueuedPacketCount(). */
     int getFailedWriteCount() const noexcept        { return failedWrites.load (std::memory_order_acquire); }
 
     //==============================================================================
@@ -195,7 +200,9 @@ private:
     void exitSignalSent() override;
     void writeQueuedPackets();
     void readWaitingReports (int atMost);
-    bool settleWriteInFlight (int timeoutMs);
+    /** Waits at most timeoutMs for a write left in flight to end; true when
+        none is left. ended gets the state the wait last saw. */
+    bool settleWriteInFlight (int timeoutMs, hid::WriteState* ended = nullptr);
     int enqueue (int length, const juce::uint8* data, bool freshRequest);
     bool popPacket (juce::uint8* packet, int& freshRequest);
     void handleReport (const juce::uint8* report, int length);

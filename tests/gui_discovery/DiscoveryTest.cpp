@@ -2,6 +2,7 @@
 
 #include "sim/Sim6460.h"
 
+#include <atomic>
 #include <thread>
 
 namespace
@@ -105,6 +106,33 @@ namespace
         };
     }
 
+    /** The rack's back-end whose start fails while startFails is set, as
+        hidapi's does: it then lists nothing and opens nothing. */
+    class StartFailsWhileSet final : public hid::Backend
+    {
+    public:
+        StartFailsWhileSet (std::unique_ptr<hid::Backend> b, std::shared_ptr<std::atomic<bool>> f)
+            : inner (std::move (b)), startFails (std::move (f)) {}
+
+        bool initialise() override                      { return ! startFails->load() && inner->initialise(); }
+        juce::String getStartFailureReason() const override { return startFails->load() ? "no HID module" : juce::String(); }
+        void shutdown() override                        { inner->shutdown(); }
+
+        juce::Array<DeviceInfo> enumerate() override
+        {
+            return startFails->load() ? juce::Array<DeviceInfo>() : inner->enumerate();
+        }
+
+        std::unique_ptr<hid::Connection> open (const juce::String& path) override
+        {
+            return startFails->load() ? nullptr : inner->open (path);
+        }
+
+    private:
+        std::unique_ptr<hid::Backend> inner;
+        std::shared_ptr<std::atomic<bool>> startFails;
+    };
+
     std::shared_ptr<SimulatedRack> rackFor (const ScanCase& c)
     {
         std::shared_ptr<SimulatedRack> rack;
@@ -166,6 +194,39 @@ TEST_F (RackFixture, ScanOutcomes)
         dialogs.asked.clear();
         main.reset();
     }
+}
+
+// A HID library that did not start has not looked for units: the scan says
+// so, with the library's reason, rather than that there are none. The scan
+// starts it again, so a Rescan once it starts lists the units as ever.
+TEST_F (RackFixture, AHidLibraryThatDidNotStartIsNotTakenForNoRacks)
+{
+    buildRack ("3190:Kit,6430:EQ1");
+    auto startFails = std::make_shared<std::atomic<bool>> (true);
+    hid::setBackend (std::make_unique<StartFailsWhileSet> (rack->createBackend(), startFails));
+    main = std::make_unique<VeskRecall> (&closeRequested);
+    main->stopTimer (VeskRecall::scanTimerId);
+
+    scan();
+    const auto told = juce::String (VeskRecall::couldNotLookText);
+    EXPECT_EQ (dialogs.labelTexts().joinIntoString (" / "), told + "|could not initialize hidapi: no HID module");
+    EXPECT_TRUE (visibleTiles().isEmpty());
+    EXPECT_TRUE (main->unitList.empty());
+    EXPECT_EQ (main->scanInfoText, told + "\ncould not initialize hidapi: no HID module\n");
+    EXPECT_EQ (main->pendingWarning, "");
+    EXPECT_FALSE (main->scanInProgress);
+    EXPECT_EQ (main->rescanButton->toolState, 0);
+
+    startFails->store (false);
+    dialogs.clear();
+    main->rescan();
+    main->stopTimer (VeskRecall::scanTimerId);
+    scan();
+
+    EXPECT_EQ (visibleTiles().joinIntoString (" / "), "6430|EQ1| / 3190/R|Kit|");
+    EXPECT_TRUE (dialogs.texts().isEmpty()) << dialogs.texts().joinIntoString (" / ").toStdString();
+    EXPECT_EQ (main->pendingWarning, "");
+    EXPECT_TRUE (main->scanInfoText.startsWith ("[ 0]")) << main->scanInfoText;
 }
 
 TEST_F (RackFixture, RoleReadersFollowTheTiles)

@@ -3,6 +3,8 @@
 #include "app/SimulatedRackWindow.h"
 #include "units/Outboard.h"
 
+#include <atomic>
+
 namespace
 {
     juce::Component* findChildNamed (juce::Component& root, const juce::String& name)
@@ -245,6 +247,76 @@ TEST_F (RackFixture, RenameOfARoleUnitStopsAndRestartsItsStream)
     main->roleReaders[0].reset();
     EXPECT_FALSE (main->writeUnitName ("Other"));
     EXPECT_EQ (main->unitList[0].name, "Bus");
+}
+
+// The rename packet's write outlives its bound and then lands: the unit has
+// the new name, and so have the list, the model and the tile, with no
+// warning. One that never lands leaves the old name, and says so.
+TEST_F (RackFixture, ARenameWhoseWriteLandsLateIsARename)
+{
+    struct Case { const char* units; bool lands; };
+
+    const Case cases[] = {
+        { "6430:Old",    true  },
+        { "6460P:Old@7", true  },
+        { "6440P:Old@3", true  },
+        { "6430:Old",    false },
+    };
+
+    const auto isRename = [] (const juce::uint8* p, size_t n)
+    {
+        return n > 3 && p[1] == (juce::uint8) UnitCommand::unitSetup && p[3] == (juce::uint8) SetupCode::unitRename;
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.units) + (c.lands ? ", lands" : ", never ends"));
+        useRack (c.units);
+        scan();
+        ASSERT_EQ (main->unitList.size(), 1u);
+        auto& unit = *rack->getUnit (0);
+        dialogs.clear();
+
+        std::atomic<bool> leftInFlight { false };
+
+        if (c.lands)
+        {
+            unit.leaveWriteInFlight ([&] (const juce::uint8* p, size_t n)
+            {
+                return leftInFlight = isRename (p, n);
+            });
+        }
+        else
+        {
+            // the rename is the second write of its reader, after the state request
+            unit.setWriteDelay (SimulatedUnit::writeNeverEnds, 2);
+        }
+
+        main->clickedTile = 0;
+        main->selectUnitButton (0, false);
+        dialogs.nameToType = "New";
+        main->renameUnit();
+
+        const auto expected = juce::String (c.lands ? "New" : "Old");
+        EXPECT_EQ (unit.getName(), expected);
+        EXPECT_EQ (main->unitList[0].name, expected.toStdString());
+        EXPECT_EQ (main->unitList[0].unitModel->unitName, expected.toStdString());
+        EXPECT_EQ (main->unitButtons[0]->rackNameText, expected);
+        EXPECT_EQ (main->pendingWarning, "");
+
+        if (c.lands)
+        {
+            EXPECT_TRUE (leftInFlight) << "the rename's write was never left in flight";
+            EXPECT_EQ (dialogs.texts().joinIntoString (" / "), "");   // the name entry alone
+        }
+        else
+        {
+            EXPECT_EQ (dialogs.texts().joinIntoString (" / "), " / The unit was not renamed: the new name did not reach it");
+        }
+
+        unit.setWriteDelay (0);
+        main.reset();
+    }
 }
 
 TEST_F (RackFixture, IdentifyAsksForStateThenIdentifies)

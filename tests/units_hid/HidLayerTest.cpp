@@ -1,7 +1,9 @@
 #include "units_sim/TestUnit.h"
 #include "units/BoundedWriter.h"
+#include "units/HidApiBackend.h"
 #include "units/HidPlatform.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -524,4 +526,36 @@ TEST (HidLibrary, AStartThatFailsSaysSo)
     EXPECT_EQ (result.getErrorMessage(), "could not initialize hidapi");
     EXPECT_TRUE (hid::exitHidApi().wasOk());
     hid::setBackend (nullptr);
+}
+
+// hidapi keeps why its start failed as its error without a device: the
+// failure carries it, and a start that works later is ok again.
+TEST (HidLibrary, AFailedStartOfHidapiCarriesItsReason)
+{
+    struct Case { const char* what; const wchar_t* reason; const char* message; };
+
+    const Case cases[] =
+    {
+        { "a reason",    L" the HID module could not be loaded\n", "could not initialize hidapi: the HID module could not be loaded" },
+        { "none given",  nullptr,                                 "could not initialize hidapi" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto startFails = std::make_shared<std::atomic<bool>> (true);
+        auto calls = hid::systemHidApiCalls();
+        calls.init = [startFails] { return startFails->load() ? -1 : 0; };
+        calls.error = [reason = c.reason] (hid_device* d) -> const wchar_t* { return d == nullptr ? reason : L"a device's error"; };
+        hid::setBackend (hid::createHidApiBackend (calls));
+
+        const auto result = hid::initHidApi();
+        EXPECT_TRUE (result.failed());
+        EXPECT_EQ (result.getErrorMessage(), juce::String (c.message));
+
+        startFails->store (false);
+        EXPECT_TRUE (hid::initHidApi().wasOk());
+        EXPECT_TRUE (hid::exitHidApi().wasOk());
+        hid::setBackend (nullptr);
+    }
 }

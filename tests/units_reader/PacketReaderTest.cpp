@@ -343,6 +343,50 @@ TEST_P (InFlightWriteTest, ARequestWhoseOwnWriteWasLeftInFlightCountsOnceItEnds)
 INSTANTIATE_TEST_SUITE_P (PacketReader, InFlightWriteTest, ::testing::ValuesIn (readerKinds),
                           [] (const ::testing::TestParamInfo<ReaderKind>& info) { return std::string (info.param.name); });
 
+// By the time a packet leaves the queue its write's fate is known: one left
+// in flight that then lands was written; only one that never reaches the
+// unit counts as failed (a transfer still hanging at the bound included).
+TEST_F (PacketReaderTest, OnlyAWriteThatNeverReachesTheUnitCountsAsFailed)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (SimulatedUnit&)> fault;
+        int failed;
+        bool arrived;
+    };
+
+    const Case cases[] =
+    {
+        { "taken at once",            [] (SimulatedUnit&) {},                                                     0, true  },
+        { "left in flight, lands",    [] (SimulatedUnit& u) { u.leaveWriteInFlight ([] (const juce::uint8*, size_t) { return true; }); },
+                                                                                                                  0, true  },
+        { "in flight, never ends",    [] (SimulatedUnit& u) { u.setWriteDelay (SimulatedUnit::writeNeverEnds); }, 1, false },
+        { "refused by a stalled unit", [] (SimulatedUnit& u) { u.setStalled (true); },                           1, false },
+    };
+
+    for (const auto* kind : { &readerKinds[0], &readerKinds[6] })
+    {
+        for (auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (kind->name) + ": " + c.what);
+            auto& unit = addUnit (kind->twoReports ? unitprotocol::type6460 : unitprotocol::type3190, 7, kind->twoReports ? 2 : 1);
+            unit.setSilent (true);
+            auto reader = startReader (*kind, unit);
+
+            c.fault (unit);
+            reader->queueCommand (UnitCommand::stopStreaming);
+            ASSERT_TRUE (drained (*reader));
+            EXPECT_EQ (reader->getFailedWriteCount(), c.failed);
+            EXPECT_EQ (! unit.getReceivedPackets().empty(), c.arrived);
+
+            unit.setWriteDelay (0);
+            unit.setStalled (false);
+            reader.reset();
+        }
+    }
+}
+
 // An earlier write that never ends: the request is not counted as written,
 // so nothing answers it.
 TEST_F (PacketReaderTest, ARequestBehindAWriteThatNeverEndsIsNeverAnswered)
