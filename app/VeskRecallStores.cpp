@@ -15,6 +15,7 @@
 #include "units/Reader6420.h"
 #include "units/Reader6430.h"
 #include "units/SafeFile.h"
+#include "units/Utf8Text.h"
 
 namespace
 {
@@ -118,6 +119,17 @@ juce::File VeskRecall::browseForStoreFile (bool forSaving)
     }
 
     redrawAfterModal();   // where the chooser was
+
+    // The chooser lists what the system names, in any bytes; a path that is
+    // not text is refused before anything takes it as text.
+    if (! utf8text::holdsValidText (chosen.getFullPathName()))
+    {
+        const auto path = utf8text::escaped (chosen.getFullPathName());
+        showWarning (forSaving ? "The recall store was not saved: " + path.quoted() + " is not valid UTF-8"
+                               : path.fromLastOccurrenceOf ("/", false, false) + " could not be read: its path is not valid UTF-8");
+        return {};
+    }
+
     return chosen;
 }
 
