@@ -1,7 +1,7 @@
 #include "units/HexFile.h"
-#include "units/Utf8Text.h"
 #include "units/SafeFile.h"
 #include "units/UnitProtocol.h"
+#include "units/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdlib>
