@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include "sim/RackList.h"
+#include "units/Utf8Text.h"
+
+#include <cstring>
 
 namespace commandline
 {
@@ -55,6 +58,20 @@ Options parse (const juce::StringArray& arguments)
         options.action = Options::Action::showHelp;
 
     return options;
+}
+
+juce::String checkArgumentBytes (int argc, const char* const* argv)
+{
+    for (int i = 1; i < argc && argv != nullptr && argv[i] != nullptr; ++i)
+        if (! utf8text::fromCString (argv[i]))
+            return "argument \"" + utf8text::escaped (argv[i], std::strlen (argv[i])) + "\" is not valid UTF-8";
+
+    return {};
+}
+
+juce::String refusal (const juce::String& problem)
+{
+    return "VeskRecall: " + problem + "\n\n" + usage();
 }
 
 juce::String usage()

@@ -2,6 +2,7 @@
 
 #include "app/XmlReader.h"
 #include "units/SafeFile.h"
+#include "units/Utf8Text.h"
 
 #include "units/C3190.h"
 #include "units/C6420.h"
@@ -20,59 +21,18 @@ namespace
         return juce::jmax (path.lastIndexOfChar ('\\'), path.lastIndexOfChar ('/'));
     }
 
-    // Strict UTF-8 (RFC 3629): no overlong forms, no surrogates, nothing
-    // past U+10FFFF and no stray continuation bytes. A looser check would let
-    // a code-page line through as something it never said, an overlong NUL
-    // among them.
-    bool isUtf8 (const unsigned char* p)
-    {
-        while (*p != 0)
-        {
-            const auto lead = *p++;
-
-            if (lead < 0x80)
-                continue;
-
-            // The range of the first continuation byte narrows at the edges
-            // of each length; the others are plain 80..BF.
-            int extra = 0;
-            unsigned char low = 0x80, high = 0xbf;
-
-            if (lead >= 0xc2 && lead <= 0xdf)       extra = 1;
-            else if (lead == 0xe0)                  { extra = 2; low = 0xa0; }
-            else if (lead == 0xed)                  { extra = 2; high = 0x9f; }
-            else if (lead >= 0xe1 && lead <= 0xef)  extra = 2;
-            else if (lead == 0xf0)                  { extra = 3; low = 0x90; }
-            else if (lead == 0xf4)                  { extra = 3; high = 0x8f; }
-            else if (lead >= 0xf1 && lead <= 0xf3)  extra = 3;
-            else                                    return false;
-
-            // A line's terminating zero fails every test below, so a
-            // sequence cut at the end is refused without reading past it.
-            if (*p < low || *p > high)
-                return false;
-
-            ++p;
-
-            for (int i = 1; i < extra; ++i)
-                if ((*p++ & 0xc0) != 0x80)
-                    return false;
-        }
-
-        return true;
-    }
-
     // An old text store may hold bytes that are not UTF-8 (written in a
     // Windows code page, or damaged), and JUCE walks a string's UTF-8
     // without checking, past the end of the line; so such a line is taken as
     // Latin-1, which keeps every ASCII field exactly as it was.
     juce::String asValidText (const std::string& line)
     {
+        // strict UTF-8: a looser check would let a code-page line through
+        // as something it never said, an overlong NUL among them
+        if (auto text = utf8text::toString (line))
+            return *text;
+
         const auto* bytes = reinterpret_cast<const unsigned char*> (line.c_str());
-
-        if (isUtf8 (bytes))
-            return juce::String (juce::CharPointer_UTF8 (line.data()), juce::CharPointer_UTF8 (line.data() + line.size()));
-
         std::string utf8;
 
         for (auto* p = bytes; *p != 0; ++p)

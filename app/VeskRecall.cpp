@@ -16,8 +16,12 @@
 #include "units/HidDevice.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
+#include "units/Utf8Text.h"
 
+#include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -220,8 +224,22 @@ void VeskRecall::openUserManualFile (const juce::File& manual)
 
 juce::File VeskRecall::findManualOpener()
 {
-    for (auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {}))
+    // split as bytes: a folder on the PATH whose name is not text is passed over
+    const auto* named = std::getenv ("PATH");
+    const std::string path = named != nullptr ? named : "";
+    std::vector<std::string> folders (1);
+
+    for (auto c : path)
     {
+        if (c == ':')
+            folders.emplace_back();
+        else
+            folders.back() += c;
+    }
+
+    for (auto& bytes : folders)
+    {
+        const auto folder = utf8text::toString (bytes).value_or (juce::String());
         const auto candidate = juce::File::isAbsolutePath (folder) ? juce::File (folder).getChildFile (manualOpenerName)
                                                                     : juce::File();
 

@@ -15,6 +15,7 @@
 #include "units/HidDevice.h"
 #include "units/HidPlatform.h"
 #include "units/UnitProtocol.h"
+#include "units/Utf8Text.h"
 
 namespace
 {
@@ -253,12 +254,29 @@ bool VeskRecall::runFirmwareUpdate()
 
 juce::File VeskRecall::browseForFirmwareFile()
 {
+    juce::File chosen;
+
     if (firmwareFileChooser != nullptr)
-        return firmwareFileChooser();
+    {
+        chosen = firmwareFileChooser();
+    }
+    else
+    {
+        juce::FileChooser chooser ("Select The .hex Firmware File For Your Unit", firmwareChooserFolder(), "*.hex");
 
-    juce::FileChooser chooser ("Select The .hex Firmware File For Your Unit", firmwareChooserFolder(), "*.hex");
+        if (chooser.browseForFileToOpen())
+            chosen = chooser.getResult();
+    }
 
-    return chooser.browseForFileToOpen() ? chooser.getResult() : juce::File();
+    // the chooser lists names in any bytes: one that is not text goes no further
+    if (! utf8text::holdsValidText (chosen.getFullPathName()))
+    {
+        showMessageBox (updateTitle, "Firmware File Rejected",
+                        utf8text::escaped (chosen.getFullPathName()).quoted() + " is not valid UTF-8");
+        return {};
+    }
+
+    return chosen;
 }
 
 juce::File VeskRecall::firmwareChooserFolder()

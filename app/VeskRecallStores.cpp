@@ -13,6 +13,7 @@
 #include "units/PacketReader.h"
 #include "units/Readers.h"
 #include "units/SafeFile.h"
+#include "units/Utf8Text.h"
 
 namespace
 {
@@ -103,6 +104,17 @@ juce::File VeskRecall::browseForStoreFile (bool forSaving, const juce::File& off
     }
 
     redrawAfterModal();   // where the chooser was
+
+    // The chooser lists what the system names, in any bytes; a path that is
+    // not text is refused before anything takes it as text.
+    if (! utf8text::holdsValidText (chosen.getFullPathName()))
+    {
+        const auto path = utf8text::escaped (chosen.getFullPathName());
+        showWarning (forSaving ? "The recall store was not saved: " + path.quoted() + " is not valid UTF-8"
+                               : path.fromLastOccurrenceOf ("/", false, false) + " could not be read: its path is not valid UTF-8");
+        return {};
+    }
+
     return chosen;
 }
 

@@ -1,5 +1,7 @@
 #include "app/XmlReader.h"
 
+#include "units/Utf8Text.h"
+
 #include <expat.h>
 
 #include <algorithm>
@@ -68,7 +70,7 @@ namespace
         {
             if (! open.empty() && ! text.empty())
             {
-                const auto content = juce::String::fromUTF8 (text.data(), (int) text.size());
+                const auto content = checkedText (text.data(), text.size());
 
                 if (content.containsNonWhitespaceChars())
                     addText (content);
@@ -76,6 +78,19 @@ namespace
 
             text.clear();
             textOverflowed = false;
+        }
+
+        // expat hands over UTF-8 it has checked; should it ever not, the
+        // document is refused rather than made into text JUCE would walk
+        // past its end.
+        juce::String checkedText (const char* s, size_t length)
+        {
+            auto checked = utf8text::toString (s, length);
+
+            if (! checked)
+                refuse();
+
+            return checked.value_or (juce::String());
         }
 
         void addChild (std::unique_ptr<juce::XmlElement> child)
@@ -102,7 +117,7 @@ namespace
         {
             for (size_t i = 0; i < length; ++i)
                 if (s[i] != ' ' && s[i] != '\n' && s[i] != '\r' && s[i] != '\t')
-                    return ! juce::String::fromUTF8 (s, (int) length).containsNonWhitespaceChars();
+                    return ! utf8text::toString (s, length).value_or ("x").containsNonWhitespaceChars();
 
             return true;
         }
@@ -140,7 +155,12 @@ namespace
             if (names.size() == maxNames)
                 return nullptr;
 
-            return &names.emplace (nameBytes, juce::String::fromUTF8 (name, (int) length)).first->second;
+            const auto text = utf8text::toString (name, length);
+
+            if (! text)
+                return nullptr;
+
+            return &names.emplace (nameBytes, *text).first->second;
         }
 
         static void startElement (void* userData, const XML_Char* name, const XML_Char** attributes)
@@ -192,7 +212,15 @@ namespace
                     return;
                 }
 
-                element->setAttribute (*attribute, juce::String::fromUTF8 (a[1]));
+                const auto value = utf8text::fromCString (a[1]);
+
+                if (! value)
+                {
+                    b.refuse();
+                    return;
+                }
+
+                element->setAttribute (*attribute, *value);
             }
 
             auto* raw = element.get();
@@ -259,7 +287,12 @@ namespace
                 return;
 
             if (! b.open.empty())
-                b.addText (juce::String::fromUTF8 (b.text.data(), (int) b.text.size()));
+            {
+                const auto content = b.checkedText (b.text.data(), b.text.size());
+
+                if (! b.refused)
+                    b.addText (content);
+            }
 
             b.text.clear();
             b.inCdata = false;

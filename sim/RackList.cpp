@@ -1,6 +1,7 @@
 #include "sim/RackList.h"
 
 #include "sim/SimUnitFactory.h"
+#include "units/Utf8Text.h"
 
 namespace
 {
@@ -79,6 +80,14 @@ namespace
 
 std::shared_ptr<SimulatedRack> RackList::buildRack (const juce::String& units, juce::String& error)
 {
+    // Nothing walks a list whose bytes are not text: JUCE would walk them
+    // past their end.
+    if (! utf8text::holdsValidText (units))
+    {
+        error = "the list is not valid UTF-8: \"" + utf8text::escaped (units) + "\"";
+        return {};
+    }
+
     auto rack = std::make_shared<SimulatedRack>();
     int serial = 1;
 

@@ -1,6 +1,7 @@
 #include "units/HexFile.h"
 #include "units/SafeFile.h"
 #include "units/UnitProtocol.h"
+#include "units/Utf8Text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -318,7 +319,16 @@ namespace
 HexFile::HexFile (const std::string& p)
     : path (p)
 {
-    const auto read = safefile::readRegularFile (juce::File (juce::String (p)), maxFileSize);
+    // the path's bytes are UTF-8 (as toStdString gives them), not Latin-1
+    const auto name = utf8text::toString (p);
+
+    if (! name)
+    {
+        refuse (0, "The file could not be read: its path is not valid UTF-8");
+        return;
+    }
+
+    const auto read = safefile::readRegularFile (juce::File (*name), maxFileSize);
 
     switch (read.outcome)
     {

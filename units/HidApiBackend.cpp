@@ -1,5 +1,6 @@
 #include "units/HidApiBackend.h"
 #include "units/BoundedWriter.h"
+#include "units/Utf8Text.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,9 +26,10 @@ namespace
 {
 
 //==============================================================================
+// what the unit and hidapi say comes as wide text of any values
 juce::String fromWide (const wchar_t* text)
 {
-    return text != nullptr ? juce::String (text) : juce::String();
+    return utf8text::fromWide (text);
 }
 
 /** Frees the library's device list when it goes out of scope (also when
@@ -40,25 +42,7 @@ public:
 
     juce::Array<DeviceInfo> toArray() const
     {
-        juce::Array<DeviceInfo> devices;
-
-        for (auto* d = list; d != nullptr; d = d->next)
-        {
-            DeviceInfo info;
-            info.path            = juce::String::fromUTF8 (d->path != nullptr ? d->path : "");
-            info.vendorId        = d->vendor_id;
-            info.productId       = d->product_id;
-            info.serialNumber    = fromWide (d->serial_number);
-            info.releaseNumber   = d->release_number;
-            info.manufacturer    = fromWide (d->manufacturer_string);
-            info.product         = fromWide (d->product_string);
-            info.usagePage       = d->usage_page;
-            info.usage           = d->usage;
-            info.interfaceNumber = d->interface_number;
-            devices.add (info);
-        }
-
-        return devices;
+        return devicesOf (list);
     }
 
 private:
@@ -501,6 +485,36 @@ private:
 };
 
 } // namespace
+
+//==============================================================================
+juce::Array<DeviceInfo> devicesOf (const hid_device_info* list)
+{
+    juce::Array<DeviceInfo> devices;
+
+    for (auto* d = list; d != nullptr; d = d->next)
+    {
+        // a path that is not text could not be named to open it again
+        const auto path = utf8text::fromCString (d->path);
+
+        if (! path)
+            continue;
+
+        DeviceInfo info;
+        info.path            = *path;
+        info.vendorId        = d->vendor_id;
+        info.productId       = d->product_id;
+        info.serialNumber    = fromWide (d->serial_number);
+        info.releaseNumber   = d->release_number;
+        info.manufacturer    = fromWide (d->manufacturer_string);
+        info.product         = fromWide (d->product_string);
+        info.usagePage       = d->usage_page;
+        info.usage           = d->usage;
+        info.interfaceNumber = d->interface_number;
+        devices.add (info);
+    }
+
+    return devices;
+}
 
 HidApiCalls systemHidApiCalls()
 {

@@ -46,6 +46,10 @@ struct HidApiCalls
     never closed after the end. */
 constexpr int closeBeforeExitWaitMs = 1000;
 
+/** What hidapi's list of devices says of each, as text checked to be
+    text; a device whose path is not valid UTF-8 is left out. */
+juce::Array<DeviceInfo> devicesOf (const hid_device_info* list);
+
 /** hidapi's own calls, and the hidraw node opened read-only on Linux. */
 HidApiCalls systemHidApiCalls();
 

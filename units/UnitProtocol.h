@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 //==============================================================================
 /*
     The USB HID protocol between the program and the units.
@@ -172,22 +174,33 @@ namespace unitprotocol
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
     }
 
-    /** The characters of the text a unit name may hold, in order. */
+    /** The characters of the text a unit name may hold, in order. Every one
+        of them is ASCII, so the text's bytes are looked at one by one up to
+        its end: a String made unchecked of bytes that are not UTF-8 is
+        walked by the lengths its lead bytes claim, past its end. */
     inline juce::String keepNameCharacters (const juce::String& text)
     {
-        juce::String kept;
+        std::string kept;
 
-        for (auto c : text)
-            if (isNameCharacter (c))
-                kept += c;
+        for (auto* p = text.toRawUTF8(); *p != 0; ++p)
+            if (isNameCharacter ((juce::juce_wchar) (unsigned char) *p))
+                kept += *p;
 
-        return kept;
+        return juce::String (kept);
     }
 
     /** At most unitNameLength characters, each one a name may hold. */
     inline bool isValidName (const juce::String& name)
     {
-        return name.length() <= unitNameLength && keepNameCharacters (name) == name;
+        // byte by byte, as keepNameCharacters: JUCE's comparison reads such a
+        // lone lead byte as the end of the text, so "Vox" + 0xE0 would pass
+        int length = 0;
+
+        for (auto* p = name.toRawUTF8(); *p != 0; ++p)
+            if (! isNameCharacter ((juce::juce_wchar) (unsigned char) *p) || ++length > unitNameLength)
+                return false;
+
+        return true;
     }
 
     /** The rule isValidName checks, as the messages state it. */

@@ -9,7 +9,9 @@
 #include "sim/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
+#include "units/Utf8Text.h"
 
+#include <cstdlib>
 #include <iostream>
 
 //==============================================================================
@@ -38,7 +40,7 @@ public:
 
         if (options.action == commandline::Options::Action::refuse)
         {
-            std::cerr << "VeskRecall: " << options.problem << "\n\n" << commandline::usage() << std::flush;
+            std::cerr << commandline::refusal (options.problem) << std::flush;
             setApplicationReturnValue (2);
             quit();
             return;
@@ -82,9 +84,10 @@ public:
         // window would be placed on a screen that is not there.
         if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
-            const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+            const auto* named = std::getenv ("DISPLAY");
+            const std::string display = named != nullptr ? named : "";
             std::cerr << "VeskRecall: cannot open the display "
-                      << (display.isEmpty() ? juce::String ("(DISPLAY is not set)") : display.quoted()) << std::endl;
+                      << (display.empty() ? juce::String ("(DISPLAY is not set)") : utf8text::escaped (display).quoted()) << std::endl;
             setApplicationReturnValue (1);
             quit();
             return;
@@ -123,4 +126,19 @@ private:
     std::unique_ptr<SimulatedRackWindow> rackWindow;
 };
 
-START_JUCE_APPLICATION (VeskRecallApplication)
+JUCE_CREATE_APPLICATION_DEFINE (VeskRecallApplication)
+
+// JUCE's own start, with the arguments' bytes checked first: JUCE makes
+// Strings of them without looking, and walks one that is not UTF-8 past its
+// end. A refusal comes before JUCE or any window starts.
+extern "C" int main (int argc, char* argv[])
+{
+    if (const auto problem = commandline::checkArgumentBytes (argc, argv); problem.isNotEmpty())
+    {
+        std::cerr << commandline::refusal (problem) << std::flush;
+        return 2;
+    }
+
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main (argc, (const char**) argv);
+}

@@ -3,6 +3,7 @@
 #include "app/FirmwareFileName.h"
 #include "app/UnitEntry.h"
 #include "AssembledFirmware.h"
+#include "units/Utf8Text.h"
 
 #include <atomic>
 #include <fcntl.h>
@@ -759,4 +760,59 @@ TEST (FirmwareChooser, InstalledStartsInTheInstallFolder)
 
     EXPECT_EQ (run.getExitCode(), 0u) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}
+
+//==============================================================================
+// The chosen file's path is read as the UTF-8 it is: a folder named in
+// letters beyond ASCII holds a firmware file like any other, and a path that
+// is not UTF-8 (the chooser lists any name the system has) is refused with
+// the reason before anything reaches the unit.
+TEST_F (FirmwareFixture, AFileInAFolderNamedBeyondAsciiIsUpdatedFrom)
+{
+    auto& unit = addUnit (unitprotocol::type3190, "FW3190", 4);
+    unit.setVersionAfterUpgrade (5);
+    start();
+
+    FirmwareFile file ("down_3190_5.hex", imageLines (12));
+    const auto folder = file.folder.getChildFile (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe2\x82\xac")));
+    ASSERT_TRUE (folder.createDirectory());
+    const auto chosen = folder.getChildFile ("down_3190_5.hex");
+    ASSERT_TRUE (file.file.copyFileTo (chosen));
+    chooseFile (chosen);
+    unit.clearReceivedPackets();
+
+    pressFirmwareUpdate();
+
+    EXPECT_EQ (dialogs.journal(), wholeUpdateOf3190) << dialogs.labelTexts().joinIntoString ("\n");
+    EXPECT_EQ (unit.getFirmwareState().getWrittenImage(), file.image());
+}
+
+TEST_F (FirmwareFixture, AChosenPathThatIsNotUtf8IsRefusedWithTheReason)
+{
+    auto& unit = prepare3190 (imageLines (2), Found::running);
+
+    for (const std::string bad : { "\xe0", "\xe2\x82", "\xff" })
+    {
+        // a folder of that name holding a good file
+        const auto folder = firmware->folder.getFullPathName().toStdString() + "/fw" + bad;
+        const auto path = folder + "/down_3190_5.hex";
+        SCOPED_TRACE (utf8text::escaped (path));
+        ASSERT_EQ (::mkdir (folder.c_str(), 0700), 0);
+        ASSERT_EQ (::link (firmware->file.getFullPathName().toRawUTF8(), path.c_str()), 0);
+
+        // as the framework's chooser hands such a name back
+        chooseFile (juce::File (juce::String (juce::CharPointer_UTF8 (path.data()), juce::CharPointer_UTF8 (path.data() + path.size()))));
+        unit.clearReceivedPackets();
+        dialogs.clear();
+
+        pressFirmwareUpdate();
+
+        expectLastTexts ({ "Firmware File Rejected", cancelled });
+        EXPECT_TRUE (dialogs.labelTexts().joinIntoString ("\n").contains ("\"" + utf8text::escaped (path) + "\" is not valid UTF-8"))
+            << dialogs.labelTexts().joinIntoString ("\n");
+        EXPECT_FALSE (sentAnyFirmwareReport (unit));
+
+        ::unlink (path.c_str());
+        ::rmdir (folder.c_str());
+    }
 }

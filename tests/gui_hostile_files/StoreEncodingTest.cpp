@@ -85,6 +85,8 @@ TEST (HostileStoreFiles, OnlyStrictUtf8IsReadAsUtf8)
         { "five-byte lead",                 "\xf8\x88\x80\x80\x80", "\xc3\xb8\xc2\x88\xc2\x80\xc2\x80\xc2\x80" },
         { "stray continuation byte",        "\x80",                 "\xc2\x80" },
         { "lead byte cut by the comma",     "\xe2\x82",             "\xc3\xa2\xc2\x82" },
+        { "lone three-byte lead",           "\xe0",                 "\xc3\xa0" },
+        { "0xFF",                           "\xff",                 "\xc3\xbf" },
 
         { "smallest two-byte form U+0080",  "\xc2\x80",             "\xc2\x80" },
         { "largest two-byte form U+07FF",   "\xdf\xbf",             "\xdf\xbf" },

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace
 {
     juce::String endOf (const ProgramProcess& p)
@@ -167,4 +172,100 @@ TEST (CommandLine, ReadsTheSimulateOption)
             EXPECT_EQ (options.simulatedUnits, c.units);
         }
     }
+}
+
+// Arguments that are not UTF-8 are refused by the program before the
+// framework or a window starts (the framework makes Strings of them
+// unchecked, and walks one past its end): one line naming the argument with
+// its bad bytes escaped, then the usage. Text that is UTF-8 goes on to the
+// usual checks.
+TEST (CommandLine, ArgumentsThatAreNotUtf8AreRefusedBeforeAnythingStarts)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> arguments;
+        std::string firstErrorLine;
+    };
+
+    const Case cases[] =
+    {
+        { "lone lead byte in a unit name", { "--simulate=6420:Vox\xe0" },
+          "VeskRecall: argument \"--simulate=6420:Vox\\xE0\" is not valid UTF-8" },
+        { "cut sequence in the list",      { "--simulate", "3190:Kit\xe2\x82" },
+          "VeskRecall: argument \"3190:Kit\\xE2\\x82\" is not valid UTF-8" },
+        { "0xFF in an option",             { "--\xff" },
+          "VeskRecall: argument \"--\\xFF\" is not valid UTF-8" },
+        { "beside --help",                 { "--help", "\xff" },
+          "VeskRecall: argument \"\\xFF\" is not valid UTF-8" },
+        { "the first of two",              { "--simulate=\xc3", "\xe0" },
+          "VeskRecall: argument \"--simulate=\\xC3\" is not valid UTF-8" },
+        { "control bytes kept off the terminal", { "--x\x1b[2J\xe0" },
+          "VeskRecall: argument \"--x\\x1B[2J\\xE0\" is not valid UTF-8" },
+        { "UTF-8 that is no option",       { "--caf\xc3\xa9" },
+          "VeskRecall: unknown option \"--caf\xc3\xa9\"" },
+    };
+
+    std::vector<std::string> displays { {} };
+
+    if (auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}); display.isNotEmpty())
+        displays.push_back (("DISPLAY=" + display).toStdString());
+
+    for (const auto& display : displays)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.what) + (display.empty() ? ", no display" : ", " + display));
+            ProgramProcess program (c.arguments, display.empty() ? std::vector<std::string>() : std::vector<std::string> { display }, true);
+            ASSERT_GT (program.pid, 0);
+
+            ASSERT_TRUE (program.waitForEnd (30000)) << "still running 30 s after the start";
+            EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == 2) << endOf (program);
+
+            juce::MemoryBlock err;
+            program.errorFile().loadFileAsData (err);
+            const auto errBytes = err.getSize() == 0 ? std::string() : std::string ((const char*) err.getData(), err.getSize());
+
+            EXPECT_EQ (program.outputFile().getSize(), 0);
+            EXPECT_EQ (errBytes, c.firstErrorLine + "\n\n" + commandline::usage().toStdString());
+            EXPECT_TRUE (leftInHome (program).isEmpty()) << leftInHome (program).joinIntoString (", ");
+        }
+    }
+}
+
+TEST (CommandLine, ChecksTheBytesOfEveryArgument)
+{
+    struct Case { std::vector<const char*> argv; const char* problem; };
+
+    const Case cases[] =
+    {
+        { { "VeskRecall" },                                       "" },
+        { { "VeskRecall", "--simulate=6420:Caf\xc3\xa9" },        "" },
+        // the program's own name is not an argument
+        { { "Vesk\xff", "--help" },                               "" },
+        { { "VeskRecall", "--simulate", "6420:Vox\xe0" },         "argument \"6420:Vox\\xE0\" is not valid UTF-8" },
+        { { "VeskRecall", "--help", "A\xe2\x82" },                "argument \"A\\xE2\\x82\" is not valid UTF-8" },
+        { { "VeskRecall", "\xff", "\xe0" },                       "argument \"\\xFF\" is not valid UTF-8" },
+        { { "VeskRecall", "\xed\xa0\x80" },                       "argument \"\\xED\\xA0\\x80\" is not valid UTF-8" },
+    };
+
+    for (const auto& c : cases)
+    {
+        // each argument on the heap in exactly its bytes and its zero
+        std::vector<std::unique_ptr<char[]>> copies;
+        std::vector<const char*> argv;
+
+        for (auto* a : c.argv)
+        {
+            const auto size = std::strlen (a) + 1;
+            copies.emplace_back (new char[size]);
+            std::memcpy (copies.back().get(), a, size);
+            argv.push_back (copies.back().get());
+        }
+
+        argv.push_back (nullptr);
+        EXPECT_EQ (commandline::checkArgumentBytes ((int) c.argv.size(), argv.data()).toStdString(), c.problem);
+    }
+
+    EXPECT_EQ (commandline::refusal ("a problem"), "VeskRecall: a problem\n\n" + commandline::usage());
 }

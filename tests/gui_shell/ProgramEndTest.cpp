@@ -105,3 +105,37 @@ TEST (ProgramEnd, NoDisplayToOpenEndsWithAMessageAndAnErrorStatus)
             << program.errorFile().loadFileAsString();
     }
 }
+
+// A DISPLAY whose bytes are not UTF-8 is named in the message with those
+// bytes escaped; the program neither crashes on it nor writes it raw.
+TEST (ProgramEnd, ADisplayNameThatIsNotUtf8IsNamedEscaped)
+{
+    const auto dead = deadDisplay().toStdString();
+    ASSERT_FALSE (dead.empty());
+
+    struct Case { const char* what; std::string bytes; std::string shown; };
+
+    const Case cases[] =
+    {
+        { "lone lead byte", dead + "\xe0",     dead + "\\xE0" },
+        { "cut sequence",   dead + "\xe2\x82", dead + "\\xE2\\x82" },
+        { "0xFF",           "\xff",            "\\xFF" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ProgramProcess program (std::vector<std::string> { "--simulate" }, { "DISPLAY=" + c.bytes }, true);
+        ASSERT_GT (program.pid, 0);
+
+        ASSERT_TRUE (program.waitForEnd (20000)) << "still running 20 s after the start";
+        EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == 1) << endOf (program);
+
+        juce::MemoryBlock err;
+        program.errorFile().loadFileAsData (err);
+        const auto errBytes = err.getSize() == 0 ? std::string() : std::string ((const char*) err.getData(), err.getSize());
+
+        EXPECT_NE (errBytes.find ("VeskRecall: cannot open the display \"" + c.shown + "\"\n"), std::string::npos) << errBytes;
+        EXPECT_EQ (errBytes.find (c.bytes), std::string::npos) << "the bad bytes were written as they are";
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/prctl.h>
@@ -127,20 +128,19 @@ namespace children
     /** Starts a program with exactly this environment, its stderr into errors
         and its stdout into output when those are given, and passFd (when not
         -1) as its descriptor 3; -1 when it could not be started. */
-    inline pid_t start (const juce::StringArray& argv, const juce::StringArray& environment,
+    inline pid_t start (std::vector<std::string> argStrings, std::vector<std::string> envStrings,
                         const juce::File& errors, const juce::File& output, int deathSignal, int passFd)
     {
-        const auto path = pathOf (argv[0]);
+        if (argStrings.empty())
+            return -1;
+
+        const auto path = pathOf (juce::String::fromUTF8 (argStrings[0].data(), (int) argStrings[0].size()));
 
         if (path.empty())
             return -1;
 
         // everything the child needs is made before the fork: after it, in a
         // process with threads, only async-signal-safe calls are allowed
-        std::vector<std::string> argStrings, envStrings;
-        for (auto& a : argv)        argStrings.push_back (a.toStdString());
-        for (auto& e : environment) envStrings.push_back (e.toStdString());
-
         std::vector<char*> args, env;
         for (auto& a : argStrings)  args.push_back (a.data());
         for (auto& e : envStrings)  env.push_back (e.data());
@@ -207,6 +207,16 @@ namespace children
         return child;
     }
 
+    inline pid_t start (const juce::StringArray& argv, const juce::StringArray& environment,
+                        const juce::File& errors, const juce::File& output, int deathSignal, int passFd)
+    {
+        std::vector<std::string> argStrings, envStrings;
+        for (auto& a : argv)        argStrings.push_back (a.toStdString());
+        for (auto& e : environment) envStrings.push_back (e.toStdString());
+
+        return start (std::move (argStrings), std::move (envStrings), errors, output, deathSignal, passFd);
+    }
+
     /** Reaps the child if it has ended, first ending whatever is left of its
         group (the group's number cannot be taken by another process while
         its leader is unreaped). */
@@ -266,21 +276,39 @@ public:
         the given display (none when empty); its stderr goes to errorFile()
         and its stdout to outputFile() when asked for. */
     ProgramProcess (const juce::StringArray& arguments, const juce::String& display, bool keepErrors = false)
+        : ProgramProcess (toBytes (arguments), display.isEmpty() ? std::vector<std::string>()
+                                                                 : std::vector<std::string> { ("DISPLAY=" + display).toStdString() },
+                          keepErrors)
     {
-        juce::StringArray environment;
+    }
 
+    /** The same with the arguments as raw bytes, which need not be text, and
+        the environment's DISPLAY (none unless given) and other values added
+        as "NAME=bytes". */
+    ProgramProcess (const std::vector<std::string>& arguments, const std::vector<std::string>& environmentAdded, bool keepErrors)
+    {
+        std::vector<std::string> environment;
+
+        // the test's own environment, but for what the program must not share
         for (auto** e = environ; *e != nullptr; ++e)
-            if (! juce::String (*e).startsWith ("HOME=") && ! juce::String (*e).startsWith ("DISPLAY="))
-                environment.add (*e);
+            if (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "DISPLAY=", 8) != 0)
+                environment.push_back (*e);
 
-        environment.add ("HOME=" + home.folder.getFullPathName());
-        if (display.isNotEmpty())
-            environment.add ("DISPLAY=" + display);
+        environment.push_back ("HOME=" + home.folder.getFullPathName().toStdString());
+        environment.insert (environment.end(), environmentAdded.begin(), environmentAdded.end());
 
-        juce::StringArray argv (VESK_PROGRAM);
-        argv.addArray (arguments);
-        pid = spawn (argv, environment, keepErrors ? errorFile() : juce::File(),
-                     keepErrors ? outputFile() : juce::File());
+        std::vector<std::string> argv { VESK_PROGRAM };
+        argv.insert (argv.end(), arguments.begin(), arguments.end());
+        pid = children::start (std::move (argv), std::move (environment), keepErrors ? errorFile() : juce::File(),
+                               keepErrors ? outputFile() : juce::File(), SIGKILL, -1);
+    }
+
+    static std::vector<std::string> toBytes (const juce::StringArray& strings)
+    {
+        std::vector<std::string> bytes;
+        for (auto& s : strings)
+            bytes.push_back (s.toStdString());
+        return bytes;
     }
 
     juce::File errorFile() const    { return home.folder.getChildFile ("stderr.txt"); }

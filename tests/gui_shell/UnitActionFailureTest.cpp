@@ -3,6 +3,9 @@
 #include "ShellFixture.h"
 
 #include "sim/SimulatedUnit.h"
+#include "units/Utf8Text.h"
+
+#include <cstdlib>
 
 namespace
 {
@@ -80,4 +83,39 @@ TEST_F (ActionFailure, AManualThatCannotBeOpenedSaysSo)
     EXPECT_EQ (marker.loadFileAsString(), manual.getFullPathName());
 
     setenv ("PATH", oldPath.toRawUTF8(), 1);
+}
+
+// A folder on the PATH whose name is not UTF-8 is passed over, and the
+// opener in a folder after it is found.
+TEST_F (ActionFailure, AFolderOnThePathThatIsNotUtf8IsPassedOver)
+{
+    harness::ScratchFolder scratch ("vesk-manual");
+    const auto manual = scratch.folder.getChildFile ("Vesk Recall User Manual.pdf");
+    manual.replaceWithText ("%PDF-1.4");
+
+    const auto bin = scratch.folder.getChildFile ("bin");
+    bin.createDirectory();
+    const auto marker = scratch.folder.getChildFile ("opened");
+    const auto file = bin.getChildFile (VeskRecall::manualOpenerName);
+    file.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.getFullPathName() + "'\n", false, false, "\n");
+    file.setExecutePermission (true);
+
+    const std::string oldPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
+
+    for (const std::string bad : { "\xe0", "\xe2\x82", "\xff" })
+    {
+        SCOPED_TRACE (utf8text::escaped (bad));
+        marker.deleteFile();
+        answerer.clear();
+
+        const auto path = "/nowhere" + bad + ":" + bin.getFullPathName().toStdString() + ":/also" + bad;
+        ASSERT_EQ (::setenv ("PATH", path.c_str(), 1), 0);
+        main->openUserManualFile (manual);
+        ::setenv ("PATH", oldPath.c_str(), 1);
+
+        EXPECT_TRUE (pumpUntil ([&] { return marker.existsAsFile() && marker.getSize() > 0; }, 10000))
+            << answerer.texts().joinIntoString ("|");
+        EXPECT_EQ (marker.loadFileAsString(), manual.getFullPathName());
+        EXPECT_TRUE (answerer.texts().isEmpty()) << answerer.texts().joinIntoString ("|");
+    }
 }

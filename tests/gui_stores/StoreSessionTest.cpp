@@ -18,6 +18,7 @@
 #include "sim/SimUnitFactory.h"
 #include "units/PacketReader.h"
 #include "units/Readers.h"
+#include "units/Utf8Text.h"
 #include "DiskFaults.h"
 #include "HostileStores.h"
 #include "RackTest.h"
@@ -1270,4 +1271,47 @@ TEST_F (StoreSession, OldTextStorePairsLikeAnXmlOne)
     EXPECT_EQ (answerer.labelTexts(), juce::StringArray ("Bad file format!"));
     EXPECT_EQ (main->storeUnits.size(), 1u);
     EXPECT_FALSE (main->edit6430->isVisible());
+}
+
+//==============================================================================
+// The chooser lists what the system names, in any bytes: a chosen path that
+// is not UTF-8 is refused with the reason, before anything is read or
+// written, and no part of it reaches the title.
+TEST_F (StoreSession, AChosenPathThatIsNotUtf8IsRefusedWithTheReason)
+{
+    attach (t3190, "Comp");
+    const auto store = temp.folder.getChildFile ("Good.xml");
+    save (store);
+    ASSERT_TRUE (store.existsAsFile()) << answerer.texts().joinIntoString ("|");
+    const auto storeBytes = store.loadFileAsString().toStdString();
+
+    for (const std::string bad : { "\xe0", "\xe2\x82", "\xff" })
+    {
+        const auto folder = temp.folder.getFullPathName().toStdString();
+        const auto path = folder + "/Rack" + bad + ".xml";
+        const auto shown = utf8text::escaped (path);
+        SCOPED_TRACE (shown);
+
+        // as the framework's chooser hands such a name back
+        const juce::File chosen (juce::String (juce::CharPointer_UTF8 (path.data()), juce::CharPointer_UTF8 (path.data() + path.size())));
+
+        answerer.clear();
+        save (chosen);
+        EXPECT_EQ (answerer.texts(), juce::StringArray ("The recall store was not saved: \"" + shown + "\" is not valid UTF-8"));
+        EXPECT_NE (::access (path.c_str(), F_OK), 0) << "saved all the same";
+        ::unlink (path.c_str());
+
+        // a store of that name is there to be read, and is not
+        ASSERT_TRUE (store.copyFileTo (temp.folder.getChildFile ("copy.xml")));
+        ASSERT_EQ (::rename (temp.folder.getChildFile ("copy.xml").getFullPathName().toRawUTF8(), path.c_str()), 0);
+
+        answerer.clear();
+        load (chosen);
+        EXPECT_EQ (answerer.texts(), juce::StringArray ("Rack" + utf8text::escaped (bad) + ".xml could not be read: its path is not valid UTF-8"));
+        EXPECT_EQ (title(), "VeskRecall");
+        EXPECT_TRUE (utf8text::holdsValidText (main->storeFileName));
+        ::unlink (path.c_str());
+    }
+
+    EXPECT_EQ (store.loadFileAsString().toStdString(), storeBytes);
 }

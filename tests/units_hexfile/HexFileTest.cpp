@@ -268,6 +268,12 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "bad checksum", { good, withWrongChecksum (dataRecord (0x1110, bytesFor (0x1110))), endOfFile }, "Line 2 has a wrong checksum" },
     RefusedCase { "missing colon", { good, dataRecord (0x1110, bytesFor (0x1110)).substr (1), endOfFile }, "Line 2 does not start with a colon" },
     RefusedCase { "stray character", { good.substr (0, 20) + "x" + good.substr (21), endOfFile }, "not a hex digit" },
+    // bytes that are not UTF-8 are no hex digits either, wherever they fall
+    RefusedCase { "a lone lead byte ending a record", { good + "\xe0", endOfFile }, "Line 1 holds a character that is not a hex digit" },
+    RefusedCase { "a cut sequence inside a record", { good.substr (0, 9) + "\xe2\x82" + good.substr (9), endOfFile },
+                  "Line 1 holds a character that is not a hex digit" },
+    RefusedCase { "0xFF after the end record", { good, endOfFile + "\xff" }, "Line 2 holds a character that is not a hex digit" },
+    RefusedCase { "a line of a lone lead byte", { good, "\xe0", endOfFile }, "Line 2 does not start with a colon" },
     RefusedCase { "12 characters", { good, ":10111000AB0", endOfFile }, "Line 2" },
     RefusedCase { "fewer data bytes than declared", { ":10110000" + good.substr (9, 20) + "00", endOfFile }, "as many data bytes" },
     RefusedCase { "only data under an extended address", { record (0x04, 0, { 0x00, 0x01 }), good, endOfFile },
@@ -551,6 +557,24 @@ TEST (HexFile, FileThatCannotBeOpenedHasNoRecords)
     HexFixtureFile f (imageLines (0x1100, 0x1130));
     HexFile folder (f.folder.getFullPathName().toStdString());
     EXPECT_EQ (folder.getProblem(), "The file could not be read: not a regular file");
+}
+
+// The path comes as the UTF-8 bytes of the chosen file's name: one that
+// holds letters outside ASCII is the file, and one whose bytes are not UTF-8
+// is refused with the reason, never read as some other name.
+TEST (HexFile, ThePathIsReadAsUtf8)
+{
+    HexFixtureFile f (imageLines (0x1100, 0x1130), "\n", juce::String (juce::CharPointer_UTF8 ("down_6460_7 \xc3\xa9t\xc3\xa9.hex")));
+    HexFile hex (f.path());
+    EXPECT_EQ (hex.getProblem(), "");
+    EXPECT_EQ (hex.records.size(), 4u);
+
+    for (const std::string bad : { "\xe0", "\xe2\x82", "\xff" })
+    {
+        HexFile refused (f.folder.getFullPathName().toStdString() + "/down_6460_7" + bad + ".hex");
+        EXPECT_TRUE (refused.records.empty());
+        EXPECT_EQ (refused.getProblem(), "The file could not be read: its path is not valid UTF-8");
+    }
 }
 
 // A FIFO chosen as the firmware file: opening it for reading would wait for

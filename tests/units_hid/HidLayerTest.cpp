@@ -2,9 +2,12 @@
 #include "units/BoundedWriter.h"
 #include "units/HidApiBackend.h"
 #include "units/HidPlatform.h"
+#include "units/UnitProtocol.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -558,4 +561,49 @@ TEST (HidLibrary, AFailedStartOfHidapiCarriesItsReason)
         EXPECT_TRUE (hid::exitHidApi().wasOk());
         hid::setBackend (nullptr);
     }
+}
+
+// What hidapi lists comes from the system and the unit's own descriptors:
+// the path as bytes, the names as wide text of any values. A path that is
+// not UTF-8 leaves its device out; a name that holds no character where it
+// should is shown with U+FFFD there.
+TEST (HidEnumeration, TextFromTheDeviceListIsCheckedBeforeItIsText)
+{
+    struct Device { std::string path; std::vector<wchar_t> product; };
+
+    const std::vector<Device> devices
+    {
+        { "/dev/hidraw0",       { L'6', L'4', L'2', L'0', 0 } },
+        { "/dev/hidraw\xe0",    { L'A', 0 } },
+        { "/dev/hidraw\xe2\x82", { L'B', 0 } },
+        { "/dev/hidraw\xff",    { L'C', 0 } },
+        { "/dev/hidraw1",       { L'V', (wchar_t) 0xdc00, L'x', (wchar_t) 0x7fffffff, 0 } },
+    };
+
+    // built as hidapi builds its list, each text on the heap in exactly its bytes
+    std::vector<std::unique_ptr<char[]>> paths;
+    std::vector<std::vector<wchar_t>> names;
+    std::vector<hid_device_info> list (devices.size());
+
+    for (size_t i = 0; i < devices.size(); ++i)
+    {
+        paths.emplace_back (new char[devices[i].path.size() + 1]);
+        std::memcpy (paths.back().get(), devices[i].path.c_str(), devices[i].path.size() + 1);
+        names.push_back (devices[i].product);
+
+        list[i] = {};
+        list[i].path = paths.back().get();
+        list[i].vendor_id = unitprotocol::vendorId;
+        list[i].product_string = names.back().data();
+        list[i].next = i + 1 < devices.size() ? &list[i + 1] : nullptr;
+    }
+
+    const auto found = hid::devicesOf (list.data());
+    ASSERT_EQ (found.size(), 2);
+    EXPECT_EQ (found[0].path, "/dev/hidraw0");
+    EXPECT_EQ (found[0].product, "6420");
+    EXPECT_EQ (found[1].path, "/dev/hidraw1");
+    EXPECT_EQ (found[1].product.toStdString(), "V\xef\xbf\xbdx\xef\xbf\xbd");
+    EXPECT_EQ (found[1].serialNumber, "");
+    EXPECT_EQ (hid::devicesOf (nullptr).size(), 0);
 }

@@ -2,6 +2,7 @@
 // what it refuses.
 
 #include "sim/RackList.h"
+#include "units/UnitProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -60,5 +61,57 @@ TEST (SimulatedRackOption, RefusesWhatItCannotRead)
         juce::String error;
         EXPECT_EQ (RackList::buildRack (c.list, error), nullptr);
         EXPECT_EQ (error, juce::String (c.error));
+    }
+}
+
+// A list whose bytes are not UTF-8 (the framework makes such Strings of
+// arguments and environment values unchecked) is refused by its bytes, and
+// nothing walks it past its end.
+TEST (SimulatedRackOption, RefusesAListThatIsNotUtf8)
+{
+    struct Case { std::string list; const char* error; };
+
+    const Case cases[] =
+    {
+        { "6420:Vox\xe0",       "the list is not valid UTF-8: \"6420:Vox\\xE0\"" },
+        { "6420:Vox\xe2\x82",   "the list is not valid UTF-8: \"6420:Vox\\xE2\\x82\"" },
+        { "3190,6420:Vox\xff",  "the list is not valid UTF-8: \"3190,6420:Vox\\xFF\"" },
+        { "6420\xe0",           "the list is not valid UTF-8: \"6420\\xE0\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.error);
+        const juce::String unchecked (juce::CharPointer_UTF8 (c.list.data()), juce::CharPointer_UTF8 (c.list.data() + c.list.size()));
+        juce::String error;
+        EXPECT_EQ (RackList::buildRack (unchecked, error), nullptr);
+        EXPECT_EQ (error, juce::String (c.error));
+    }
+}
+
+// What a name may hold is told by its bytes, whatever a String holds: a
+// lone lead byte would otherwise be walked past the end, and read as the
+// end of the name by the framework's comparison.
+TEST (SimulatedRackOption, NameRulesLookAtEveryByte)
+{
+    struct Case { std::string name; bool valid; const char* kept; };
+
+    const Case cases[] =
+    {
+        { "Vox 1",             true,  "Vox 1" },
+        { "Vox\xe0",           false, "Vox" },
+        { "Vox\xe2\x82",       false, "Vox" },
+        { "Vox\xff",           false, "Vox" },
+        { "\xe0" "AB",         false, "AB" },
+        { "Caf\xc3\xa9",       false, "Caf" },
+        { "12345678",          true,  "12345678" },
+        { "123456789",         false, "123456789" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const juce::String name (juce::CharPointer_UTF8 (c.name.data()), juce::CharPointer_UTF8 (c.name.data() + c.name.size()));
+        EXPECT_EQ (unitprotocol::isValidName (name), c.valid) << c.kept;
+        EXPECT_EQ (unitprotocol::keepNameCharacters (name), juce::String (c.kept));
     }
 }
