@@ -31,11 +31,10 @@ TEST (Settings, ASettingsFileThatIsALinkIsWrittenWhereItLeads)
     };
 
     const auto secondFolder = environment.home.getChildFile ("second").getFullPathName();
-    juce::ApplicationProperties settings;
-    SettingsFile whole (settings, VeskRecall::makeSettingsOptions());
-    ASSERT_EQ (settings.getUserSettings()->getValue ("Path"), firstFolder);
+    SettingsFile whole (VeskRecall::makeSettingsOptions());
+    ASSERT_EQ (whole.getUserSettings()->getValue ("Path"), firstFolder);
 
-    settings.getUserSettings()->setValue ("Path", secondFolder);
+    whole.getUserSettings()->setValue ("Path", secondFolder);
     const auto saved = whole.saveIfChanged();
     ASSERT_TRUE (saved.wasOk()) << saved.getErrorMessage();
 
@@ -49,7 +48,7 @@ TEST (Settings, ASettingsFileThatIsALinkIsWrittenWhereItLeads)
     // reason, the link and what it leads to as they were
     juce::MemoryBlock before;
     ASSERT_TRUE (real.loadFileAsData (before));
-    settings.getUserSettings()->setValue ("Path", environment.home.getChildFile ("third").getFullPathName());
+    whole.getUserSettings()->setValue ("Path", environment.home.getChildFile ("third").getFullPathName());
 
     juce::Result refused = juce::Result::ok();
     {

@@ -596,7 +596,7 @@ TEST_F (StoreSession, WhatIsSavedUnderAnyNameLoadsBack)
         EXPECT_TRUE (answerer.labelTexts().isEmpty()) << c.what << ": " << answerer.labelTexts().joinIntoString ("\n");
         ASSERT_EQ (main->storeUnits.size(), 1u) << c.what;
         EXPECT_EQ (main->storeUnits[0]->unitName, "Vox") << c.what;
-        EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0].get()) << c.what;
+        EXPECT_EQ (main->unitList[0].storeModel, main->storeUnits[0]) << c.what;
         EXPECT_EQ (title(), "VeskRecall - " + c.written) << c.what;
     }
 }
