@@ -73,6 +73,11 @@ function(vesk_add_library name)
     vesk_warnings(${name})
 endfunction()
 
+# What the framework writes for a failed jassert where assertions are live
+# (a Debug build): it goes on after it, so ctest fails a test whose output
+# holds one. Its leak detector's report at exit ends in one too.
+set(VESK_ASSERTION_LINE "JUCE Assertion failure in")
+
 # A GoogleTest executable made of every .cpp in a tests subfolder.
 function(vesk_add_test_suite name dir)
     cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
@@ -88,8 +93,9 @@ function(vesk_add_test_suite name dir)
     # the sanitizers look this hook up in the program (see TestMain.cpp)
     target_link_options(${name} PRIVATE -Wl,--export-dynamic-symbol=__lsan_is_turned_off)
     vesk_warnings(${name})
+    # a fired jassert fails the test that fired it (see VESK_ASSERTION_LINE)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT 600)
+        PROPERTIES TIMEOUT 600 FAIL_REGULAR_EXPRESSION "${VESK_ASSERTION_LINE}")
 endfunction()
 
 # juce_add_binary_data, except that the generated sources depend on the

@@ -69,15 +69,22 @@ echo "install layout checked (as $(${as_user[@]} id -un), and with DESTDIR)"
 xvfb-run -a -s "-screen 0 2560x1440x24" build/bench/vesk_bench
 
 # The sanitizer builds: optimised a little and with line tables only, which
-# keeps them fast; NDEBUG as in the main build. Races inside libraries we
-# cannot change are listed, with their reasons, in tests/sanitizers/.
+# keeps them fast. The thread build has NDEBUG as in the main build; the
+# address build is a Debug one, so that jassert and the leak detector are
+# live there and a test that fires one fails (tests/Assertions.h). Races
+# inside libraries we cannot change are listed, with their reasons, in
+# tests/sanitizers/.
 supp=$PWD/tests/sanitizers
 for san in thread address; do
     dir=build-$san
     flags="-fsanitize=thread -fno-omit-frame-pointer"
-    [[ $san == address ]] && flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    type=(-DCMAKE_BUILD_TYPE=RelWithDebInfo
+          -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG")
+    if [[ $san == address ]]; then
+        flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+        type=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1")
+    fi
+    cmake -S . -B "$dir" -G Ninja "${type[@]}" \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags"
     cmake --build "$dir" -j "$JOBS"
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$supp/thread.supp" \

@@ -19,6 +19,12 @@ void SimChangeNotifier::removeListener (SimUnitListener* listener)
     listeners.remove (listener);
 }
 
+int SimChangeNotifier::getNumListeners() const
+{
+    const juce::ScopedLock ll (listenerLock);
+    return listeners.size();
+}
+
 SimChangeNotifier::CallingOut::CallingOut (SimChangeNotifier& n) : notifier (n)
 {
     if (notifier.callingOut++ == 0)

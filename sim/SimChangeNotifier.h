@@ -77,6 +77,9 @@ public:
     void addListener (SimUnitListener* listener);
     void removeListener (SimUnitListener* listener);    // waits for a call under way
 
+    /** How many listen now: a view that went must have stopped. */
+    int getNumListeners() const;
+
     /** With the unit's lock held. */
     void note (int what) noexcept                       { pending |= what; }
 

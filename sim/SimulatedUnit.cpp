@@ -36,6 +36,7 @@ void SimulatedUnit::setName (const juce::String& n)
 //==============================================================================
 void SimulatedUnit::addListener (Listener* listener)       { notifier.addListener (listener); }
 void SimulatedUnit::removeListener (Listener* listener)    { notifier.removeListener (listener); }
+int SimulatedUnit::getNumListeners() const                  { return notifier.getNumListeners(); }
 bool SimulatedUnit::isCallingOutOnThisThread() const noexcept { return notifier.isCallingOutOnThisThread(); }
 
 void SimulatedUnit::changeState (const std::function<void()>& change)

@@ -67,6 +67,7 @@ public:
     /** Safe from any thread while the unit runs; see Listener. */
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
+    int getNumListeners() const;
 
     /** True while the calling thread runs code the unit calls with its lock
         held: a packet or report observer, a change given to changeState or a

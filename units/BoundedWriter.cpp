@@ -67,14 +67,27 @@ BoundedWriter::BoundedWriter (Transfer transfer)
 {
     // The worker holds the shared state, so a transfer that outlives this
     // object still has its data and function.
-    std::thread ([s = shared] { s->workerLoop(); }).detach();
+    worker = std::thread ([s = shared] { s->workerLoop(); });
 }
 
 BoundedWriter::~BoundedWriter()
 {
-    const std::lock_guard<std::mutex> lock (shared->mutex);
-    shared->quit = true;
-    shared->wake.notify_all();
+    bool transferring = false;
+
+    {
+        const std::lock_guard<std::mutex> lock (shared->mutex);
+        shared->quit = true;
+        transferring = shared->job != nullptr;
+        shared->wake.notify_all();
+    }
+
+    // A transfer stuck in the system ends on its own. Otherwise the worker
+    // ends now, and lets go of the transfer and all it holds (the device)
+    // before this returns, not some time after, at the program's exit.
+    if (transferring)
+        worker.detach();
+    else
+        worker.join();
 }
 
 int BoundedWriter::write (const juce::uint8* data, size_t length, int timeoutMs, Outcome& outcome)

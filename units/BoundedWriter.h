@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace hid
@@ -40,7 +41,9 @@ public:
 
     explicit BoundedWriter (Transfer transfer);
 
-    /** Returns at once; a transfer still hanging finishes on its own. */
+    /** Returns at once; a transfer still hanging finishes on its own. With
+        none in flight the worker has ended, and let the transfer go, by the
+        time this returns. */
     ~BoundedWriter();
 
     /** The transfer's result, or -1 when the time ran out (outcome says
@@ -58,6 +61,7 @@ private:
     struct Job;
     std::shared_ptr<Shared> shared;
     std::shared_ptr<Job> inFlight;   // the last write's transfer, when it outlived its call
+    std::thread worker;
 
     JUCE_DECLARE_NON_COPYABLE (BoundedWriter)
 };

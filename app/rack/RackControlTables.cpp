@@ -14,9 +14,21 @@
 #include "units/C6460.h"
 
 #include <cstdlib>
+#include <iterator>
 
 namespace
 {
+    /** How many of a 6420 switch byte's bits carry a switch. */
+    constexpr size_t carriedSwitches (int which)
+    {
+        size_t n = 0;
+
+        for (int bit = 0; bit < 8; ++bit)
+            n += Sim6420::carriesSwitch (which, bit) ? 1 : 0;
+
+        return n;
+    }
+
     // The panels of the 6440 and 6460 are changed in one step, so that a
     // settings packet the unit takes meanwhile keeps what it set.
     template <typename Unit, typename Field>
@@ -109,12 +121,15 @@ namespace
         // The switches of bytes A, B and C in bit order, as the panel's caps
         // and LEDs read; the two FASTs by the knob each sits beside, SHELF and
         // HI Q by band. Which bits carry them is the unit's to say.
-        static const std::vector<const char*> switchNames[3] =
-        {
-            { "-20dB", "48V", "PHASE", "FLT SC", "HPF", "LPF", "EXP" },
-            { "HARD", "KEY", "LINK", "FAST (RANGE)", "FAST (RATIO)", "INV", "AUTO", "DYN" },
-            { "EQ", "EQ SC", "HI Q (LF)", "SHELF (LF)", "HI Q (HF)", "SHELF (HF)", "INS" }
-        };
+        static constexpr const char* switchesA[] = { "-20dB", "48V", "PHASE", "FLT SC", "HPF", "LPF", "EXP" };
+        static constexpr const char* switchesB[] = { "HARD", "KEY", "LINK", "FAST (RANGE)", "FAST (RATIO)", "INV", "AUTO", "DYN" };
+        static constexpr const char* switchesC[] = { "EQ", "EQ SC", "HI Q (LF)", "SHELF (LF)", "HI Q (HF)", "SHELF (HF)", "INS" };
+        static constexpr const char* const* switchNames[3] = { switchesA, switchesB, switchesC };
+
+        // a name for every bit that carries a switch, and no more
+        static_assert (std::size (switchesA) == carriedSwitches (0));
+        static_assert (std::size (switchesB) == carriedSwitches (1));
+        static_assert (std::size (switchesC) == carriedSwitches (2));
 
         for (int which = 0; which < 3; ++which)
         {
@@ -125,14 +140,11 @@ namespace
                 if (! Sim6420::carriesSwitch (which, bit))
                     continue;
 
-                jassert (next < switchNames[which].size());
                 const auto mask = (juce::uint8) (1 << bit);
                 c.push_back (RackControl::toggle (switchNames[which][next++],
                                                   [&u, which, mask] { return (u.getSwitchByte (which) & mask) != 0 ? 1 : 0; },
                                                   [&u, which, mask] (int v) { u.setSwitchBits (which, mask, v != 0); }));
             }
-
-            jassert (next == switchNames[which].size());
         }
 
         c.push_back (RackControl::toggle ("INPUT TO METER", [&u] { return u.getInputToMeter() ? 1 : 0; },

@@ -43,7 +43,7 @@ public:
         window->setUsingNativeTitleBar (true);
         window->setContentOwned (dialog, true);
         window->setVisible (true);
-        window->enterModalState (true);
+        window->enterModalState (false);     // not on the desktop: there is no keyboard focus to take
         ASSERT_TRUE (pumpUntil ([this] { return ! dialog->isTimerRunning (PrePost6440::loadTimerId); }));
     }
 

@@ -5,10 +5,13 @@
 
 #include "RackHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <iostream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -318,6 +321,27 @@ public:
     {
         if (pid > 0 && ! hasEnded())
             children::stop (pid);
+
+        // where its stderr went to the test's own, ctest saw its assertions
+        const auto fired = assertionsIn (errorFile());
+
+        if (! fired.isEmpty())
+        {
+            std::cerr << "the program under test: " << fired.joinIntoString ("\n").toStdString() << std::endl;
+            ADD_FAILURE() << "the program under test failed an assertion: " << fired.joinIntoString ("; ");
+        }
+    }
+
+    /** The lines of a failed jassert or a leak report in what a program wrote. */
+    static juce::StringArray assertionsIn (const juce::File& errors)
+    {
+        juce::StringArray found;
+
+        for (auto& line : juce::StringArray::fromLines (errors.loadFileAsString()))
+            if (line.contains ("JUCE Assertion failure in") || line.contains ("Leaked objects detected"))
+                found.add (line);
+
+        return found;
     }
 
     /** Starts any program (see children::start), its stderr into errors and

@@ -156,6 +156,10 @@ TEST_P (HexFileAccepts, ReadsTheDataRecords)
 
 INSTANTIATE_TEST_SUITE_P (Variants, HexFileAccepts, ::testing::Values (
     AcceptedCase { "CRLF line ends", imageLines (0x1100, 0x1130), "\r\n", 4 },
+    // the longest line read whole: a record and blanks to its end, before the end record
+    AcceptedCase { "a record filled with blanks to the longest line",
+                   { dataRecord (0x1100, bytesFor (0x1100)) + std::string (HexFile::maxLineLength - dataRecord (0x1100, bytesFor (0x1100)).size(), ' '),
+                     endOfFile }, "\n", 1 },
     AcceptedCase { "lower-case digits",
                    { juce::String (dataRecord (0x1100, bytesFor (0x1100))).toLowerCase().toStdString(), endOfFile }, "\n", 1 },
     AcceptedCase { "extended linear address 0 and a start address",
@@ -314,6 +318,8 @@ INSTANTIATE_TEST_SUITE_P (Faults, HexFileRefuses, ::testing::Values (
     RefusedCase { "blank file", { "" }, "The file ends early" },
     RefusedCase { "nothing but the end record", { endOfFile }, "no data to write" },
     RefusedCase { "line too long to read", { good, longLine(), endOfFile }, "Line 2 is too long" },
+    RefusedCase { "a record filled with blanks to one past the longest line",
+                  { good, good + std::string (HexFile::maxLineLength + 1 - good.size(), ' '), endOfFile }, "Line 2 is too long" },
     RefusedCase { "a record that wraps past the 32-bit address space to 0x0008",
                   { ":0411000001020304E1", ":02000004FFFFFC", ":10FFF8000909090909090909090909090909090969", endOfFile },
                   "Line 3 runs past address 0xFFFFFFFF" },

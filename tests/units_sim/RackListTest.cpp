@@ -32,6 +32,11 @@ TEST (SimulatedRackOption, ReadsRolesNamesAndFirmware)
     EXPECT_FALSE (rack->getUnit (0)->isPrimary());
     EXPECT_EQ (rack->getUnit (1)->getName(), "Kit 2");
     EXPECT_EQ (rack->getUnit (1)->getFirmwareVersion(), 9);
+
+    // a name of 8 characters, the most a unit keeps, is taken whole
+    rack = RackList::buildRack ("6430:Eight Ch", error);
+    ASSERT_NE (rack, nullptr) << error;
+    EXPECT_EQ (rack->getUnit (0)->getName(), "Eight Ch");
 }
 
 // A list it cannot read builds no rack, and the error names what was typed.
@@ -47,6 +52,7 @@ TEST (SimulatedRackOption, RefusesWhatItCannotRead)
         { "6460X",           "unknown unit type \"6460X\" (use 6460, 6440, 6430, 6420 or 3190)" },
         { "6460PS",          "unknown unit type \"6460PS\" (use 6460, 6440, 6430, 6420 or 3190)" },
         { "3190:TooLongName", "bad unit name \"TooLongName\" (at most 8 letters, digits or spaces)" },
+        { "3190:NineChars",  "bad unit name \"NineChars\" (at most 8 letters, digits or spaces)" },
         { "3190:Bad-Name",   "bad unit name \"Bad-Name\" (at most 8 letters, digits or spaces)" },
         { "3190@x",          "bad firmware version in \"3190@x\"" },
         { "3190@300",        "bad firmware version in \"3190@300\"" },

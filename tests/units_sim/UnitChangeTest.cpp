@@ -1,4 +1,5 @@
 #include "units_sim/TestUnit.h"
+#include "Assertions.h"
 #include "SimPackets.h"
 #include "sim/Sim6420.h"
 #include "sim/Sim6440.h"
@@ -439,4 +440,81 @@ TEST_F (UnitChangeTest, TheUnitKnowsWhetherTheCallingThreadRunsInsideAnObserver)
     unit.removeListener (&listener);
     unit.setPacketObserver (nullptr);
     unit.setReportObserver (nullptr);
+}
+
+// A listener that changes the unit is not called again from inside its own
+// call: the change it made is told once it has returned, in a call of its own.
+TEST_F (UnitChangeTest, AChangeMadeByAListenerIsToldOnceItReturnsNotFromInsideIt)
+{
+    auto& unit = add<Sim6420>();
+
+    struct ChangesOnce : SimulatedUnit::Listener
+    {
+        void unitStateChanged (SimulatedUnit& u) override
+        {
+            deepest = juce::jmax (deepest, ++depth);
+
+            if (++calls == 1)
+                static_cast<Sim6420&> (u).setPot (0, 7);
+
+            --depth;
+        }
+
+        int depth = 0, deepest = 0, calls = 0;     // on the changing thread only
+    };
+
+    ChangesOnce listener;
+    unit.addListener (&listener);
+    unit.setPot (0, 1);
+    unit.removeListener (&listener);
+
+    EXPECT_EQ (listener.deepest, 1) << "told from inside its own call";
+    EXPECT_EQ (listener.calls, 2) << "the change it made was not told once";
+    EXPECT_EQ (unit.getPot (0), 7);
+}
+
+// Where jassert is live, adding or removing a listener from a packet or a
+// report observer asserts, on the thread that does it, and then does it.
+TEST_F (UnitChangeTest, AddingOrRemovingAListenerInsideAnObserverAsserts)
+{
+    if (! assertions::areLive())
+        GTEST_SKIP() << "jassert is not live in this build";
+
+    auto& unit = add<Sim6420>();
+    auto connection = connect (unit);
+    Recorder listener;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> observe;
+        int listenersAfter;
+    };
+
+    const Case cases[] =
+    {
+        { "an add from a packet observer",
+          [&] { unit.setPacketObserver ([&] (const std::vector<juce::uint8>&) { unit.addListener (&listener); }); }, 1 },
+        { "a removal from a report observer",
+          [&] { unit.setReportObserver ([&] (const std::vector<juce::uint8>&) { unit.removeListener (&listener); }); }, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::StringArray fired;
+
+        {
+            assertions::Caught caught;
+            c.observe();
+            EXPECT_TRUE (send (*connection, UnitCommand::requestState, { 1, 0 }));
+            unit.setPacketObserver (nullptr);
+            unit.setReportObserver (nullptr);
+            fired = caught.lines();
+        }
+
+        ASSERT_FALSE (fired.isEmpty()) << "nothing asserted";
+        EXPECT_TRUE (fired[0].startsWith ("JUCE Assertion failure in SimChangeNotifier.cpp:")) << fired[0];
+        EXPECT_EQ (unit.getNumListeners(), c.listenersAfter);
+    }
 }

@@ -34,10 +34,22 @@ namespace artgen
             return nullptr;
         }
 
+        /** The faces loaded so far. Let go as the framework shuts down, with
+            the glyphs each keeps, not after it at the program's exit. */
+        struct LoadedFaces  : public juce::DeletedAtShutdown
+        {
+            ~LoadedFaces() override     { clearSingletonInstance(); }
+
+            std::map<juce::String, juce::Typeface::Ptr> faces;
+
+            JUCE_DECLARE_SINGLETON (LoadedFaces, false)
+        };
+
+        JUCE_IMPLEMENT_SINGLETON (LoadedFaces)
+
         juce::Font fontFrom (const char* fileName, float height)
         {
-            static std::map<juce::String, juce::Typeface::Ptr> cache;
-            auto& face = cache[fileName];
+            auto& face = LoadedFaces::getInstance()->faces[fileName];
 
             if (face == nullptr)
                 face = loadTypeface (fileName);
