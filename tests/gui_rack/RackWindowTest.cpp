@@ -4,6 +4,7 @@
 // With VESK_SCREENSHOT_DIR set, the window is photographed on its 3190 tab
 // (needs ImageMagick's import).
 
+#include "WaitUntil.h"
 #include "editors/Vesk6460Edit.h"
 #include "sim/RackList.h"
 #include "sim/Sim3190.h"
@@ -95,7 +96,7 @@ TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
     ASSERT_NE (rack, nullptr) << error;
 
     SimulatedRackWindow window (rack);
-    pump (200);
+    ASSERT_TRUE (messagesDelivered());
 
     const juce::StringArray expected { "6460 P MixA", "6460 S MixB", "6440 P FaderA", "6440 S FaderB",
                                        "6430 EQ1", "6420 Strip1", "3190 Comp1" };
@@ -309,7 +310,7 @@ TEST_F (RackWindowRename, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
 {
     auto* page = choose (*window, "6430 Old");
     ASSERT_NE (page, nullptr);
-    pump (50);
+    ASSERT_TRUE (messagesDelivered());
 
     const int tabWidth = tab->getWidth(), pageX = page->getX(), columns = knobsInFirstRow (*page);
     ASSERT_GT (columns, 1);
@@ -424,7 +425,7 @@ TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
         SCOPED_TRACE ("window " + juce::String (c.width) + " wide");
         window.setSize (c.width, 620);
         ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
-        pump (20);
+        ASSERT_TRUE (messagesDelivered());
 
         if (c.allInSight)
         {
@@ -504,7 +505,7 @@ TEST (SimulatedRackWindowTabs, AKnobsNameIsNearerItsKnobThanTheBoxAbove)
         SCOPED_TRACE (tabName);
         auto* page = choose (window, tabName);
         ASSERT_NE (page, nullptr);
-        pump (20);
+        ASSERT_TRUE (messagesDelivered());
 
         const auto knobs = allOf<juce::Slider> (*page);
         const auto names = allOf<juce::Label> (*page);
