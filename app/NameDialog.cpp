@@ -1,4 +1,5 @@
 #include "app/NameDialog.h"
+#include "app/ProgramDialogWindow.h"
 #include "app/UnitTypeTable.h"
 #include "app/buttons/ButtonPictures.h"
 
@@ -260,7 +261,7 @@ int runNameDialog (const juce::String& title, juce::String text, juce::String me
         options.useNativeTitleBar = true;
         options.resizable = false;
 
-        std::unique_ptr<juce::DialogWindow> window (options.create());
+        std::unique_ptr<juce::DialogWindow> window (std::make_unique<ProgramDialogWindow> (options));
 
         // switching to the native title bar stretches the content over the
         // frame JUCE's own title bar had: give the dialog its own size back

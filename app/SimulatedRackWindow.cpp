@@ -1,5 +1,6 @@
 #include "app/SimulatedRackWindow.h"
 
+#include "app/ProgramDialogWindow.h"
 #include "app/rack/RackContent.h"
 #include "app/rack/RackPlacement.h"
 #include "sim/SimulatedRack.h"
@@ -17,6 +18,10 @@ SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToS
 
     if (mainWindow != nullptr)
         placeBeside (*mainWindow);
+
+    // A dialog that follows its unit is tried by changing the unit here
+    // while the dialog is open.
+    modalpassage::letThrough (*this);
 
     addToDesktop();
     setVisible (true);

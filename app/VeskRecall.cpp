@@ -1,6 +1,7 @@
 #include "app/VeskRecall.h"
 #include "app/DisplayConnection.h"
 #include "app/NameDialog.h"
+#include "app/ProgramDialogWindow.h"
 #include "app/UnitTypeTable.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskProgressBar.h"
@@ -181,7 +182,7 @@ void VeskRecall::openUserManualFile (const juce::File& manual)
 {
     if (! manual.existsAsFile())
     {
-        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Warning",
+        ProgramAlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, "Warning",
                                            "User Manual Document does not exist!", "OK");
         redrawAfterModal();
         return;

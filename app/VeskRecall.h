@@ -311,6 +311,10 @@ public:
         scanList. False when the scan was aborted on a role clash. */
     bool probeUnit (const hid::DeviceInfo& device, int& acceptedCount);
     void abortScanOnRoleClash();
+
+    /** Rescan back in the look of a button that starts a scan: none runs. */
+    void showRescanReady();
+
     /** Deletes each role reader whose unit the end-of-scan checks removed. */
     void dropOrphanedRoleReaders();
 

@@ -168,7 +168,10 @@ void VeskRecall::scanForUnits()
     stopTimer (holdOffTimerId);
 
     if (appMode != appModeMainView)
+    {
+        showRescanReady();      // refused: no scan runs, and a click starts one
         return;
+    }
 
     scanInProgress = true;
 
@@ -281,9 +284,7 @@ void VeskRecall::scanForUnits()
     for (auto& tile : unitButtons)
         tile->setVisible (tile->getRackModelText().isNotEmpty());
 
-    rescanButton->toolState = 0;
-    rescanButton->repaint();
-
+    showRescanReady();
     scanInProgress = false;
 
     if (unitList.empty() && ! firmwareUpgradeSeen)
@@ -475,6 +476,13 @@ void VeskRecall::abortScanOnRoleClash()
     scanList.clear();
     currentReader.reset();
     scanInProgress = false;
+    showRescanReady();      // aborted: no scan runs, and a click starts one
+}
+
+void VeskRecall::showRescanReady()
+{
+    rescanButton->toolState = 0;
+    rescanButton->repaint();
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "app/VeskRecall.h"
 
 #include "app/NameDialog.h"
+#include "app/ProgramDialogWindow.h"
 #include "app/Pairing.h"
 #include "app/UnitsAndSnapshots.h"
 #include "editors/Vesk3190Edit.h"
@@ -84,7 +85,7 @@ bool VeskRecall::matchStoreToUnits()
     options.useNativeTitleBar = true;
     options.resizable = false;
 
-    const auto result = options.runModal();
+    const auto result = ProgramDialogWindow::runModal (options);
     redrawAfterModal();
 
     if (result != pairingAccepted)

@@ -4,6 +4,7 @@
 #include "app/VeskRecall.h"
 #include "app/ButtonPopupHandler.h"
 #include "app/NameDialog.h"
+#include "app/ProgramDialogWindow.h"
 #include "app/UnitTypeTable.h"
 #include "editors/Order6420.h"
 #include "editors/PrePost6440.h"
@@ -32,7 +33,7 @@ namespace
         options.escapeKeyTriggersCloseButton = true;
         options.useNativeTitleBar = true;
         options.resizable = false;
-        options.runModal();
+        ProgramDialogWindow::runModal (options);
         redrawAfterModal();
     }
 }

@@ -37,7 +37,7 @@ RackContent::RackContent (SimulatedRack& rack)
         show (0);
 
     tabWidth = tabColumn.getNeededWidth();
-    setSize (tabWidth + RackUnitPanel::preferredWidth + 24, 620);
+    setSize (tabWidth + juce::jmax ((int) RackUnitPanel::preferredWidth, getWidestPanel()) + 24, 620);
 
     // a unit may have been asked before its window opened
     for (auto* unit : units)
@@ -52,7 +52,18 @@ RackContent::~RackContent()
 
 int RackContent::getNarrowestWidth() const
 {
-    return tabWidth + RackUnitPanel::narrowestWidth + tabColumn.getScrollBarThickness();
+    return tabWidth + getWidestPanel() + tabColumn.getScrollBarThickness();
+}
+
+int RackContent::getWidestPanel() const
+{
+    // every page in sight without a sideways scroll, the widest row among them
+    int widest = RackUnitPanel::narrowestWidth;
+
+    for (auto& page : pages)
+        widest = juce::jmax (widest, page->getNarrowestWidth());
+
+    return widest;
 }
 
 void RackContent::resized()

@@ -23,8 +23,9 @@ public:
     explicit RackContent (SimulatedRack& rack);
     ~RackContent() override;
 
-    /** The narrowest the window may be with every control in sight (the
-        pages' scroll bar is as thick as the tab column's). */
+    /** The narrowest the window may be with every control of every page in
+        sight, none scrolling sideways (the pages' scroll bar is as thick as
+        the tab column's). */
     int getNarrowestWidth() const;
 
     void resized() override;
@@ -34,6 +35,9 @@ public:
 
 private:
     void show (int index);
+
+    /** The narrowest panel width that lays out every page, its widest row included. */
+    int getWidestPanel() const;
 
     /** Brings a unit's tab and page up to the name the unit holds now. */
     void followName (int index);

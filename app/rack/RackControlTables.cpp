@@ -193,11 +193,18 @@ namespace
         c.push_back (panelPot (u, "Main Mix L", [] (auto& p) -> auto& { return p.mainMixL; }, 22, 236));
         c.push_back (panelPot (u, "Main Mix R", [] (auto& p) -> auto& { return p.mainMixR; }, 22, 236));
 
+        // one channel a row, read down the page: its cut and solo, then
+        // where its direct output is taken (what the Direct Output dialog sets)
         for (size_t ch = 0; ch < (size_t) Sim6440::numChannels; ++ch)
         {
-            c.push_back (panelToggle (u, "Cut " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
-            c.push_back (panelToggle (u, "Solo " + juce::String ((int) ch + 1), [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
-            c.back().endsRow = true;    // one channel a row, read down the page
+            const auto n = juce::String ((int) ch + 1);
+            c.push_back (panelToggle (u, "Cut " + n, [ch] (P& p) -> bool& { return p.channels[ch].cut; }));
+            c.push_back (panelToggle (u, "Solo " + n, [ch] (P& p) -> bool& { return p.channels[ch].solo; }));
+            c.push_back (panelToggle (u, "Post Fader " + n, [ch] (P& p) -> bool& { return p.channels[ch].postFader; }));
+            c.push_back (panelToggle (u, "Post Cut " + n, [ch] (P& p) -> bool& { return p.channels[ch].postCut; }));
+
+            for (auto i = c.size() - 4; i < c.size(); ++i)
+                c[i].row = (int) ch + 1;
         }
 
         c.push_back (panelToggle (u, "Cut/Solo In", [] (P& p) -> bool& { return p.cutSoloIn; }));

@@ -42,8 +42,13 @@ RackPlacement RackPlacement::place (juce::Rectangle<int> area, juce::Rectangle<i
 
     int x = juce::jmax (area.getRight() - rack.getWidth(), clearOfTools, area.getX());
 
-    if (x < clearOfDialogs && area.getRight() - clearOfDialogs >= narrowest)
-        x = clearOfDialogs;
+    if (x < clearOfDialogs)
+    {
+        // clear of them where the narrowest rack still fits beside them,
+        // else over as little of them as the narrowest rack needs
+        x = area.getRight() - clearOfDialogs >= narrowest ? clearOfDialogs
+                                                          : juce::jmax (x, area.getRight() - narrowest);
+    }
 
     const int y = juce::jmax (area.getY(), juce::jmin (main.getY(), clearBottom - rack.getHeight()));
 

@@ -20,7 +20,9 @@ struct RackPlacement
         main window's tiles: clear of its tool column on the left (an
         editor's Start and Home sit there too) and of its bottom row, and,
         while it can stay at least narrowestRackWidth wide, of the dialogs
-        that open in the middle; smaller where it must be to fit there. */
+        that open in the middle (else no wider than narrowestRackWidth, so
+        as to cover as little of them as it can); smaller where it must be
+        to fit there. */
     static RackPlacement place (juce::Rectangle<int> screenArea, juce::Rectangle<int> mainBounds,
                                 juce::Point<int> rackSize, int narrowestRackWidth);
 };

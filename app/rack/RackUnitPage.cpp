@@ -13,3 +13,8 @@ void RackUnitPage::resized()
     juce::Viewport::resized();
     panel->fitWidth (getWidth() - getScrollBarThickness());
 }
+
+int RackUnitPage::getNarrowestWidth() const
+{
+    return panel->getNarrowestWidth();
+}

@@ -15,6 +15,9 @@ public:
 
     void resized() override;
 
+    /** The narrowest the panel lays out in (the page's scroll bar aside). */
+    int getNarrowestWidth() const;
+
 private:
     RackUnitPanel* panel = nullptr;     // owned as the viewed component
 

@@ -66,6 +66,7 @@ RackUnitPanel::RackUnitPanel (SimulatedUnit& unit)
     // the controls never change: their rows and the rows' columns are found once
     rowIndices = rows();
     columnWidths = rowColumnWidths();
+    rowsAfterPots = ! controls.empty() && controls.front().row <= 0 && controls.front().kind == RackControl::Kind::pot;
 
     watch.onStateChanged = [this] { refresh(); };
     refresh();
@@ -143,9 +144,14 @@ void RackUnitPanel::resized()
     layOut (getWidth(), true);
 }
 
+int RackUnitPanel::getNarrowestWidth() const
+{
+    return juce::jmax (narrowestWidth, getRowsWidth());
+}
+
 void RackUnitPanel::fitWidth (int width)
 {
-    width = juce::jmax (narrowestWidth, getRowsWidth(), width);
+    width = juce::jmax (getNarrowestWidth(), width);
 
     if (width != getWidth())
         setSize (width, layOut (width, false));
@@ -267,50 +273,53 @@ int RackUnitPanel::layOut (int width, bool apply)
     if (apply)
         groups.clear();
 
-    // Rows first: each keeps its controls side by side whatever the width
-    // (the page scrolls sideways sooner than split one).
+    // Each row keeps its controls side by side whatever the width (the
+    // page scrolls sideways sooner than split one).
     const auto& widths = columnWidths;
 
-    for (auto& row : rowIndices)
+    auto layRows = [&]
     {
-        bool anyPot = false;
-
-        for (auto i : row)
-            anyPot = anyPot || controls[i].kind == RackControl::Kind::pot;
-
-        const int height = anyPot ? potHeight : rowHeight;
-
-        if (apply)
+        for (auto& row : rowIndices)
         {
-            int x = margin;
+            bool anyPot = false;
 
-            for (size_t column = 0; column < row.size(); ++column)
+            for (auto i : row)
+                anyPot = anyPot || controls[i].kind == RackControl::Kind::pot;
+
+            const int height = anyPot ? potHeight : rowHeight;
+
+            if (apply)
             {
-                const auto i = row[column];
-                const juce::Rectangle<int> cell (x, y, widths[column], height);
-                x += widths[column];
+                int x = margin;
 
-                if (controls[i].kind == RackControl::Kind::pot)
+                for (size_t column = 0; column < row.size(); ++column)
                 {
-                    placePot (i, cell);
+                    const auto i = row[column];
+                    const juce::Rectangle<int> cell (x, y, widths[column], height);
+                    x += widths[column];
+
+                    if (controls[i].kind == RackControl::Kind::pot)
+                    {
+                        placePot (i, cell);
+                    }
+                    else if (controls[i].kind == RackControl::Kind::toggle)
+                    {
+                        widgets[i]->setBounds (cell.withSizeKeepingCentre (cell.getWidth(), rowHeight));
+                    }
+                    else
+                    {
+                        auto c = cell.withSizeKeepingCentre (cell.getWidth(), rowHeight);
+                        labels[i]->setBounds (c.removeFromLeft (choiceLabelWidth));
+                        widgets[i]->setBounds (c.reduced (0, 2));
+                    }
                 }
-                else if (controls[i].kind == RackControl::Kind::toggle)
-                {
-                    widgets[i]->setBounds (cell.withSizeKeepingCentre (cell.getWidth(), rowHeight));
-                }
-                else
-                {
-                    auto c = cell.withSizeKeepingCentre (cell.getWidth(), rowHeight);
-                    labels[i]->setBounds (c.removeFromLeft (choiceLabelWidth));
-                    widgets[i]->setBounds (c.reduced (0, 2));
-                }
+
+                groups.push_back ({ margin, y, x - margin, height });
             }
 
-            groups.push_back ({ margin, y, x - margin, height });
+            y += height + gapBelow;
         }
-
-        y += height + gapBelow;
-    }
+    };
 
     auto flow = [&] (RackControl::Kind kind, int cellWidth, int cellHeight, int below)
     {
@@ -358,7 +367,14 @@ int RackUnitPanel::layOut (int width, bool apply)
             y += margin;
     };
 
+    if (! rowsAfterPots)
+        layRows();
+
     flow (RackControl::Kind::pot, potWidth, potHeight, gapBelow);
+
+    if (rowsAfterPots)
+        layRows();
+
     flow (RackControl::Kind::toggle, toggleWidth, rowHeight, 0);
     flow (RackControl::Kind::choice, width - 2 * margin, rowHeight + 4, 0);
 

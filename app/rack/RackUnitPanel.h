@@ -9,10 +9,11 @@ class SimulatedUnit;
 
 //==============================================================================
 /**
-    The controls of one simulated unit: first its rows (the controls a table
-    gives one row number, side by side, a row under the one before), then
+    The controls of one simulated unit: its rows (the controls a table
+    gives one row number, side by side, a row under the one before) and
     the rest in a flow: pots (a knob under its name, with its box), then
-    switches, then choices. Every change made here goes to the
+    switches, then choices. The rows come first, or after the pots where
+    the table starts with pots that flow. Every change made here goes to the
     unit through change(); what the unit holds is shown again by refresh()
     whenever the unit tells of a change, since it changes on its own too
     (settings packets set its switches). The mouse wheel turns no knob: it
@@ -30,6 +31,10 @@ public:
     /** Lays the controls out again for this width, down to two toggles a row
         and no narrower than its widest row. */
     void fitWidth (int width);
+
+    /** The narrowest this panel lays out in: two toggles a row, or its
+        widest row where that is wider. */
+    int getNarrowestWidth() const;
 
     static constexpr int preferredWidth = 440, narrowestWidth = 296;
 
@@ -63,6 +68,7 @@ private:
     std::vector<std::vector<size_t>> rowIndices;  // rows(), found once
     std::vector<int> columnWidths;                // rowColumnWidths(), found once
     std::vector<juce::Rectangle<int>> groups;     // drawn behind: a pot and its name, or a row
+    bool rowsAfterPots = false;     // the table starts with pots that flow: the rows go under them
     RackUnitWatch watch;    // last: it stops telling before the widgets go
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackUnitPanel)

@@ -203,6 +203,46 @@ TEST_F (RackFixture, RescanAfterARoleClashListsTheUnits)
     EXPECT_EQ (main->pendingWarning, "");
 }
 
+// Rescan's look follows what runs: red while a scan is asked for or
+// running, back to the look of a button that starts one once no scan runs,
+// also when the scan was aborted on a role clash or refused outright.
+TEST_F (RackFixture, RescanLooksReadyWheneverNoScanRuns)
+{
+    struct Case
+    {
+        const char* what;
+        const char* units;
+        int appMode;
+        int listed;     // after the scan
+    };
+
+    const Case cases[] =
+    {
+        { "two primary 6440 abort the scan", "6440P:One,6440P:Two", appModeMainView, 0 },
+        { "two secondary 6460 abort the scan", "6460S:One,6460S:Two,3190:Kit", appModeMainView, 0 },
+        { "a scan while the unit popup is open is refused", "3190:Kit", appModePopupOpen, 0 },
+        { "a scan that lists its units", "6440P:One,6440S:Two", appModeMainView, 2 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        shutDown();
+        useRack (c.units);
+        main->scanCount = 0;
+        main->appMode = c.appMode;
+
+        main->rescan();
+        EXPECT_EQ (main->rescanButton->toolState, 3) << "no look of a scan asked for";
+        ASSERT_TRUE (pumpUntil ([this] { return main->rescanButton->toolState == 0; }))
+            << "Rescan still looks busy though no scan runs";
+
+        EXPECT_FALSE (main->scanInProgress);
+        EXPECT_EQ ((int) main->unitList.size(), c.listed);
+        EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
+    }
+}
+
 TEST_F (RackFixture, SameNameTwinsKeepTheirProbeOrderRule)
 {
     // Equal numbers: the one probed later comes first. Equal names without

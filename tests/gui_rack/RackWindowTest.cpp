@@ -4,7 +4,7 @@
 // With VESK_SCREENSHOT_DIR set, the window is photographed on its 3190 tab
 // (needs ImageMagick's import).
 
-#include "WaitUntil.h"
+#include "app/rack/RackPlacement.h"
 #include "editors/Vesk6460Edit.h"
 #include "sim/RackList.h"
 #include "sim/Sim3190.h"
@@ -13,6 +13,7 @@
 #include "units/C3190.h"
 #include "units/C6460.h"
 #include "RackWindowSearch.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -338,10 +339,11 @@ TEST_F (RackWindowRename, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
     }
 }
 
-// The fader unit's switches read down the page, one channel a row, at the
-// window's own width and at the narrower one a small screen gives it; every
-// control can be scrolled into sight.
-TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
+// The fader unit's switches read down the page, one channel a row (its Cut,
+// Solo, Post Fader and Post Cut side by side, under the faders), at the
+// window's own width and at its narrowest; every control can be scrolled
+// into sight.
+TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutSoloAndDirectOutputSideBySide)
 {
     juce::String error;
     auto rack = RackList::buildRack ("6440P:FaderA", error);
@@ -351,39 +353,53 @@ TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
     auto* page = choose (window, "6440 P FaderA");
     ASSERT_NE (page, nullptr);
 
-    for (int width : { window.getWidth(), 492 })
+    for (int width : { window.getWidth(), window.getNarrowestWidth() })
     {
         SCOPED_TRACE ("window " + juce::String (width) + " wide");
         window.setSize (width, 620);
-        ASSERT_TRUE (pumpUntil ([&] { return page->getViewedComponent()->getWidth() <= page->getMaximumVisibleWidth(); }));
+        ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX()
+                                             && page->getViewedComponent()->getWidth() <= page->getMaximumVisibleWidth(); }));
 
-        juce::Rectangle<int> firstCut, firstSolo, above;
+        std::vector<juce::Rectangle<int>> first;
+        juce::Rectangle<int> above;
+        int lowestFader = 0;
+
+        for (int f = 1; f <= 16; ++f)
+            if (auto* fader = findNamed<juce::Slider> (*page, "Fader " + juce::String (f)))
+                lowestFader = juce::jmax (lowestFader, fader->getBottom());
 
         for (int ch = 1; ch <= 16; ++ch)
         {
             SCOPED_TRACE ("channel " + juce::String (ch));
-            auto* cut = findNamed<juce::ToggleButton> (*page, "Cut " + juce::String (ch));
-            auto* solo = findNamed<juce::ToggleButton> (*page, "Solo " + juce::String (ch));
-            ASSERT_NE (cut, nullptr);
-            ASSERT_NE (solo, nullptr);
+            std::vector<juce::Rectangle<int>> row;
 
-            const auto c = cut->getBounds(), s = solo->getBounds();
-            EXPECT_EQ (c.getY(), s.getY());
-            EXPECT_LE (c.getRight(), s.getX());
+            for (auto* name : { "Cut ", "Solo ", "Post Fader ", "Post Cut " })
+            {
+                auto* toggle = findNamed<juce::ToggleButton> (*page, name + juce::String (ch));
+                ASSERT_NE (toggle, nullptr) << name;
+                row.push_back (toggle->getBounds());
+            }
+
+            for (size_t i = 1; i < row.size(); ++i)
+            {
+                EXPECT_EQ (row[i].getY(), row[0].getY());
+                EXPECT_LE (row[i - 1].getRight(), row[i].getX());
+            }
 
             if (ch == 1)
             {
-                firstCut = c;
-                firstSolo = s;
+                first = row;
+                EXPECT_GE (row[0].getY(), lowestFader) << "the switches come before the faders";
             }
             else
             {
-                EXPECT_EQ (c.getX(), firstCut.getX());
-                EXPECT_EQ (s.getX(), firstSolo.getX());
-                EXPECT_GE (c.getY(), above.getBottom());
+                for (size_t i = 0; i < row.size(); ++i)
+                    EXPECT_EQ (row[i].getX(), first[i].getX());
+
+                EXPECT_GE (row[0].getY(), above.getBottom());
             }
 
-            above = c;
+            above = row[0];
         }
 
         // scrolled to, each control lies wholly in sight
@@ -398,6 +414,97 @@ TEST (SimulatedRackWindowTabs, The6440TabListsEachChannelsCutAndSoloSideBySide)
         }
 
         page->setViewPosition (0, 0);
+    }
+}
+
+// What the unit's direct outputs are shows on its page, and a tick there
+// sets them on the unit: the routing a settings packet sets, or the page.
+TEST (SimulatedRackWindowTabs, The6440PageShowsAndSetsItsDirectOutputs)
+{
+    juce::String error;
+    auto rack = RackList::buildRack ("6440P:FaderA", error);
+    ASSERT_NE (rack, nullptr) << error;
+    auto* unit = dynamic_cast<Sim6440*> (rack->getUnit (0));
+    ASSERT_NE (unit, nullptr);
+
+    SimulatedRackWindow window (rack);
+    auto* page = choose (window, "6440 P FaderA");
+    ASSERT_NE (page, nullptr);
+
+    auto toggle = [page] (const char* name, int ch) { return findNamed<juce::ToggleButton> (*page, name + juce::String (ch)); };
+
+    for (int ch = 1; ch <= 16; ++ch)
+    {
+        ASSERT_NE (toggle ("Post Fader ", ch), nullptr) << "channel " << ch;
+        ASSERT_NE (toggle ("Post Cut ", ch), nullptr) << "channel " << ch;
+    }
+
+    unit->updatePanel ([] (Sim6440::Panel& p) { p.channels[4].postFader = true; p.channels[15].postCut = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return toggle ("Post Fader ", 5)->getToggleState() && toggle ("Post Cut ", 16)->getToggleState(); }));
+
+    for (int ch = 1; ch <= 16; ++ch)
+    {
+        EXPECT_EQ (toggle ("Post Fader ", ch)->getToggleState(), ch == 5) << "channel " << ch;
+        EXPECT_EQ (toggle ("Post Cut ", ch)->getToggleState(), ch == 16) << "channel " << ch;
+    }
+
+    toggle ("Post Cut ", 5)->setToggleState (true, juce::sendNotificationSync);
+    toggle ("Post Fader ", 5)->setToggleState (false, juce::sendNotificationSync);
+    const auto p = unit->getPanel();
+    EXPECT_FALSE (p.channels[4].postFader);
+    EXPECT_TRUE (p.channels[4].postCut);
+    EXPECT_TRUE (p.channels[15].postCut);
+}
+
+// Placed by the main window on screens from 1600 to 2560 pixels wide, the
+// rack window is never narrower than its widest row: no page scrolls
+// sideways, the 6460's (a channel's LEVEL, PAN, Cue, Cut and Solo) and the
+// 6440's (a channel's Cut, Solo and direct output) among them. It sits
+// beside the main window where both fit, else over its right-hand tiles
+// against the screen's right edge.
+TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlaced)
+{
+    juce::String error;
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+
+    SimulatedRackWindow window (rack);
+    const int narrowest = window.getNarrowestWidth();
+    const juce::Point<int> ownSize (window.getWidth(), window.getHeight());
+
+    for (auto [width, height] : { std::pair { 1600, 1000 }, { 1776, 1000 }, { 1800, 1000 }, { 1912, 1080 },
+                                  { 1920, 1080 }, { 2560, 1440 } })
+    {
+        const juce::Rectangle<int> screen (width, height);
+        const auto main = juce::Rectangle<int> (1334, 666).withCentre (screen.getCentre());
+        const auto placed = RackPlacement::place (screen, main, ownSize, narrowest);
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ": rack " + placed.rack.toString()
+                      + ", narrowest " + juce::String (narrowest));
+
+        EXPECT_GE (placed.rack.getWidth(), narrowest);
+
+        if (width >= 1334 + 8 + narrowest)
+        {
+            EXPECT_FALSE (placed.rack.intersects (placed.main)) << "there was room beside the main window";
+        }
+        else
+        {
+            EXPECT_EQ (placed.rack.getRight(), screen.getRight());
+            EXPECT_TRUE (placed.rack.intersects (placed.main));
+        }
+
+        window.setSize (placed.rack.getWidth(), placed.rack.getHeight());
+
+        for (auto* tab : tabsOf (window))
+        {
+            SCOPED_TRACE (tab->getName());
+            auto* page = choose (window, tab->getName());
+            ASSERT_NE (page, nullptr);
+            ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
+
+            EXPECT_LE (page->getViewedComponent()->getWidth(), page->getMaximumVisibleWidth()) << "the page scrolls sideways";
+            EXPECT_FALSE (page->getHorizontalScrollBar().isVisible());
+        }
     }
 }
 

@@ -70,6 +70,26 @@ namespace
         return names;
     }
 
+    /** The screen holds the narrowest rack between the boxes in the middle
+        and its right edge. */
+    bool roomBesideTheBoxes (juce::Rectangle<int> screen, juce::Rectangle<int> main, int narrowest)
+    {
+        int right = 0;
+
+        for (auto& box : boxesInTheMiddle (screen, main))
+            right = juce::jmax (right, box.bounds.getRight());
+
+        return screen.getRight() - (right + 8) >= narrowest;
+    }
+
+    /** How narrow the program's own rack window (the default rack) may be. */
+    int rackWindowNarrowest()
+    {
+        juce::String error;
+        auto rack = RackList::buildRack (RackList::defaultUnits, error);
+        return rack != nullptr ? SimulatedRackWindow (rack).getNarrowestWidth() : 0;
+    }
+
     juce::Rectangle<int> centredIn (juce::Rectangle<int> screen, int w, int h)
     {
         return juce::Rectangle<int> (w, h).withCentre (screen.getCentre());
@@ -123,11 +143,12 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
         { "1920 x 1080 below a 32-pixel panel",   underAPanel,   centredIn (underAPanel, 1334, 666),   Where::right, true, false },
         { "1940 x 1100: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
         { "2560 x 1440, main window moved right", desk,          { 1200, 300, 1334, 666 },             Where::left, false, false },
-        { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::right, true, false },
+        // no room beside it for the rack's widest row: over its right-hand tiles
+        { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::over, false, false },
         { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
         { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
         { "just wide enough for the narrowest rack beside it", exactFit, centredIn (exactFit, 1334, 666), Where::right, true, false },
-        { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::right, true, false },
+        { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::over },
         { "a second 1920 x 1080 monitor", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
         { "a second 1940 x 1100 monitor: the two fit side by side", secondMonitorJustTooNarrow,
           centredIn (secondMonitorJustTooNarrow, 1334, 666), Where::right, true },
@@ -155,10 +176,15 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
         const auto controls = covered (r, controlsToKeepInSight (program()), placed.main.getPosition());
         EXPECT_TRUE (controls.isEmpty()) << "covers " << controls.joinIntoString (", ");
 
-        if (c.boxesInTheMiddle)
+        if (c.boxesInTheMiddle && roomBesideTheBoxes (c.screen, placed.main, window.getNarrowestWidth()))
         {
             const auto boxes = covered (r, boxesInTheMiddle (c.screen, placed.main));
             EXPECT_TRUE (boxes.isEmpty()) << "covers " << boxes.joinIntoString (", ");
+        }
+        else if (c.boxesInTheMiddle)
+        {
+            // no narrower than every page needs, and over as little of them as that allows
+            EXPECT_EQ (r.getWidth(), window.getNarrowestWidth());
         }
 
         // all of its own height where the screen has it, and room for its controls
@@ -243,8 +269,16 @@ TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInS
         const auto controls = covered (rack, keepInSight, main.getPosition());
         EXPECT_TRUE (controls.isEmpty()) << "covers " << controls.joinIntoString (", ");
 
-        const auto boxes = covered (rack, boxesInTheMiddle (screen, main));
-        EXPECT_TRUE (boxes.isEmpty()) << "covers " << boxes.joinIntoString (", ");
+        if (roomBesideTheBoxes (screen, main, rackWindowNarrowest()))
+        {
+            const auto boxes = covered (rack, boxesInTheMiddle (screen, main));
+            EXPECT_TRUE (boxes.isEmpty()) << "covers " << boxes.joinIntoString (", ");
+        }
+        else
+        {
+            EXPECT_EQ (rack.getWidth(), rackWindowNarrowest()) << "over more of the boxes than the narrowest rack needs";
+            EXPECT_EQ (rack.getRight(), screen.getRight());
+        }
 
         // beside it wherever the narrowest rack fits there (1920 x 1080 and wider)
         if (screenWidth >= 1920)
