@@ -485,6 +485,9 @@ void VeskRecall::hideMainView()
 //==============================================================================
 void VeskRecall::timerCallback (int timerId)
 {
+    if (timerId >= scanTimerId && timerId < scanTimerId + (int) timerFirings.size())
+        ++timerFirings[(size_t) (timerId - scanTimerId)];
+
     switch (timerId)
     {
         case scanTimerId:

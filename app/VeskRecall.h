@@ -104,6 +104,11 @@ public:
 
     void timerCallback (int timerId) override;
 
+    /** How often each timer above has fired (index: id - scanTimerId), each
+        time counted before it acts: a caller that waits for a count to grow
+        knows the timer has seen what it held before. */
+    std::array<int, 6> timerFirings {};
+
     /** Number of "Scan" messages posted; the link does nothing while it is 0. */
     int scanCount = 0;
 

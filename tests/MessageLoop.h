@@ -31,20 +31,4 @@ namespace messageloop
 
         return true;
     }
-
-    /** Runs the loop until a timer of this period has fired `periods` times:
-        as many periods as the program's own timers count, however busy the
-        machine. Messages posted before the call are delivered before the
-        first of them. */
-    inline bool pumpPeriods (int periods, int periodMs)
-    {
-        struct Counter  : juce::Timer
-        {
-            int fired = 0;
-            void timerCallback() override   { ++fired; }
-        } counter;
-
-        counter.startTimer (periodMs);
-        return pumpUntil ([&counter, periods] { return counter.fired >= periods; }, 30000 + periods * periodMs);
-    }
 }

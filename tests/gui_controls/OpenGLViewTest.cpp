@@ -1,5 +1,6 @@
 #include "KnobTestSupport.h"
 #include "MessageLoop.h"
+#include "WaitUntil.h"
 #include "controls/OpenGLComponent.h"
 #include "resources/Pictures.h"
 #include <condition_variable>
@@ -139,6 +140,19 @@ namespace
             window.setVisible (true);
             window.addAndMakeVisible (view);
             view.setBounds (0, 0, width, height);
+        }
+
+        /** The view has done what the fields as they are ask of it: the
+            news of a change delivered, and a frame held back to keep the
+            frame rate (at most a frame's time) asked for. */
+        static ::testing::AssertionResult viewCaughtUp()
+        {
+            auto done = messagesDelivered();
+
+            if (done)
+                done = outlastTimers (3 * 17, "a frame held back for the frame rate");
+
+            return done ? messagesDelivered() : done;
         }
 
         ~ViewFixture() override
@@ -393,10 +407,10 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
 
     // nothing changes: no frame, also when an editor writes the same values again
     auto asked = view.getFramesAsked();
-    messageloop::pump (300);
+    ASSERT_TRUE (viewCaughtUp());
     view.liveValue = 60;
     view.hasValues = true;
-    messageloop::pump (200);
+    ASSERT_TRUE (viewCaughtUp());
     EXPECT_EQ (view.getFramesAsked(), asked);
 
     // one change: one frame, showing it (a redraw the window system asks
@@ -404,7 +418,7 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
     view.liveValue = 61;
     ASSERT_TRUE (messageloop::pumpUntil ([&] { return view.getLastDrawnFrame().state.liveValue == 61; }, 60000))
         << "the change was never drawn";
-    messageloop::pump (200);
+    ASSERT_TRUE (viewCaughtUp());
     EXPECT_EQ (view.getFramesAsked(), asked + 1);
 
     // several fields written in one go (as an editor's tick does): one frame
@@ -412,13 +426,13 @@ TEST_F (ViewFixture, AFrameIsAskedForAtEachChangeAndNoneWithout)
     view.liveValue = 70;
     view.knobKind = OpenGLComponent::blueKnob;
     ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 60000));
-    messageloop::pump (200);
+    ASSERT_TRUE (viewCaughtUp());
     EXPECT_EQ (view.getFramesAsked(), asked + 2);
 
     // no values: one frame of the page colour, then none
     view.hasValues = false;
     ASSERT_TRUE (messageloop::pumpUntil (drawnNow, 60000));
-    messageloop::pump (200);
+    ASSERT_TRUE (viewCaughtUp());
     EXPECT_EQ (view.getFramesAsked(), asked + 3);
     EXPECT_FALSE (view.getLastDrawnFrame().state.hasValues);
 }
@@ -449,7 +463,7 @@ TEST_F (ViewFixture, AFrameDrawnLateNeverLeavesTheViewOnAnOldValue)
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
 
     ASSERT_EQ (view.getLastDrawnFrame().state.liveValue, 70);
-    messageloop::pump (50);
+    ASSERT_TRUE (viewCaughtUp());
 
     // back to the value first asked for: the next frame shows it
     view.liveValue = 60;

@@ -67,7 +67,7 @@ protected:
     }
 
     /** Lets the link run freely until both units stream and agree. */
-    void settle()
+    void untilBothStreamAndAgree()
     {
         ASSERT_TRUE (pumpUntil ([this] { return mixer().isStreaming() && faders().isStreaming(); }));
         linkRuns();
@@ -89,7 +89,7 @@ TEST_F (LinkFixture, EqualUnitsGetNoPacketAtStartUp)
 
 TEST_F (LinkFixture, AChangeOnEitherSideReachesTheOther)
 {
-    settle();
+    untilBothStreamAndAgree();
 
     setCut (mixer(), 2, true);
     EXPECT_TRUE (pumpUntil ([&] { return cut (faders(), 2); }));
@@ -112,7 +112,7 @@ TEST_F (LinkFixture, AChangeOnEitherSideReachesTheOther)
 
 TEST_F (LinkFixture, WhenBothChangedThe6460Wins)
 {
-    settle();
+    untilBothStreamAndAgree();
     main->stopTimer (VeskRecall::linkTimerId);
 
     setCut (mixer(), 0, true);
@@ -226,20 +226,24 @@ TEST_F (RackFixture, LoneUnitsOfARole)
 
 TEST_F (LinkFixture, ASilentUnitDoesNotFloodItsQueue)
 {
-    settle();
+    untilBothStreamAndAgree();
     faders().setSilent (true);
     faders().setStalled (true);
 
+    // thirty of the link's ticks, each asking the unit again
+    auto& ticks = main->timerFirings[VeskRecall::linkTimerId - VeskRecall::scanTimerId];
+
     for (int tick = 0; tick < 30; ++tick)
     {
-        pump (100);
+        const auto before = ticks;
+        ASSERT_TRUE (waitUntil ([&] { return ticks > before; }, "a tick of the link"));
         ASSERT_LE (main->roleReaders[2]->getQueuedPacketCount(), 3) << tick;
     }
 }
 
 TEST_F (LinkFixture, RescanForgetsWhatTheLinkRemembered)
 {
-    settle();
+    untilBothStreamAndAgree();
     ASSERT_NE (main->lastLinkedSwitches[0][0], -1);
 
     main->rescan();
@@ -274,7 +278,7 @@ protected:
 // (as a machine with time to spare would), and then no tick may renew.
 TEST_F (LinkThroughHidApi, StreamingUnitsGetNoRenewedRequestWhileTheMainViewIsIdle)
 {
-    settle();
+    untilBothStreamAndAgree();
     main->stopTimer (VeskRecall::linkTimerId);
 
     const auto newReplies = [this]

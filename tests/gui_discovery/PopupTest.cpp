@@ -1,6 +1,7 @@
 #include "RackFixture.h"
 
 #include "app/SimulatedRackWindow.h"
+#include "app/rack/RackContent.h"
 #include "units/Outboard.h"
 
 #include <atomic>
@@ -131,7 +132,7 @@ TEST_F (RackFixture, PopupOpensAndIsDismissed)
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
     EXPECT_FALSE (tile.popupRequested);
 
-    settle (100);
+    ASSERT_TRUE (delivered());
     juce::PopupMenu::dismissAllActiveMenus();
 
     EXPECT_TRUE (pumpUntil ([&] { return main->appMode == appModeMainView; }));
@@ -384,7 +385,7 @@ TEST_F (RackFixture, TheRackWindowsTabsFollowRenameAndIdentify)
     scan();
     ASSERT_EQ (main->unitList.size(), 2u);
     EXPECT_EQ (main->unitList[0].name, "New");
-    pump (600);     // a while after: it keeps the name
+    ASSERT_TRUE (delivered());    // told of everything the rescan did: it keeps the name
     EXPECT_EQ (eqTab->getButtonText(), "6430 New");
 
     // identify: the tab flashes, and stops once the unit is done
@@ -408,6 +409,6 @@ TEST_F (RackFixture, TheRackWindowsTabsFollowRenameAndIdentify)
 
     comp.setIdentifyDuration (0);
     EXPECT_TRUE (pumpUntil ([&] { return colour() == steady; }));
-    messageloop::pumpPeriods (4, 250);
+    ASSERT_TRUE (outlast (4 * RackContent::flashIntervalMs, "four flashes' time"));
     EXPECT_EQ (colour(), steady);
 }

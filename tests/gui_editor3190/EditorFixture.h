@@ -130,14 +130,14 @@ protected:
         main->selectUnit (index + 1);
         ASSERT_TRUE (main->edit3190->isVisible());
         ASSERT_NE (main->currentReader, nullptr);
-        ASSERT_TRUE (editortest::pumpUntil ([this] { return main->currentReader->getReplyCounter() > 0; }));
-        messageloop::pumpPeriods (3, EditorFramework::refreshIntervalMs);
+        ASSERT_TRUE (waitUntil ([this] { return main->currentReader->getReplyCounter() > 0; }, "the unit's first report"));
+        ASSERT_TRUE (caughtUp());
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        messageloop::pumpPeriods (2, EditorFramework::refreshIntervalMs);
+        EXPECT_TRUE (caughtUp());
     }
 
     /** Clicks Start and waits until the recall has decoded a few fresh reports. */
@@ -148,8 +148,8 @@ protected:
 
         click (frame().startButton);
         ASSERT_EQ (main->appMode, appModeRunning);
-        ASSERT_TRUE (editortest::pumpUntil ([&] { return main->currentReader->getReplyCounter() >= before + 3; }));
-        messageloop::pumpPeriods (3, EditorFramework::refreshIntervalMs);
+        ASSERT_TRUE (waitUntil ([&] { return main->currentReader->getReplyCounter() >= before + 3; }, "three reports of the unit"));
+        ASSERT_TRUE (refreshes (3));
     }
 
     std::vector<int> shownPots()        { return editortest::shownPotsOf (editor()); }

@@ -20,6 +20,11 @@ TEST_F (Editor3190Fixture, AKnobTurnedOnTheSimulatedRackShowsInTheEditor)
     start();
     ASSERT_TRUE (shownPots().empty());
 
+    // the recall runs for as long as the test turns the knob, however long
+    // the rack window takes to open: no stop two seconds after "UNIT RESET"
+    editor().stopTimer (EditorFramework::autoStopTimerId);
+    ASSERT_EQ (main->appMode, appModeRunning);
+
     auto window = std::make_unique<SimulatedRackWindow> (rack);
     auto* page = choose (*window, "3190");
     ASSERT_NE (page, nullptr);

@@ -204,7 +204,7 @@ TEST_F (Editor3190Fixture, ResetGoesToTheUnitWhoseRecallEnded)
     }
 
     EXPECT_EQ (editor().UnitCombo.getSelectedId(), 2);
-    settle (50);
+    ASSERT_TRUE (delivered());
     EXPECT_EQ (main->selectedUnit, 1);   // the list's own notification switched nothing
 }
 
@@ -221,7 +221,8 @@ TEST_F (Editor3190Fixture, PotTurnedAwayDuringTheCountdownCancelsTheStop)
     EXPECT_EQ (frame().giantLegend.getText(), "GAIN MAKEUP");
     EXPECT_FALSE (editor().isTimerRunning (EditorFramework::autoStopTimerId));
 
-    settle (2200);
+    ASSERT_TRUE (outlast (EditorFramework::autoStopDelayMs, "the time the recall would have stopped in"));
+    ASSERT_TRUE (furtherReports (main->currentReader.get()));
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_EQ (shownPots(), (std::vector<int> { 5 }));
 
@@ -253,7 +254,8 @@ TEST_F (Editor3190Fixture, UnitListIsIgnoredWhileRunning)
     start();
 
     editor().UnitCombo.setSelectedId (2, juce::sendNotificationSync);
-    settle (50);
+    ASSERT_TRUE (delivered());
+    ASSERT_TRUE (refreshes());
 
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_EQ (main->selectedUnit, 0);
@@ -314,7 +316,7 @@ TEST_F (Editor3190Fixture, StopHomeAndExitFinishWithAStalledUnit)
         start();
 
         unit.setStalled (true);
-        pump (50);
+        ASSERT_TRUE (refreshes());    // the recall runs on into the stall
 
         const auto before = juce::Time::getMillisecondCounter();
 

@@ -82,7 +82,7 @@ TEST (RecallRoad, DiscoverSaveMoveLoadAndTurnEveryKnobBack)
 
         EXPECT_EQ (editor.UnitCombo.getText(), "3190/R [Comp1]");
         ASSERT_TRUE (pumpUntil ([&] { return main.currentReader != nullptr && main.currentReader->getReplyCounter() > 0; }));
-        pump (100);
+        ASSERT_TRUE (messagesDelivered());
 
         // opened: every knob at its stored position, the stored switches lit
         EXPECT_EQ (shownPotsOf (editor), (std::vector<int> { 0, 1, 2, 3, 4, 5, 6, 7 }));

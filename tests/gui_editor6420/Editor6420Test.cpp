@@ -203,7 +203,7 @@ TEST_F (Editor6420, OnlySwitchesDifferingShowsSwitchesChangedUntilTheyMatch)
     sim->setPot (3, 60);
 
     ASSERT_TRUE (pumpUntil ([&] { return legend() == "SWITCHES CHANGED"; }));
-    settle (200);
+    ASSERT_TRUE (furtherReports (main->currentReader.get()));
 
     EXPECT_TRUE (ed.switchDisplays[2]->isVisible());
     EXPECT_EQ (ed.switchDisplays[2]->stateIndex, 0);    // the unit's state: off

@@ -199,7 +199,7 @@ TEST_F (AudioRouter, ClicksThatChangeNothingSendNothing)
     EXPECT_FALSE (dialog.changesPending);
 
     dialog.syncWithUnit();
-    settle (200);
+    ASSERT_TRUE (readersWritten());
     EXPECT_TRUE (settingsPackets().empty());
 }
 
@@ -215,7 +215,7 @@ TEST_F (AudioRouter, TheSettingsWaitForAWholeReportOfTheUnit)
     ASSERT_TRUE (dialog.changesPending);
 
     dialog.syncWithUnit();
-    settle (300);
+    ASSERT_TRUE (readersWritten());
     EXPECT_TRUE (dialog.changesPending);
     EXPECT_TRUE (settingsPackets().empty());
 
@@ -252,13 +252,17 @@ TEST_F (AudioRouter, OnTheDigitalInputTheSendIsAskedFirst)
         dragBlock (dialog, Order6420::blockKey, { 300, 150 });
         ASSERT_TRUE (dialog.changesPending);
         dialog.syncWithUnit();
-        settle (300);
+
+        // as the send left it, before the dialog's own sync (which the
+        // question restarted) can refresh it
+        dialog.stopTimer (Order6420::syncTimerId);
+        EXPECT_EQ (dialog.forceRefresh, ! c.sent);    // a refused change gives way to the unit's routing
+        ASSERT_TRUE (readersWritten());
 
         EXPECT_EQ (answerer.count(), questionsBefore + 1);
         EXPECT_EQ (settingsPackets().size(), c.sent ? 1u : 0u) << c.answer;
         EXPECT_EQ (sim->getInput(), c.inputAfter) << c.answer;
         EXPECT_FALSE (dialog.changesPending);
-        EXPECT_EQ (dialog.forceRefresh, ! c.sent);    // a refused change gives way to the unit's routing
     }
 }
 

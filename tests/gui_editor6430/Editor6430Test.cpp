@@ -145,7 +145,7 @@ TEST_F (Editor6430, OnlySwitchesDifferingShowsSwitchesChangedUntilTheyMatch)
     sim->setPot (0, 60);
 
     ASSERT_TRUE (pumpUntil ([&] { return legend() == "SWITCHES CHANGED"; }));
-    settle (200);
+    ASSERT_TRUE (furtherReports (main->currentReader.get()));
 
     auto* item = ed.switchItems[9];
     EXPECT_EQ (item->getName(), "CH2_LoPassLED");
@@ -303,7 +303,7 @@ TEST_F (Editor6430, JustOpenedItDrawsTheStoredKnobsUntilTheUnitReportsThenFollow
     storedModel->CH1_InputTrim = 60;
     sim->setSilent (true);
     openOnTheRack();
-    settle (150);
+    ASSERT_TRUE (readersWritten());    // the unit has been asked, and says nothing
 
     auto& ed = editor();
     ASSERT_NE (main->currentReader, nullptr);
@@ -339,7 +339,7 @@ TEST_F (Editor6430, ARecallStartedBeforeTheFirstReportComparesNothingUntilItCome
     openOnTheRack();
     auto& ed = editor();
     press (ed.framework.startButton);
-    settle (150);
+    ASSERT_TRUE (refreshes (3));
 
     ASSERT_EQ (main->currentReader->getReplyCounter(), 0);
     EXPECT_EQ (main->appMode, appModeRunning);

@@ -109,10 +109,10 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
         { "All Post Fader", [] (DirectOutDialogFixture& f) { f.dialog->setAllPostButton.triggerClick(); },
           0xFF, 0xFF, 0x01, 0x00 },
         { "All Pre Fader, then POST on channel 3",
-          [] (DirectOutDialogFixture& f) { f.dialog->setAllPreButton.triggerClick(); pump (20); f.post (2).triggerClick(); },
+          [] (DirectOutDialogFixture& f) { f.dialog->setAllPreButton.triggerClick(); EXPECT_TRUE (messagesDelivered()); f.post (2).triggerClick(); },
           0x04, 0x00, 0x01, 0x00 },
         { "All Post Fader, then CUT on channel 16",
-          [] (DirectOutDialogFixture& f) { f.dialog->setAllPostButton.triggerClick(); pump (20); f.cut (15).triggerClick(); },
+          [] (DirectOutDialogFixture& f) { f.dialog->setAllPostButton.triggerClick(); EXPECT_TRUE (messagesDelivered()); f.cut (15).triggerClick(); },
           0xFF, 0xFF, 0x01, 0x80 },
         { "All Post Cut keeps the fader choice", [] (DirectOutDialogFixture& f) { f.dialog->setAllButton.triggerClick(); },
           0xFF, 0x00, 0xFF, 0xFF }
@@ -124,11 +124,11 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
         openOnAFreshRack();
 
         c.edit (*this);
-        settle (30);
+        ASSERT_TRUE (delivered());
         EXPECT_TRUE (dialog->unsentChanges);
 
         dialog->setButton.triggerClick();
-        settle (30);
+        ASSERT_TRUE (delivered());
 
         const auto packet = lastRoutingPacket();
         ASSERT_GE (packet.size(), 14u);
@@ -156,7 +156,7 @@ TEST_F (DirectOutDialogFixture, SetSendsThePacketAndTheUnitReportsTheNewRouting)
 
         // nothing unsent: CLOSE closes without a question
         dialog->closeButton.triggerClick();
-        settle (30);
+        ASSERT_TRUE (delivered());
         EXPECT_FALSE (window->isCurrentlyModal());
         EXPECT_TRUE (dialogs.texts().isEmpty());
     }
@@ -168,12 +168,12 @@ TEST_F (DirectOutDialogFixture, APreClickKeepsTheChannelsCutChoice)
     openDialog();
 
     pre (0).triggerClick();
-    settle (20);
+    ASSERT_TRUE (delivered());
     EXPECT_EQ (pre (0).stateIndex, 5);
     EXPECT_FALSE (cut (0).isVisible());
 
     post (0).triggerClick();
-    settle (20);
+    ASSERT_TRUE (delivered());
     EXPECT_TRUE (cut (0).isVisible());
     EXPECT_EQ (cut (0).stateIndex, 5);
 }
@@ -184,11 +184,11 @@ TEST_F (DirectOutDialogFixture, CloseAsksWhileChangesAreUnsent)
     openDialog();
 
     dialog->setAllPostButton.triggerClick();
-    settle (20);
+    ASSERT_TRUE (delivered());
 
     dialogs.answer = -1;   // Cancel
     dialog->closeButton.triggerClick();
-    settle (100);
+    ASSERT_TRUE (delivered());
     ASSERT_EQ (dialogs.texts().size(), 1);
     EXPECT_EQ (dialogs.texts()[0], "There are changes that have not been set, exit anyway ?");
     EXPECT_TRUE (window->isCurrentlyModal());
@@ -197,7 +197,7 @@ TEST_F (DirectOutDialogFixture, CloseAsksWhileChangesAreUnsent)
 
     dialogs.answer = 1;    // OK
     dialog->closeButton.triggerClick();
-    settle (100);
+    ASSERT_TRUE (delivered());
     EXPECT_FALSE (window->isCurrentlyModal());
 }
 
@@ -209,7 +209,7 @@ TEST_F (DirectOutDialogFixture, WithoutAReaderSetSaysSoAndCloseStillAsks)
 
     dialog->setAllPostButton.triggerClick();
     dialog->setButton.triggerClick();
-    settle (30);
+    ASSERT_TRUE (delivered());
 
     EXPECT_EQ (dialog->lastSend, PrePost6440::SendResult::noReader);
     EXPECT_TRUE (dialog->sendStatus.getText().startsWith ("Not sent")) << dialog->sendStatus.getText();
@@ -217,7 +217,7 @@ TEST_F (DirectOutDialogFixture, WithoutAReaderSetSaysSoAndCloseStillAsks)
 
     dialogs.answer = -1;
     dialog->closeButton.triggerClick();
-    settle (100);
+    ASSERT_TRUE (delivered());
     EXPECT_EQ (dialogs.texts().size(), 1);
     EXPECT_TRUE (window->isCurrentlyModal());
 }
@@ -230,7 +230,7 @@ TEST_F (DirectOutDialogFixture, AUnitThatTakesNothingIsReportedAndCloseStillAsks
 
     dialog->setAllPostButton.triggerClick();
     dialog->setButton.triggerClick();
-    settle (30);
+    ASSERT_TRUE (delivered());
 
     // either the write stalled past the wait, or it went nowhere and the unit never reports it
     if (dialog->lastSend == PrePost6440::SendResult::sent)
@@ -319,7 +319,8 @@ TEST_F (DirectOutDialogFixture, AnEditAfterASendClearsTheStatusLine)
 
         // the earlier send's confirmation does not come back for the edited
         // routing, however many of the unit's reports it watches
-        messageloop::pumpPeriods (3, PrePost6440::confirmIntervalMs);
+        ASSERT_TRUE (furtherReports (main->readerFor (unitprotocol::type6440, true).get(), 3));
+        ASSERT_TRUE (outlast (3 * PrePost6440::confirmIntervalMs, "three of the dialog's looks at the reports"));
         EXPECT_TRUE (dialog->sendStatus.getText().isEmpty()) << dialog->sendStatus.getText();
         EXPECT_FALSE (dialog->confirmed);
     }

@@ -93,7 +93,7 @@ TEST_F (Fixture6440, ARecallReachesUnitResetAsTheFadersMoveBack)
     open (entry);
     click (frame().startButton);
     ASSERT_EQ (main->appMode, appModeRunning);
-    settle (150);
+    ASSERT_TRUE (furtherReports (reader()));
 
     EXPECT_EQ (shownCaps(), (std::vector<int> { 3, 17 }));
     EXPECT_EQ (strip().faderStoredLevels[3].load(), 90);
@@ -132,7 +132,8 @@ TEST_F (Fixture6440, AFaderMovedAwayDuringTheCountdownCancelsTheStop)
 
     setFader (5, 50);
     ASSERT_TRUE (pumpUntil ([this] { return ! frame().giantLegend.isVisible(); }));
-    settle (2300);
+    ASSERT_TRUE (outlast (EditorFramework::autoStopDelayMs, "the time the recall would have stopped in"));
+    ASSERT_TRUE (furtherReports (reader()));
 
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_EQ (shownCaps(), (std::vector<int> { 5 }));
@@ -165,7 +166,8 @@ TEST_F (Fixture6440, ArmedSettingsReachTheUnitOncePerRun)
 
     click (frame().startButton);
     ASSERT_TRUE (pumpUntil ([this] { return faders().getPanel().channels[15].postFader; }));
-    settle (300);
+    ASSERT_TRUE (waitUntil ([this] { return ! packetsWith (faders(), UnitCommand::setSwitches).empty(); }, "the cut and solo packet"));
+    ASSERT_TRUE (furtherReports (reader()));    // and nothing more of either
 
     const auto cutSolo = packetsWith (faders(), UnitCommand::setSwitches);
     const auto routing = packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs);
@@ -191,7 +193,9 @@ TEST_F (Fixture6440, ArmedSettingsReachTheUnitOncePerRun)
 
     // re-armed by hand during the run: sent once more at the next refresh
     click (editor().recallDirectOutputsButton);
-    settle (100);
+    ASSERT_TRUE (waitUntil ([this] { return packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).size() >= 2; },
+                            "the re-armed routing sent"));
+    ASSERT_TRUE (furtherReports (reader()));
     EXPECT_EQ (packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).size(), 2u);
     EXPECT_EQ (packetsWith (faders(), UnitCommand::setSwitches).size(), 1u);
 
@@ -202,7 +206,10 @@ TEST_F (Fixture6440, ArmedSettingsReachTheUnitOncePerRun)
     EXPECT_TRUE (editor().recallDirectOutputsArmed);
 
     click (frame().startButton);
-    settle (200);
+    ASSERT_TRUE (waitUntil ([this] { return packetsWith (faders(), UnitCommand::setSwitches).size() >= 2
+                                             && packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).size() >= 3; },
+                            "both armed settings sent in the second run"));
+    ASSERT_TRUE (furtherReports (reader()));
     EXPECT_EQ (packetsWith (faders(), UnitCommand::setSwitches).size(), 2u);
     EXPECT_EQ (packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).size(), 3u);
 }
@@ -221,7 +228,7 @@ TEST_F (Fixture6440, TogglesSwitchedOffBeforeStartSendNothing)
     faders().clearReceivedPackets();
 
     click (frame().startButton);
-    settle (300);
+    ASSERT_TRUE (furtherReports (reader()));
 
     EXPECT_TRUE (packetsWith (faders(), UnitCommand::setSwitches).empty());
     EXPECT_TRUE (packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).empty());
@@ -241,7 +248,9 @@ TEST_F (Fixture6440, WithA6460OfTheRoleOnlyTheDirectOutputsAreArmed)
     faders().clearReceivedPackets();
 
     click (frame().startButton);
-    settle (300);
+    ASSERT_TRUE (waitUntil ([this] { return ! packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs).empty(); },
+                            "the routing packet"));
+    ASSERT_TRUE (furtherReports (reader()));
 
     const auto routing = packetsWith (faders(), UnitCommand::unitSetup, (int) SetupCode::directOutputs);
     ASSERT_EQ (routing.size(), 1u);
@@ -288,7 +297,7 @@ TEST_F (Fixture6440, OutsideARecallTheViewShowsTheUnitOrTheStore)
 
     // "Start" turns the view back to the unit and locks the choice
     click (frame().startButton);
-    settle (60);
+    ASSERT_TRUE (refreshes());
     EXPECT_FALSE (editor().fromStore);
     EXPECT_TRUE (editor().fromUnitButton.getToggleState());
     EXPECT_FALSE (editor().fromUnitButton.isEnabled());
@@ -309,7 +318,7 @@ TEST_F (Fixture6440, TheLampsFollowTheUnitsCutAndSolo)
     faders().setPanel (panel);
 
     ASSERT_TRUE (pumpUntil ([this] { return strip().buttonStates[16] == 1; }));
-    settle (60);
+    ASSERT_TRUE (furtherReports (reader()));
     EXPECT_EQ (strip().buttonStates[4].load(), 1);
     EXPECT_EQ (strip().buttonStates[0].load(), 2);
     EXPECT_EQ (strip().buttonStates[15].load(), 2);
@@ -323,7 +332,7 @@ TEST_F (Fixture6440, HomeKeepsTheRoleReaderAndExitDeletesIt)
     pair<C6440> (entry, [this] (C6440& m) { copyUnit (m); m.channels[0].Level = 200; }, "6440");
     open (entry);
     click (frame().startButton);
-    settle (60);
+    ASSERT_TRUE (refreshes());
 
     click (frame().homeButton);
     EXPECT_EQ (main->appMode, appModeMainView);
@@ -434,7 +443,7 @@ TEST_F (Fixture6440, BeforeItsReaderHasAReportTheStripShowsWhatDiscoveryRead)
 
     main->selectUnit (entry + 1);
     ASSERT_TRUE (editor().isVisible());
-    pump (200);
+    ASSERT_TRUE (refreshes (3));
     ASSERT_EQ (main->readerFor (unitprotocol::type6440, true)->getReplyCounter(), 0);
 
     // the faders stand where the unit had them, none at the bottom of its travel

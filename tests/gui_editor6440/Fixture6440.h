@@ -108,17 +108,18 @@ protected:
         auto* reader = main->readerFor (unitprotocol::type6440, editor().primaryUnit).get();
         ASSERT_NE (reader, nullptr);
         const auto counter = reader->getReplyCounter();
-        ASSERT_TRUE (pumpUntil ([=] { return reader->getReplyCounter() > counter; }));
-        messageloop::pumpPeriods (3, EditorFramework::refreshIntervalMs);
+        ASSERT_TRUE (waitUntil ([=] { return reader->getReplyCounter() > counter; }, "a report of the unit"));
+        ASSERT_TRUE (refreshes (3));
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        messageloop::pumpPeriods (2, EditorFramework::refreshIntervalMs);
+        EXPECT_TRUE (caughtUp());
     }
 
     Vesk6440Edit& editor()          { return *main->edit6440; }
+    PacketReader* reader()          { return main->readerFor (unitprotocol::type6440, editor().primaryUnit).get(); }
     EditorFramework& frame()        { return main->edit6440->framework; }
     OpenGLComponent& strip()        { return main->edit6440->framework.glView; }
 

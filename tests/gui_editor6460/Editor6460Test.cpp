@@ -83,7 +83,7 @@ TEST_F (Fixture6460, ARecallLeadsFromPotToPotToUnitReset)
     mixer().clearReceivedPackets();
     click (frame().startButton);
     ASSERT_EQ (main->appMode, appModeRunning);
-    settle (150);
+    ASSERT_TRUE (furtherReports (main->roleReaders[0].get()));
 
     EXPECT_EQ (shownPots(), (std::vector<int> { 2, 16 }));
     EXPECT_EQ (frame().highlightedPot, 2);
@@ -106,7 +106,7 @@ TEST_F (Fixture6460, ARecallLeadsFromPotToPotToUnitReset)
     EXPECT_EQ (editor().UnitCombo.getItemText (0), "6460 [Mix] (Primary)(Reset)");
 
     ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeStopped; }, 10000));
-    settle (100);
+    ASSERT_TRUE (delivered());
 
     // the stored settings went out at Start, at the first refresh and at the
     // stop, each with its own sequence number, the stream commands before them
@@ -139,7 +139,7 @@ TEST_F (Fixture6460, OnlySwitchesDifferingReadsSwitchesChanged)
 
     // the stored settings turn the unit's cue on; the engineer presses it off again
     ASSERT_TRUE (pumpUntil ([this] { return mixer().getPanel().channels[4].cue; }));
-    settle (100);
+    ASSERT_TRUE (furtherReports (main->roleReaders[0].get()));
     changeMixer ([] (Sim6460::Panel& p) { p.channels[4].cue = false; });
 
     ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.getText() == "SWITCHES CHANGED"; }));
@@ -147,7 +147,8 @@ TEST_F (Fixture6460, OnlySwitchesDifferingReadsSwitchesChanged)
     EXPECT_EQ (editor().switchDisplays[4]->stateIndex, 0);
 
     // no automatic stop while a switch differs
-    settle (2300);
+    ASSERT_TRUE (outlast (EditorFramework::autoStopDelayMs, "the time the recall would have stopped in"));
+    ASSERT_TRUE (furtherReports (main->roleReaders[0].get()));
     EXPECT_EQ (main->appMode, appModeRunning);
     EXPECT_FALSE (editor().isTimerRunning (EditorFramework::autoStopTimerId));
 
@@ -177,7 +178,7 @@ TEST_F (Fixture6460, TheMonitorLedsCompareTheStoredSource)
 
     // running, with the unit held on the main mix: "Led2TR" shown unlit
     click (frame().startButton);
-    settle (100);
+    ASSERT_TRUE (furtherReports (main->roleReaders[0].get()));
     changeMixer ([] (Sim6460::Panel& p) { p.monitor = Sim6460::MonitorSource::mainMix; });
     ASSERT_TRUE (pumpUntil ([this] { return frame().giantLegend.getText() == "SWITCHES CHANGED"; }));
     EXPECT_TRUE (leds[10]->isVisible());
@@ -189,7 +190,10 @@ TEST_F (Fixture6460, TheMonitorLedsCompareTheStoredSource)
 TEST_F (Fixture6460, AStoredCutReachesThe6440ThroughTheLink)
 {
     useRack ("6460P:Mix,6440P:Fad");
-    settle (800);   // both units stream and agree
+    // both units stream and the link has seen them agree
+    ASSERT_TRUE (waitUntil ([this] { return main->linkReplyCounters[0] > 0 && main->linkReplyCounters[1] > 0; },
+                            "both units' reports reaching the link"));
+    ASSERT_TRUE (timerFires (VeskRecall::linkTimerId, 2));
     pairLikeUnit ([] (C6460& m) { m.channels[1].Cut = 1; });
 
     open();
@@ -240,7 +244,7 @@ TEST_F (Fixture6460, HomeKeepsTheRoleReaderAndExitDeletesIt)
     pairLikeUnit ([] (C6460& m) { m.channels[0].Pan = 10; });
     open();
     click (frame().startButton);
-    settle (60);
+    ASSERT_TRUE (refreshes());
 
     click (frame().homeButton);
     EXPECT_EQ (main->appMode, appModeMainView);

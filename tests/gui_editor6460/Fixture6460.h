@@ -77,13 +77,16 @@ protected:
     {
         main->selectUnit (entry + 1);
         ASSERT_TRUE (editor().isVisible());
-        messageloop::pumpPeriods (5, EditorFramework::refreshIntervalMs);
+        ASSERT_TRUE (caughtUp());
+
+        if (main->isTimerRunning (VeskRecall::linkTimerId))
+            ASSERT_TRUE (timerFires (VeskRecall::linkTimerId, 1));
     }
 
     void click (juce::Button& button)
     {
         button.triggerClick();
-        messageloop::pumpPeriods (2, EditorFramework::refreshIntervalMs);
+        EXPECT_TRUE (caughtUp());
     }
 
     void changeMixer (const std::function<void (Sim6460::Panel&)>& change)

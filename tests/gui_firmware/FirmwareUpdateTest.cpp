@@ -343,7 +343,7 @@ TEST_F (FirmwareFixture, AWriteThatNeverEndsEndsTheUploadAndIsNeverSentTwice)
     // when the hanging write does end, its report arrives: the one copy
     unit.setWriteDelay (0);
     ASSERT_TRUE (pumpUntil ([&] { return packetsWith (unit, UnitCommand::dfuWriteRecord).size() == 3; }));
-    settle (300);
+    ASSERT_TRUE (delivered());    // the upload is over: the write left hanging was its last
 
     const auto data = packetsWith (unit, UnitCommand::dfuWriteRecord);
     ASSERT_EQ (data.size(), 3u);
@@ -367,7 +367,7 @@ TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
 
     unit.setWriteDelay (0);
     ASSERT_TRUE (pumpUntil ([&] { return packetsWith (unit, UnitCommand::dfuControl).size() == 1; }));
-    settle (300);
+    ASSERT_TRUE (delivered());    // the upload is over: the write left hanging was its last
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuControl).size(), 1u);
     EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuWriteRecord).empty());
 }

@@ -4,6 +4,7 @@
 // flashes only while its unit identifies, and the mouse wheel scrolls a page
 // without turning the knob under the pointer.
 
+#include "WaitUntil.h"
 #include "app/rack/RackContent.h"
 #include "sim/RackList.h"
 #include "sim/Sim6420.h"
@@ -223,10 +224,13 @@ TEST (SimulatedRackWindowChanges, ARackChangeLosesNothingTheProgramSentMeanwhile
 
         // what each packet sets, as the twin took it: the entry of packet k
         // is written before `prepared` reaches k, and the packet goes to the
-        // unit after; the program is never that many packets ahead of a check
+        // unit after. A check reads the entries from the packet the unit had
+        // taken when it began (`oldestRead`) on; the program writes no entry
+        // a ring's length past that, so it can never lap the check, however
+        // late either side runs.
         constexpr int ring = 4 * packetsPerChange;
         std::vector<juce::String> sets ((size_t) ring);
-        std::atomic<int> prepared { 0 }, taken { 0 }, rackChanges { 0 };
+        std::atomic<int> prepared { 0 }, taken { 0 }, rackChanges { 0 }, oldestRead { 0 };
         std::atomic<bool> rackDone { false }, sendFailed { false };
 
         // the program's side, on a thread of its own: one packet after another
@@ -234,8 +238,11 @@ TEST (SimulatedRackWindowChanges, ARackChangeLosesNothingTheProgramSentMeanwhile
         {
             for (int k = 1; ! rackDone; ++k)
             {
-                while (! rackDone && k > packetsPerChange * (rackChanges + 1))
+                while (! rackDone && (k > packetsPerChange * (rackChanges + 1) || k >= oldestRead + ring))
                     std::this_thread::yield();
+
+                if (rackDone)
+                    break;
 
                 std::vector<juce::uint8> args (20);
                 for (size_t i = 0; i < args.size(); ++i)
@@ -274,6 +281,7 @@ TEST (SimulatedRackWindowChanges, ARackChangeLosesNothingTheProgramSentMeanwhile
         {
             rackChange (k);
             const int from = taken;
+            oldestRead = from;
             const auto held = c.packetPart (unit);
             const int to = prepared;    // the unit may have taken this one too
 
@@ -331,7 +339,7 @@ TEST (SimulatedRackWindowChanges, OnlyTheIdentifyingUnitsTabFlashesAndOnlyWhileI
     unit.setIdentifyDuration (2000);
 
     SimulatedRackWindow window (rack);
-    pump (50);
+    ASSERT_TRUE (messagesDelivered());
     const auto tabs = tabsOf (window);
     ASSERT_EQ (tabs.size(), 3u);
 
@@ -457,7 +465,7 @@ TEST (SimulatedRackWindowChanges, TheWheelScrollsThePageWhereverThePointerRestsA
         // where there is room below, back up otherwise
         const auto inPanel = page->getViewedComponent()->getLocalArea (c.under->getParentComponent(), c.under->getBounds());
         page->setViewPosition (0, juce::jmax (0, inPanel.getY() - 40));
-        pump (20);
+        ASSERT_TRUE (messagesDelivered());
         const int start = page->getViewPositionY();
         const bool down = start < page->getViewedComponent()->getHeight() - page->getViewHeight();
         const float turn = down ? -0.25f : 0.25f;
@@ -482,7 +490,7 @@ TEST (SimulatedRackWindowChanges, TheWheelScrollsThePageWhereverThePointerRestsA
 
         // a turn, then more with other controls under the pointer, then back
         wheel (turn);
-        pump (20);
+        ASSERT_TRUE (messagesDelivered());
         EXPECT_TRUE (further (page->getViewPositionY(), start)) << "the page did not scroll from " << start;
 
         for (int i = 0; i < 6; ++i)
@@ -491,14 +499,14 @@ TEST (SimulatedRackWindowChanges, TheWheelScrollsThePageWhereverThePointerRestsA
         const int scrolledTo = page->getViewPositionY();
         wheel (-turn);
         wheel (-turn);
-        pump (50);
+        ASSERT_TRUE (messagesDelivered());
         EXPECT_TRUE (further (scrolledTo, page->getViewPositionY())) << "the page did not scroll back from " << scrolledTo;
         EXPECT_EQ (state(), before) << "the wheel changed a control";
     }
 
     // dragged upwards, the knob turns up and the unit's pot with it
     page->setViewPosition (0, 0);
-    pump (20);
+    ASSERT_TRUE (messagesDelivered());
     const auto at = peer->globalToLocal (knob->getScreenBounds().getCentre().toFloat());
     const double start = knob->getValue();
     const auto left = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
@@ -513,7 +521,7 @@ TEST (SimulatedRackWindowChanges, TheWheelScrollsThePageWhereverThePointerRestsA
     for (int dy = 5; dy <= 40; dy += 5)
         mouse (at.translated (0.0f, (float) -dy), left);
     mouse (at.translated (0.0f, -40.0f), juce::ModifierKeys());
-    pump (20);
+    ASSERT_TRUE (messagesDelivered());
 
     // the first knob is the unit's first pot
     EXPECT_GT (knob->getValue(), start) << "the drag did not turn it";

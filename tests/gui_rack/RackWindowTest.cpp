@@ -13,6 +13,7 @@
 #include "units/C3190.h"
 #include "units/C6460.h"
 #include "RackWindowSearch.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
     ASSERT_NE (rack, nullptr) << error;
 
     SimulatedRackWindow window (rack);
-    pump (200);
+    ASSERT_TRUE (messagesDelivered());
 
     const juce::StringArray expected { "6460 P MixA", "6460 S MixB", "6440 P FaderA", "6440 S FaderB",
                                        "6430 EQ1", "6420 Strip1", "3190 Comp1" };
@@ -310,7 +311,7 @@ TEST_F (RackWindowRename, TheTabColumnNarrowsAgainWhenNoNameNeedsTheRoom)
 {
     auto* page = choose (*window, "6430 Old");
     ASSERT_NE (page, nullptr);
-    pump (50);
+    ASSERT_TRUE (messagesDelivered());
 
     const int tabWidth = tab->getWidth(), pageX = page->getX(), columns = knobsInFirstRow (*page);
     ASSERT_GT (columns, 1);
@@ -531,7 +532,7 @@ TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
         SCOPED_TRACE ("window " + juce::String (c.width) + " wide");
         window.setSize (c.width, 620);
         ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
-        pump (20);
+        ASSERT_TRUE (messagesDelivered());
 
         if (c.allInSight)
         {
@@ -611,7 +612,7 @@ TEST (SimulatedRackWindowTabs, AKnobsNameIsNearerItsKnobThanTheBoxAbove)
         SCOPED_TRACE (tabName);
         auto* page = choose (window, tabName);
         ASSERT_NE (page, nullptr);
-        pump (20);
+        ASSERT_TRUE (messagesDelivered());
 
         const auto knobs = allOf<juce::Slider> (*page);
         const auto names = allOf<juce::Label> (*page);

@@ -101,7 +101,7 @@ TEST_F (ShellFixture, ScanRequestWaitsWhileAScanRuns)
 {
     main->appMode = appModeChangingUnit;
     main->scanInProgress = true;
-    settle (700);
+    ASSERT_TRUE (timerFires (VeskRecall::scanTimerId));    // and found the scan running each time
     EXPECT_EQ (main->scanCount, 0);
     EXPECT_TRUE (main->isTimerRunning (VeskRecall::scanTimerId));
 
@@ -452,7 +452,7 @@ TEST_F (ShellFixture, DeferredWarningIsShownOnceAndCleared)
     EXPECT_TRUE (pendingEmptyWhileShown);
     EXPECT_TRUE (main->pendingWarning.isEmpty());
 
-    settle (300);
+    ASSERT_TRUE (timerFires (VeskRecall::messageTimerId));
     EXPECT_EQ (topModal(), nullptr);   // not shown a second time
 }
 
@@ -487,7 +487,8 @@ TEST_F (ShellFixture, FirmwareUpdateButtonLeavesTheMainViewModeAndTheTimersStopp
     ModalAction decline ([] (juce::Component& modal) { modal.exitModalState (0); });
 
     ASSERT_TRUE (pumpUntil ([this] { return main->appMode == appModeMainView; }));
-    settle (100);
+    ASSERT_TRUE (delivered());
+    ASSERT_TRUE (timerFires (VeskRecall::messageTimerId));    // nothing started them again meanwhile
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::scanTimerId));
     EXPECT_FALSE (main->isTimerRunning (VeskRecall::editorRefreshTimerId));
 }

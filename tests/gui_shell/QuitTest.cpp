@@ -50,7 +50,7 @@ TEST_F (ShellFixture, CloseButtonPressedTwiceQuitsOnce)
     ASSERT_TRUE (pumpUntil ([this] { return quitCount > 0; }, 10000));
     EXPECT_FALSE (closeRequested);
 
-    settle (300);
+    ASSERT_TRUE (timerFires (VeskRecall::quitPollTimerId));    // it looked at the flag again
     EXPECT_EQ (quitCount, 1);
     expectStoppedForQuit (*main);
 }
@@ -91,7 +91,7 @@ TEST_P (DeferredQuitTest, WaitsUntilTheModalLoopHasEnded)
 
     EXPECT_EQ (quitsWhileOpen, 0);
     ASSERT_TRUE (pumpUntil ([this] { return quitCount > 0; }, 10000));
-    settle (250);
+    ASSERT_TRUE (timerFires (VeskRecall::quitPollTimerId));
     EXPECT_EQ (quitCount, 1);
 }
 
@@ -105,7 +105,7 @@ TEST_F (ShellFixture, NoQuitWhileAScanRuns)
     holdBackScan();
     main->scanInProgress = true;
     closeRequested = true;
-    settle (300);
+    ASSERT_TRUE (timerFires (VeskRecall::quitPollTimerId));
     EXPECT_EQ (quitCount, 0);
 
     main->scanInProgress = false;
@@ -189,7 +189,11 @@ TEST (MainWindowTest, FollowsItsContentAndQuitsFromTheCloseButton)
     EXPECT_EQ (quits, 0);
 
     ASSERT_TRUE (pumpUntil ([&] { return quits > 0; }, 10000));
-    pump (250);
+
+    // the poll looks at the flag twice more
+    const auto polls = main->timerFirings[VeskRecall::quitPollTimerId - VeskRecall::scanTimerId];
+    ASSERT_TRUE (waitUntil ([&] { return main->timerFirings[VeskRecall::quitPollTimerId - VeskRecall::scanTimerId] >= polls + 2; },
+                            "two more looks of the quit poll"));
     EXPECT_EQ (quits, 1);
     EXPECT_FALSE (window.closeRequested);
 }

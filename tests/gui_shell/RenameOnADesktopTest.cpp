@@ -30,7 +30,10 @@ namespace
     constexpr juce::uint32 steadyMs = 500;  // a drawn tile stays the same this long
     constexpr int menuItems = 4;            // a 6430's: Identify, Rename, Firmware Version, Back...
     constexpr int renameItem = 1, backItem = 3;
-    constexpr int caseBudgetMs = 110000;    // every wait of a case together: the machine may be very busy
+    // every wait of a case together, its turn to make the machine busy among
+    // them (the other cases' turns, each the longer the busier the machine
+    // already is): well inside ctest's 600 s for a test
+    constexpr int caseBudgetMs = 420000;
     constexpr int strokeGapMs = 100;        // a typist's pace between strokes, after the first
 
     const juce::StringArray probeReaders { "Reader3190", "Reader6420", "Reader6430" };

@@ -1,6 +1,7 @@
 #include "app/UnitsAndSnapshots.h"
 
 #include <gtest/gtest.h>
+#include "WaitUntil.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ namespace
     void click (juce::Button& b)
     {
         b.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (messagesDelivered());    // the click is delivered
     }
 
     bool isGreen (juce::Label& l)

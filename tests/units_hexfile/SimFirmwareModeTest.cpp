@@ -4,6 +4,7 @@
 #include "sim/SimulatedRack.h"
 #include "units/HidDevice.h"
 #include "units/HidPlatform.h"
+#include "WaitUntil.h"
 
 using namespace hextest;
 
@@ -55,9 +56,11 @@ namespace
             return hid::currentDeviceSlot (hid::sharedSlot).readShortReply (reply).wasOk();
         }
 
+        /** The unit left the bus at the report that restarts it: waits
+            until it is listed again. */
         void waitForRestart()
         {
-            juce::Thread::sleep (restartMs + 30);
+            EXPECT_TRUE (waitUntil ([this] { return listedProductId() != -1; }, "the unit back on the bus after its restart"));
         }
 
         static constexpr int restartMs = 60;

@@ -100,6 +100,11 @@ public:
     std::vector<std::vector<juce::uint8>> started, delivered;
 };
 
+/** A write's bound long enough for the writer's worker to begin the transfer
+    on a machine at a load of several times its cores: a write given it to a
+    transfer that hangs is left in flight, never withdrawn. */
+constexpr int beginsWithinMs = 2000;
+
 TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSentAndOneInFlightIsToldSo)
 {
     using Outcome = hid::BoundedWriter::Outcome;
@@ -117,7 +122,7 @@ TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSentAndOneInFlightIs
 
     struct Case { const juce::uint8* packet; int timeoutMs; Outcome expected; };
 
-    for (auto c : { Case { second, 300, Outcome::inFlight }, Case { third, 100, Outcome::withdrawn } })
+    for (auto c : { Case { second, beginsWithinMs, Outcome::inFlight }, Case { third, 100, Outcome::withdrawn } })
     {
         const auto start = juce::Time::getMillisecondCounterHiRes();
         EXPECT_EQ (writer.write (c.packet, 2, c.timeoutMs, outcome), -1);
@@ -128,14 +133,15 @@ TEST (BoundedWriter, AWriteThatTimesOutBeforeItBeginsIsNeverSentAndOneInFlightIs
     }
 
     transfer->setBlocked (false);
-    ASSERT_TRUE (testutil::waitFor ([&] { return transfer->numDelivered() == 2; }));
-    juce::Thread::sleep (50);
+    ASSERT_TRUE (waitUntil ([&] { return transfer->numDelivered() == 2; }, "the transfer left in flight to end"));
 
-    // the second was already with the "operating system"; the third never began
-    EXPECT_EQ (transfer->numStarted(), 2u);
-    EXPECT_EQ (transfer->delivered.back()[1], 2);
-
-    EXPECT_EQ (writer.write (first, 2, 100, outcome), 2);
+    // the second was already with the "operating system"; the third never
+    // began, and a write after it is the next the transfer sees
+    EXPECT_EQ (writer.write (first, 2, beginsWithinMs, outcome), 2);
+    EXPECT_EQ (outcome, Outcome::ended);
+    EXPECT_EQ (transfer->numStarted(), 3u);
+    EXPECT_EQ (transfer->delivered[1][1], 2);
+    EXPECT_EQ (transfer->delivered.back()[1], 1);
 }
 
 TEST (BoundedWriter, TheEndOfATransferLeftInFlightCanBeAwaited)
@@ -151,7 +157,7 @@ TEST (BoundedWriter, TheEndOfATransferLeftInFlightCanBeAwaited)
     EXPECT_EQ (outcome, Outcome::withdrawn);
 
     transfer->setBlocked (true);
-    EXPECT_EQ (writer.write (packet, 3, 50, outcome), -1);
+    EXPECT_EQ (writer.write (packet, 3, beginsWithinMs, outcome), -1);
     ASSERT_EQ (outcome, Outcome::inFlight);
 
     // still hanging at this bound
@@ -172,10 +178,13 @@ TEST (BoundedWriter, TheEndOfATransferLeftInFlightCanBeAwaited)
     EXPECT_EQ (transfer->numDelivered(), 1u);
 
     // a transfer that ends in an error gives its error
-    hid::BoundedWriter failing ([] (const juce::uint8*, size_t) { juce::Thread::sleep (150); return -1; });
-    EXPECT_EQ (failing.write (packet, 3, 20, outcome), -1);
+    auto hanging = std::make_shared<BlockingTransfer>();
+    hanging->setBlocked (true);
+    hid::BoundedWriter failing ([hanging] (const juce::uint8* d, size_t n) { (*hanging) (d, n); return -1; });
+    EXPECT_EQ (failing.write (packet, 3, beginsWithinMs, outcome), -1);
     ASSERT_EQ (outcome, Outcome::inFlight);
-    EXPECT_EQ (failing.awaitInFlight (5000, outcome), -1);
+    hanging->setBlocked (false);
+    EXPECT_EQ (failing.awaitInFlight (generousWaitMs, outcome), -1);
     EXPECT_EQ (outcome, Outcome::ended);
 }
 
@@ -187,11 +196,20 @@ TEST (BoundedWriter, DestroyingItWhileATransferHangsReturnsAtOnce)
 
     auto writer = std::make_unique<hid::BoundedWriter> ([transfer] (const juce::uint8* d, size_t n) { return (*transfer) (d, n); });
     auto outcome = hid::BoundedWriter::Outcome::ended;
-    EXPECT_EQ (writer->write (packet, 2, 50, outcome), -1);
-    EXPECT_LT (testutil::timeMs ([&] { writer.reset(); }), 1000.0);   // not held by the hanging transfer
+    EXPECT_EQ (writer->write (packet, 2, beginsWithinMs, outcome), -1);
+    ASSERT_EQ (outcome, hid::BoundedWriter::Outcome::inFlight);
 
+    // destroyed while the transfer still hangs: it is not held by it
+    std::atomic<bool> destroyed { false };
+    std::thread destroyer ([&] { writer.reset(); destroyed = true; });
+    const auto returned = waitUntil ([&] { return destroyed.load(); }, "the writer's destructor to return");
+    const auto deliveredMeanwhile = transfer->numDelivered();
     transfer->setBlocked (false);
-    ASSERT_TRUE (testutil::waitFor ([&] { return transfer->numDelivered() == 1; }));
+    destroyer.join();
+    EXPECT_TRUE (returned);
+    EXPECT_EQ (deliveredMeanwhile, 0u);
+
+    ASSERT_TRUE (waitUntil ([&] { return transfer->numDelivered() == 1; }, "the hanging transfer to end on its own"));
 }
 
 //==============================================================================
@@ -425,13 +443,14 @@ TEST_F (HidLayer, AWriteToAStalledUnitFailsInAbout100msAndIsNeverDeliveredLater)
     EXPECT_LT (elapsed, 2000.0);   // loosely: a busy machine is late
 
     unit.setStalled (false);
-    juce::Thread::sleep (150);
     EXPECT_TRUE (unit.getReceivedPackets().empty());
 
-    // the unit takes the next one, and answers only that
+    // the unit takes the next one, first and alone, and answers only that
     juce::uint8 reply[64];
-    EXPECT_TRUE (device.writeReport (packet, 15).wasOk());
-    EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
+    const juce::uint8 next[15] = { 0, (juce::uint8) UnitCommand::requestIdentity, 2 };
+    EXPECT_TRUE (device.writeReport (next, 15).wasOk());
+    ASSERT_EQ (unit.getReceivedPackets().size(), 1u);
+    EXPECT_EQ (unit.getReceivedPackets()[0][2], 2);
     EXPECT_TRUE (device.readReport (reply).wasOk());
     EXPECT_EQ (reply[0], (juce::uint8) ReportType::identityReport);
     EXPECT_TRUE (device.readReport (reply).failed());

@@ -5,6 +5,7 @@
 #include "units/Readers.h"
 
 #include <gtest/gtest.h>
+#include "WaitUntil.h"
 
 #include <map>
 
@@ -600,13 +601,8 @@ namespace
             reader->queuePrepareRequest();
             reader->queueStateRequest();
 
-            for (int waited = 0; reader->getReplyCounter() == before; waited += 5)
-            {
-                if (waited > 10000)
-                    return false;
-
-                juce::Thread::sleep (5);
-            }
+            if (! waitUntil ([&] { return reader->getReplyCounter() != before; }, "a state report of the unit"))
+                return false;
 
             const auto area = reader->getReplyData();
             model.decodeReply (area.data());

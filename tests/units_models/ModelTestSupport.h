@@ -5,6 +5,7 @@
 #include "units/PacketReader.h"
 
 #include <gtest/gtest.h>
+#include "WaitUntil.h"
 
 #include <array>
 
@@ -107,10 +108,7 @@ protected:
         const int before = reader->getReplyCounter();
         reader->queueStateRequest();
 
-        for (int waited = 0; reader->getReplyCounter() == before && waited < 10000; waited += 2)
-            juce::Thread::sleep (2);
-
-        EXPECT_NE (reader->getReplyCounter(), before) << "the unit sent no state";
+        EXPECT_TRUE (waitUntil ([&] { return reader->getReplyCounter() != before; }, "a state report of the unit"));
         return reader->getReplyData();
     }
 

@@ -142,7 +142,12 @@ TEST_F (PacketReaderTest, ATwoReportReaderCountsAStateOnlyWhenItsSecondHalfArriv
     reader->queueStateRequest();
     ASSERT_TRUE (drained (*reader));
     ASSERT_TRUE (testutil::waitFor ([&] { return reader->getReplyData()[0] == 0x20; }));
-    juce::Thread::sleep (50);
+
+    // a report after the first half: once it is read, the reader is done with the half
+    std::vector<juce::uint8> marker ((size_t) unitprotocol::inputReportSize, 0x7E);
+    marker[0] = (juce::uint8) ReportType::identityReport;
+    unit.injectReport (marker.data(), (int) marker.size());
+    ASSERT_TRUE (waitUntil ([&] { return reader->getIdentityReply()[1] == 0x7E; }, "the report after the first half read"));
     EXPECT_EQ (reader->getReplyCounter(), 0);
 
     auto data = reader->getReplyData();
@@ -657,9 +662,14 @@ TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
 
         if (c.stalled)
         {
+            // a packet written after the stall ends comes first and alone
             unit.setStalled (false);
-            juce::Thread::sleep (50);
-            EXPECT_TRUE (unit.getReceivedPackets().empty());
+            const juce::uint8 marker[15] = { 0, (juce::uint8) UnitCommand::requestIdentity, 77 };
+            EXPECT_TRUE (hid::openDeviceSlot (hid::sharedSlot, infoOf (unit)).writeReport (marker, 15).wasOk());
+            const auto received = unit.getReceivedPackets();
+            ASSERT_EQ (received.size(), 1u);
+            EXPECT_EQ (received[0][2], 77);
+            hid::closeDeviceSlot (hid::sharedSlot);
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "units/HidDevice.h"
 
 #include <gtest/gtest.h>
+#include "WaitUntil.h"
 
 //==============================================================================
 /** A test-only simulated unit: its payload is a fill byte per report (so a
