@@ -13,6 +13,7 @@
 #include "units/UnitProtocol.h"
 #include "RackWindowSearch.h"
 #include "SimPackets.h"
+#include "WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST (SimulatedRackPanels, APanelIsRefreshedWhenItsUnitTellsAndNeverOnATimer)
     const bool held = toggle.getToggleState();
     toggle.setToggleState (! held, juce::dontSendNotification);     // shown only: the unit keeps its own
 
-    ASSERT_TRUE (messageloop::pumpPeriods (3, 1000));
+    ASSERT_TRUE (outlastTimers (1000, "a second in which nothing changed"));
     EXPECT_EQ (toggle.getToggleState(), ! held) << "refreshed while nothing changed: " << toggle.getName();
 
     unit.setPot (0, (juce::uint8) (unit.getPot (0) == 40 ? 41 : 40));
