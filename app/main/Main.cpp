@@ -12,6 +12,7 @@
 #include "units/Utf8Text.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <iostream>
 
 //==============================================================================
@@ -81,11 +82,16 @@ public:
         }
 
         // Without an X server JUCE has no display at all, and the first
-        // window would be placed on a screen that is not there.
-        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        // window would be placed on a screen that is not there. A display
+        // name is plain ASCII (host:number.screen); the framework takes the
+        // variable as such, so one that is not is never handed to it.
+        const auto* named = std::getenv ("DISPLAY");
+        const std::string display = named != nullptr ? named : "";
+        const bool plainName = std::all_of (display.begin(), display.end(),
+                                            [] (char c) { return c > 0x1f && c < 0x7f; });
+
+        if (! plainName || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         {
-            const auto* named = std::getenv ("DISPLAY");
-            const std::string display = named != nullptr ? named : "";
             std::cerr << "VeskRecall: cannot open the display "
                       << (display.empty() ? juce::String ("(DISPLAY is not set)") : utf8text::escaped (display).quoted()) << std::endl;
             setApplicationReturnValue (1);

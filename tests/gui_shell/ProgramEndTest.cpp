@@ -40,16 +40,27 @@ TEST (ProgramEnd, CloseDuringAScanEndsWithStatusZeroAfterIt)
     if (display.isEmpty())
         GTEST_SKIP() << "needs a display";
 
-    ProgramProcess program ({ "--simulate" }, display);
-    ASSERT_GT (program.pid, 0);
+    // A slow machine may end the scan between the look and the close: such a
+    // start must end well too, and another is made until a close lands
+    // inside the scan.
+    bool closedDuringTheScan = false;
 
-    // the last units of the default rack are probed one after the other
-    ASSERT_TRUE (messageloop::pumpUntil ([&] { return program.hasThreadStartingWith (probeReaders); }, 30000));
-    ASSERT_TRUE (requestWindowClose (program.pid, 1334));
-    EXPECT_TRUE (program.hasThreadStartingWith (probeReaders)) << "the close came after the scan";
+    for (int attempt = 0; attempt < 10 && ! closedDuringTheScan; ++attempt)
+    {
+        SCOPED_TRACE ("start " + std::to_string (attempt + 1));
+        ProgramProcess program ({ "--simulate" }, display);
+        ASSERT_GT (program.pid, 0);
 
-    ASSERT_TRUE (program.waitForEnd (30000)) << "still running 30 s after the close";
-    EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == 0) << endOf (program);
+        // the last units of the default rack are probed one after the other
+        ASSERT_TRUE (messageloop::pumpUntil ([&] { return program.hasThreadStartingWith (probeReaders); }, 30000));
+        ASSERT_TRUE (requestWindowClose (program.pid, 1334));
+        closedDuringTheScan = program.hasThreadStartingWith (probeReaders);
+
+        ASSERT_TRUE (program.waitForEnd (30000)) << "still running 30 s after the close";
+        EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == 0) << endOf (program);
+    }
+
+    EXPECT_TRUE (closedDuringTheScan) << "every close came after the scan";
 }
 
 // Xlib ends the process when the display goes; the readers must be stopped

@@ -199,6 +199,13 @@ namespace
     {
         auto lines = juce::StringArray::fromLines (file.loadFileAsString());
         lines.removeEmptyStrings();
+
+        // a Debug build of the framework traces the X errors of a display
+        // with no window manager; that is not the program saying anything
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith ("ERROR: X returned "))
+                lines.remove (i);
+
         return lines;
     }
 }
