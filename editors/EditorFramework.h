@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class VeskRecall;
 class PacketReader;
@@ -356,6 +357,50 @@ public:
         }
 
         return true;
+    }
+
+    /** One pass of a knob editor's tick over its pot displays, the stored
+        model's pots against the live one's (a page that shows the stored
+        settings only passes the stored model as live too). Running, a pot
+        within one step of its stored value is hidden and the others shown;
+        stopped, every pot is shown. The editor's rule
+        redraw (display, stored, live, shown), asked before the visibility
+        changes, says which displays are written (both values, and the
+        highlight: highlightedPot's while running, none while stopped) and
+        repainted; the others keep what they show. Returns the lowest
+        differing pot while running, else -1. */
+    template <typename Display, typename Model, typename RedrawRule>
+    int comparePots (juce::OwnedArray<Display>& displays, const Model& stored, const Model& live,
+                     bool running, RedrawRule&& redraw)
+    {
+        int lowestDiffering = -1;
+
+        for (int k = 0; k < displays.size(); ++k)
+        {
+            auto& d = *displays.getUnchecked (k);
+            const auto s = stored.potAt (k);
+            const auto l = live.potAt (k);
+            const bool shown = ! running || std::abs ((int) l - (int) s) > 1;
+
+            if (running && shown && lowestDiffering < 0)
+                lowestDiffering = k;
+
+            const bool rewrite = redraw (std::as_const (d), (int) s, (int) l, shown);
+
+            if (rewrite)
+            {
+                d.storedValue = s;
+                d.liveValue = l;
+                d.highlighted = running && k == highlightedPot;
+            }
+
+            d.setVisible (shown);
+
+            if (rewrite)
+                d.repaint();
+        }
+
+        return lowestDiffering;
     }
 
     /** How one editor ends its tick: what it shows for a pot, and its own

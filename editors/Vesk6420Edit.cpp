@@ -121,8 +121,6 @@ namespace
 
     // switch caps: 3 lit, 0 unlit
     int capState (bool on) noexcept     { return on ? 3 : 0; }
-
-    bool isNear (int stored, int live) noexcept     { return std::abs (live - stored) <= 1; }
 }
 
 //==============================================================================
@@ -389,56 +387,23 @@ void Vesk6420Edit::handleUpdate6420()
     if (! fw.isRunning())
     {
         // the stopped page shows the stored settings only
-        for (int k = 0; k < numPots; ++k)
-        {
-            auto* d = potDisplays[k];
-            const auto s = storeUnit->potAt (k);
-            d->setVisible (true);
-
-            if (d->storedValue != s || fw.isFirstTick)
-            {
-                d->highlighted = false;
-                d->storedValue = s;
-                d->liveValue = s;
-                d->repaint();
-            }
-        }
+        fw.comparePots (potDisplays, *storeUnit, *storeUnit, false,
+                        [&fw] (const VeskRotary& d, int s, int, bool)
+                        {
+                            return d.storedValue != s || fw.isFirstTick;
+                        });
 
         fw.isFirstTick = false;
         return;
     }
 
-    int firstMismatch = -1;
-
-    for (int k = 0; k < numPots; ++k)
-    {
-        auto* d = potDisplays[k];
-        const int s = storeUnit->potAt (k);
-        const int l = liveUnit->potAt (k);
-
-        if (isNear (s, l))
-        {
-            if (d->isVisible())
-                d->setVisible (false);
-
-            continue;
-        }
-
-        if (firstMismatch < 0)
-            firstMismatch = k;
-
-        // a live value one step from the one shown is not redrawn
-        if (d->storedValue != s || std::abs (d->liveValue - l) > 1 || fw.isFirstTick)
-        {
-            d->highlighted = (k == fw.highlightedPot);
-            d->storedValue = (juce::uint8) s;
-            d->liveValue = (juce::uint8) l;
-            d->repaint();
-        }
-
-        if (! d->isVisible())
-            d->setVisible (true);
-    }
+    // a matching pot is hidden as it is; a live value one step from the one shown is not redrawn
+    const int firstMismatch = fw.comparePots (potDisplays, *storeUnit, *liveUnit, true,
+                                              [&fw] (const VeskRotary& d, int s, int l, bool shown)
+                                              {
+                                                  return shown && (d.storedValue != s || std::abs (d.liveValue - l) > 1
+                                                                    || fw.isFirstTick);
+                                              });
 
     auto end = EditorFramework::tickEndOf (*this, *storeUnit, *liveUnit, firstMismatch);
     end.switchesEqual = switchesEqual;

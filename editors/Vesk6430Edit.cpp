@@ -88,8 +88,6 @@ namespace
     constexpr int bigKnobStartAngle = 20, bigKnobEndAngle = 340;
 
     constexpr int capOn = 3, capOff = 0;
-
-    bool isNear (int stored, int live) noexcept     { return std::abs (live - stored) <= 1; }
 }
 
 //==============================================================================
@@ -527,47 +525,21 @@ void Vesk6430Edit::handleUpdate6430()
     if (! running)
     {
         // the stopped page: each knob where the unit has it, the stored mark beside it
-        for (int k = 0; k < numPots; ++k)
-        {
-            auto* d = potDisplays[k];
-            const auto s = storeUnit->potAt (k);
-            const auto l = liveUnit->potAt (k);
-
-            if (d->liveValue != l || d->storedValue != s || ! d->isVisible() || fw.isFirstTick)
-            {
-                d->liveValue = l;
-                d->storedValue = s;
-                d->highlighted = false;
-                d->setVisible (true);
-                d->repaint();
-            }
-        }
+        fw.comparePots (potDisplays, *storeUnit, *liveUnit, false,
+                        [&fw] (const VeskRotary& d, int s, int l, bool)
+                        {
+                            return d.liveValue != l || d.storedValue != s || ! d.isVisible() || fw.isFirstTick;
+                        });
 
         fw.isFirstTick = false;
         return;
     }
 
-    int firstMismatch = -1;
-
-    for (int k = 0; k < numPots; ++k)
-    {
-        auto* d = potDisplays[k];
-        const auto s = storeUnit->potAt (k);
-        const auto l = liveUnit->potAt (k);
-        const bool near = isNear (s, l);
-
-        if (! near && firstMismatch < 0)
-            firstMismatch = k;
-
-        if (d->liveValue != l || d->storedValue != s || d->isVisible() == near)
-        {
-            d->liveValue = l;
-            d->storedValue = s;
-            d->highlighted = (k == fw.highlightedPot);
-            d->setVisible (! near);
-            d->repaint();
-        }
-    }
+    const int firstMismatch = fw.comparePots (potDisplays, *storeUnit, *liveUnit, true,
+                                              [] (const VeskRotary& d, int s, int l, bool shown)
+                                              {
+                                                  return d.liveValue != l || d.storedValue != s || d.isVisible() != shown;
+                                              });
 
     auto end = EditorFramework::tickEndOf (*this, *storeUnit, *liveUnit, firstMismatch);
     end.switchesEqual = allSwitchesMatch;
@@ -620,20 +592,11 @@ void Vesk6430Edit::showStoredOnly()
         if (showItem (i, storeUnit->switchAt (i) != 0) || framework.isFirstTick)
             switchItems[(size_t) i]->repaint();
 
-    for (int k = 0; k < numPots; ++k)
-    {
-        auto* d = potDisplays[k];
-        const auto s = storeUnit->potAt (k);
-
-        if (d->liveValue != s || d->storedValue != s || d->highlighted || ! d->isVisible())
-        {
-            d->liveValue = s;
-            d->storedValue = s;
-            d->highlighted = false;
-            d->setVisible (true);
-            d->repaint();
-        }
-    }
+    framework.comparePots (potDisplays, *storeUnit, *storeUnit, false,
+                           [] (const VeskRotary& d, int s, int, bool)
+                           {
+                               return d.liveValue != s || d.storedValue != s || d.highlighted || ! d.isVisible();
+                           });
 
     // nothing read yet: no comparison, no large knob and no legend to show
     framework.glView.hasValues = false;

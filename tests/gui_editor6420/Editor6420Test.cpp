@@ -282,6 +282,26 @@ TEST_F (Editor6420, DifferingPotIsRedrawnOnlyWhenItsLiveValueMovesMoreThanOne)
     }
 }
 
+TEST_F (Editor6420, MatchedPotIsHiddenAsDrawnAndComesBackFromThere)
+{
+    openWithoutUnit();
+    resetLikeTheSimulatedUnit (*liveModel);
+    storedModel->Hyst = 100;    // pot 7
+
+    // a pot that matches keeps the knob it last drew; back, it is redrawn only a step beyond that
+    struct Step { int live; bool shown; int drawn; };
+    const Step steps[] = { { 130, true, 130 }, { 100, false, 130 }, { 131, true, 130 },
+                           { 101, false, 130 }, { 133, true, 133 } };
+
+    for (auto& s : steps)
+    {
+        liveModel->Hyst = (juce::uint8) s.live;
+        tick (true);
+        EXPECT_EQ (editor().potDisplays[7]->isVisible(), s.shown) << s.live;
+        EXPECT_EQ (editor().potDisplays[7]->liveValue, s.drawn) << s.live;
+    }
+}
+
 TEST_F (Editor6420, HighlightAndBigKnobFollowTheLowestDifferingPot)
 {
     openWithoutUnit();

@@ -228,6 +228,25 @@ TEST_F (Editor6430, PotsWithinOneStepAreMatched)
     EXPECT_EQ (editor().framework.glView.knobKind.load(), OpenGLComponent::greyKnob);
 }
 
+TEST_F (Editor6430, FirstRunningTickHidesEveryMatchingPotTheStoppedPageShowed)
+{
+    openWithoutUnit();
+    liveModel->CH1_HF_KHZ = 60;     // pot 11 differs
+    liveModel->CH2_LMF_Q = 129;     // pot 20 within one step
+    tick (false);                   // every pot shown, as the unit has it
+
+    auto& ed = editor();
+    ASSERT_TRUE (ed.potDisplays[20]->isVisible());
+
+    // nothing moved since: only the visibility changes
+    tick (true);
+
+    for (int k = 0; k < Vesk6430Edit::numPots; ++k)
+        EXPECT_EQ (ed.potDisplays[k]->isVisible(), k == 11) << k;
+
+    EXPECT_EQ (ed.framework.highlightedPot, 11);
+}
+
 TEST_F (Editor6430, FirstRunningTickShowsEverySwitchThenOnlyTheDifferingOnes)
 {
     openWithoutUnit();
