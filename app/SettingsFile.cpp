@@ -1,6 +1,7 @@
 #include "app/SettingsFile.h"
 #include "app/XmlReader.h"
 #include "units/SafeFile.h"
+#include "units/Utf8Text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -24,54 +25,10 @@ namespace
     constexpr size_t maxElements = 100000;
     constexpr size_t maxValues = 10000;
 
-    // strict: no overlong forms, no surrogates, nothing past U+10FFFF
-    bool isValidUtf8 (const char* text, size_t size)
-    {
-        const auto* b = reinterpret_cast<const unsigned char*> (text);
-
-        for (size_t i = 0; i < size;)
-        {
-            const auto lead = b[i];
-            size_t extra = 0;
-            unsigned int low = 0x80, high = 0xbf;   // the second byte's range
-
-            if (lead < 0x80)                    { ++i; continue; }
-            else if (lead >= 0xc2 && lead <= 0xdf) extra = 1;
-            else if (lead == 0xe0)            { extra = 2; low = 0xa0; }
-            else if (lead == 0xed)            { extra = 2; high = 0x9f; }
-            else if (lead >= 0xe1 && lead <= 0xef) extra = 2;
-            else if (lead == 0xf0)            { extra = 3; low = 0x90; }
-            else if (lead == 0xf4)            { extra = 3; high = 0x8f; }
-            else if (lead >= 0xf1 && lead <= 0xf3) extra = 3;
-            else return false;
-
-            if (size - i <= extra || b[i + 1] < low || b[i + 1] > high)
-                return false;
-
-            for (size_t k = 2; k <= extra; ++k)
-                if ((b[i + k] & 0xc0) != 0x80)
-                    return false;
-
-            i += extra + 1;
-        }
-
-        return true;
-    }
-
-    // HOME's bytes as they may be shown: printable ASCII kept, the rest \xHH
+    // HOME's bytes as they may be shown, whatever they are
     juce::String shown (const char* bytes)
     {
-        juce::String s;
-
-        for (auto* p = reinterpret_cast<const unsigned char*> (bytes); *p != 0; ++p)
-        {
-            if (*p >= 0x20 && *p < 0x7f && *p != '\\' && *p != '"')
-                s << (char) *p;
-            else
-                s << "\\x" << juce::String::toHexString ((int) *p).paddedLeft ('0', 2).toUpperCase();
-        }
-
-        return s.quoted();
+        return utf8text::escaped (bytes, std::strlen (bytes)).quoted();
     }
 
     const char* const withoutSettings = ": the program runs without settings (none are read or saved)";
@@ -104,7 +61,7 @@ SettingsFile::HomeCheck SettingsFile::checkHome()
 
     const auto size = std::strlen (home);
 
-    if (! isValidUtf8 (home, size))
+    if (! utf8text::isValid (home, size))
         return { HomeCheck::unusable, "HOME " + shown (home) + " is not valid UTF-8: set HOME to a folder whose path is UTF-8" };
 
     if (home[0] != '/')
