@@ -44,6 +44,7 @@ bool SimTransport::isAlive (const Inbox& inbox) const
 
 int SimTransport::read (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs)
 {
+    ++readsBegun;
     const auto n = readLocked (inbox, buffer, maxLength, timeoutMs);
     unit.tellChanges();
     return n;

@@ -2,6 +2,7 @@
 
 #include "sim/SimFaults.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -57,6 +58,10 @@ public:
     /** A read: the bytes of the next report, 0 at the time-out or a wake-up, -1 for a dead connection. */
     int read (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer, size_t maxLength, int timeoutMs);
 
+    /** How many reads have begun on any connection: a test waits for a
+        thread to be inside one instead of guessing how long that takes. */
+    int getReadsBegun() const noexcept                          { return readsBegun.load(); }
+
     /** A write to a unit with no write delay: length, -2 at the time-out of
         a stalled unit (nothing of it arrives later), -1 for a dead connection. */
     int write (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
@@ -98,6 +103,7 @@ private:
 
     std::vector<std::shared_ptr<Inbox>> inboxes;
     int generation = 0;
+    std::atomic<int> readsBegun { 0 };
     std::condition_variable_any changed;    // wakes waiting readers and writers to re-check
 
     JUCE_DECLARE_NON_COPYABLE (SimTransport)

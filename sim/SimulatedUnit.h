@@ -93,6 +93,9 @@ public:
     int getIdentifyCount() const;
     int getPrepareRequestCount() const;
 
+    /** How many reads of the unit's reports have begun, on any connection. */
+    int getReadsBegun() const noexcept                  { return transport.getReadsBegun(); }
+
     /** True for identifyDurationMs after the unit was last told to identify
         itself, the time a real unit shows that it is the one asked. */
     bool isIdentifying() const;

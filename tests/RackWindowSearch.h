@@ -4,12 +4,25 @@
 // person finds them: by the names they show.
 
 #include "app/SimulatedRackWindow.h"
+#include "sim/RackList.h"
 #include "MessageLoop.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 namespace rackwindow
 {
+    /** A rack as --simulate lists it ("3190,6420:Bass"); a list it refuses fails the test. */
+    inline std::shared_ptr<SimulatedRack> rackOf (const juce::String& units)
+    {
+        juce::String error;
+        auto rack = RackList::buildRack (units, error);
+        EXPECT_NE (rack, nullptr) << error;
+        return rack;
+    }
+
     template <typename ComponentType>
     void collect (juce::Component& root, std::vector<ComponentType*>& found)
     {

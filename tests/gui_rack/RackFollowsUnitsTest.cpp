@@ -26,14 +26,6 @@ using simpackets::send;
 
 namespace
 {
-    std::shared_ptr<SimulatedRack> rackOf (const juce::String& units)
-    {
-        juce::String error;
-        auto rack = RackList::buildRack (units, error);
-        EXPECT_NE (rack, nullptr) << error;
-        return rack;
-    }
-
     /** Counts the ticks of a timer of this period while the loop runs, as
         the window's own timers tick, however busy the machine. */
     struct TickCounter  : private juce::Timer

@@ -22,14 +22,6 @@ using messageloop::pumpUntil;
 
 namespace
 {
-    std::shared_ptr<SimulatedRack> rackOf (const juce::String& units)
-    {
-        juce::String error;
-        auto rack = RackList::buildRack (units, error);
-        EXPECT_NE (rack, nullptr) << error;
-        return rack;
-    }
-
     juce::Colour colourOf (juce::TextButton& tab)
     {
         return tab.findColour (juce::TextButton::buttonColourId);

@@ -569,7 +569,7 @@ TEST_F (PacketReaderTest, AStopQueuedRightBeforeDeletionIsStillSent)
     auto& unit = addUnit();
     unit.setSilent (true);   // every cycle waits the whole read time-out
     auto reader = startReader3190 (unit);
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (testutil::waitFor ([&] { return unit.getReadsBegun() > 0; })) << "the thread never read";
 
     reader->queueCommand (UnitCommand::startStreaming);
     reader->queueCommand (UnitCommand::stopStreaming);
@@ -590,7 +590,7 @@ TEST_F (PacketReaderTest, QueuedPacketsGoOutWithoutWaitingOutAReadEach)
     auto& unit = addUnit();
     unit.setSilent (true);
     auto reader = startReader3190 (unit);
-    juce::Thread::sleep (20);    // the thread waits in its first read
+    ASSERT_TRUE (testutil::waitFor ([&] { return unit.getReadsBegun() > 0; })) << "the thread never read";
 
     for (int i = 0; i < burst; ++i)
     {
@@ -644,7 +644,7 @@ TEST_F (PacketReaderTest, DeletionIsBoundedWhenTheUnitStopsAnswering)
         SCOPED_TRACE (c.what);
         auto& unit = addUnit();
         auto reader = startReader3190 (unit);
-        juce::Thread::sleep (20);
+        ASSERT_TRUE (testutil::waitFor ([&] { return unit.getReadsBegun() > 0; })) << "the thread never read";
 
         unit.setSilent (c.silent);
         unit.setStalled (c.stalled);
