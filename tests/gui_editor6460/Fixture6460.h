@@ -80,7 +80,9 @@ protected:
         ASSERT_TRUE (caughtUp());
 
         if (main->isTimerRunning (VeskRecall::linkTimerId))
+        {
             ASSERT_TRUE (timerFires (VeskRecall::linkTimerId, 1));
+        }
     }
 
     void click (juce::Button& button)

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace rackwindow;
 using messageloop::pumpUntil;
 
@@ -37,13 +39,15 @@ namespace
             && unit.isIdentifying();
     }
 
-    /** Runs the loop until every message posted before this call has been
-        delivered (they go in order), and this one after them. */
-    bool deliverPosted()
+    /** The tab's colour once every message posted before this call has been
+        delivered, and nothing after them: looked at from a message of its own,
+        since the loop may go on to a timer's tick before it returns. */
+    std::optional<juce::Colour> colourOncePosted (juce::TextButton& tab)
     {
-        auto done = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([done] { *done = true; });
-        return pumpUntil ([done] { return *done; });
+        auto seen = std::make_shared<std::optional<juce::Colour>>();
+        juce::MessageManager::callAsync ([seen, &tab] { *seen = colourOf (tab); });
+        waitUntil ([seen] { return seen->has_value(); }, "the tab to be looked at");
+        return *seen;
     }
 }
 
@@ -64,7 +68,7 @@ TEST (SimulatedRackPanels, APanelIsRefreshedWhenItsUnitTellsAndNeverOnATimer)
     const auto toggles = allOf<juce::ToggleButton> (*page);
     ASSERT_FALSE (toggles.empty());
     auto& toggle = *toggles.front();
-    ASSERT_TRUE (deliverPosted());
+    ASSERT_TRUE (messagesDelivered());
 
     const bool held = toggle.getToggleState();
     toggle.setToggleState (! held, juce::dontSendNotification);     // shown only: the unit keeps its own
@@ -133,7 +137,9 @@ TEST (SimulatedRackPanels, EveryControlCanBeScrolledToHoweverNarrowThePage)
             }
 
             if (widest > page->getMaximumVisibleWidth())
+            {
                 EXPECT_TRUE (page->getHorizontalScrollBar().isVisible()) << "wider than the page, and no scroll bar";
+            }
         }
     }
 }
@@ -185,13 +191,14 @@ TEST (SimulatedRackTabs, AnIdentifyLightsTheTabAtOnce)
     SimulatedRackWindow window (rack);
     const auto tabs = tabsOf (window);
     ASSERT_EQ (tabs.size(), 3u);
-    ASSERT_TRUE (deliverPosted());
+    ASSERT_TRUE (messagesDelivered());
     const auto steady = colourOf (*tabs[1]);
     ASSERT_EQ (steady, colourOf (*tabs[2]));
 
     ASSERT_TRUE (identify (*rack, unit));
-    ASSERT_TRUE (deliverPosted());      // the window's news of it was posted first
-    EXPECT_NE (colourOf (*tabs[1]), steady) << "the flash started dark";
+    const auto first = colourOncePosted (*tabs[1]);     // the window's news of it was posted first
+    ASSERT_TRUE (first.has_value()) << "the loop never came to the look";
+    EXPECT_NE (*first, steady) << "the flash started dark";
     EXPECT_EQ (colourOf (*tabs[2]), steady);
 }
 

@@ -417,7 +417,9 @@ TEST_P (SaveOfSlowUnits, NeverTakeAReportFromBeforeTheRequest)
     unit.setPacketObserver (nullptr);
 
     if (! c.prepareLeftInFlight)
+    {
         EXPECT_TRUE (requestQueuedBehind) << "the request was never queued behind the prepare";
+    }
 
     const auto failedWrites = saveReader (c.type) != nullptr ? saveReader (c.type)->getFailedWriteCount() : 0;
     const auto label = juce::String (c.type == t6460 ? "6460" : c.type == t6440 ? "6440" : "3190");
