@@ -16,6 +16,36 @@ namespace
 
         harness::ModalAnswerer answerer;
     };
+
+    /** A manual in a scratch folder, and a folder beside it for the opener
+        the program looks for on the PATH. */
+    struct ManualOnDisk
+    {
+        ManualOnDisk()
+        {
+            manual.replaceWithText ("%PDF-1.4");
+            bin.createDirectory();
+        }
+
+        /** Puts an opener that runs the script in bin. */
+        void installOpener (const juce::String& script) const
+        {
+            const auto file = bin.getChildFile (VeskRecall::manualOpenerName);
+            file.replaceWithText ("#!/bin/sh\n" + script + "\n", false, false, "\n");
+            file.setExecutePermission (true);
+        }
+
+        /** An opener script that writes the path it was given into marker. */
+        juce::String writingItsArgument() const
+        {
+            return "printf '%s' \"$1\" > '" + marker.getFullPathName() + "'";
+        }
+
+        harness::ScratchFolder scratch { "vesk-manual" };
+        const juce::File manual = scratch.folder.getChildFile ("Vesk Recall User Manual.pdf");
+        const juce::File bin = scratch.folder.getChildFile ("bin");
+        const juce::File marker = scratch.folder.getChildFile ("opened");
+    };
 }
 
 // The rename packet never leaves the reader: the unit keeps its old name,
@@ -46,22 +76,11 @@ TEST_F (ActionFailure, ARenameThatDidNotReachTheUnitSaysSo)
 // "User Manual" with a manual in place but no way to open it.
 TEST_F (ActionFailure, AManualThatCannotBeOpenedSaysSo)
 {
-    harness::ScratchFolder scratch ("vesk-manual");
-    const auto manual = scratch.folder.getChildFile ("Vesk Recall User Manual.pdf");
-    manual.replaceWithText ("%PDF-1.4");
-
-    const auto bin = scratch.folder.getChildFile ("bin");
-    bin.createDirectory();
+    const ManualOnDisk disk;
+    const auto& manual = disk.manual;
 
     const auto oldPath = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-    setenv ("PATH", bin.getFullPathName().toRawUTF8(), 1);
-
-    auto opener = [&] (const juce::String& script)
-    {
-        const auto file = bin.getChildFile (VeskRecall::manualOpenerName);
-        file.replaceWithText ("#!/bin/sh\n" + script + "\n", false, false, "\n");
-        file.setExecutePermission (true);
-    };
+    setenv ("PATH", disk.bin.getFullPathName().toRawUTF8(), 1);
 
     // no opener on the PATH
     main->openUserManualFile (manual);
@@ -69,15 +88,15 @@ TEST_F (ActionFailure, AManualThatCannotBeOpenedSaysSo)
 
     // an opener that finds nothing to open the file with
     answerer.clear();
-    opener ("exit 3");
+    disk.installOpener ("exit 3");
     main->openUserManualFile (manual);
     EXPECT_TRUE (pumpUntil ([&] { return answerer.count() > 0; }, 10000));
     EXPECT_EQ (answerer.texts().joinIntoString ("|"), "The user manual could not be opened: xdg-open ended with status 3");
 
     // one that works gets the path as one argument
     answerer.clear();
-    const auto marker = scratch.folder.getChildFile ("opened");
-    opener ("printf '%s' \"$1\" > '" + marker.getFullPathName() + "'");
+    const auto& marker = disk.marker;
+    disk.installOpener (disk.writingItsArgument());
     main->openUserManualFile (manual);
     EXPECT_TRUE (pumpUntil ([&] { return marker.existsAsFile() && marker.getSize() > 0; }, 10000));
     EXPECT_EQ (marker.loadFileAsString(), manual.getFullPathName());
@@ -89,16 +108,11 @@ TEST_F (ActionFailure, AManualThatCannotBeOpenedSaysSo)
 // opener in a folder after it is found.
 TEST_F (ActionFailure, AFolderOnThePathThatIsNotUtf8IsPassedOver)
 {
-    harness::ScratchFolder scratch ("vesk-manual");
-    const auto manual = scratch.folder.getChildFile ("Vesk Recall User Manual.pdf");
-    manual.replaceWithText ("%PDF-1.4");
-
-    const auto bin = scratch.folder.getChildFile ("bin");
-    bin.createDirectory();
-    const auto marker = scratch.folder.getChildFile ("opened");
-    const auto file = bin.getChildFile (VeskRecall::manualOpenerName);
-    file.replaceWithText ("#!/bin/sh\nprintf '%s' \"$1\" > '" + marker.getFullPathName() + "'\n", false, false, "\n");
-    file.setExecutePermission (true);
+    const ManualOnDisk disk;
+    const auto& manual = disk.manual;
+    const auto& marker = disk.marker;
+    const auto& bin = disk.bin;
+    disk.installOpener (disk.writingItsArgument());
 
     const std::string oldPath = std::getenv ("PATH") != nullptr ? std::getenv ("PATH") : "";
 
