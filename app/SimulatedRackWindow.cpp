@@ -1,9 +1,9 @@
 #include "app/SimulatedRackWindow.h"
 
-#include "app/ProgramDialogWindow.h"
 #include "app/rack/RackContent.h"
 #include "app/rack/RackPlacement.h"
 #include "sim/SimulatedRack.h"
+#include "widgets/ProgramDialogWindow.h"
 
 SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToShow, juce::Component* mainWindow)
     : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::minimiseButton, false),

@@ -1,12 +1,8 @@
 #include "app/VeskRecall.h"
 #include "app/DisplayConnection.h"
-#include "app/NameDialog.h"
-#include "app/ProgramDialogWindow.h"
 #include "app/UnitTypeTable.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskProgressBar.h"
-#include "app/buttons/ButtonPictures.h"
-#include "editors/EditorFramework.h"
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
 #include "editors/Vesk6430Edit.h"
@@ -17,6 +13,9 @@
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 #include "units/Utf8Text.h"
+#include "widgets/NameDialog.h"
+#include "widgets/ProgramDialogWindow.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 #include <cstdlib>
 #include <string>
@@ -27,8 +26,7 @@ namespace
 {
     const juce::Colour mainGround { 0xfff3f3f3 };
 
-    constexpr int smallWidth = EditorFramework::smallWidth, smallHeight = EditorFramework::smallHeight;
-    constexpr int largeWidth = EditorFramework::largeWidth, largeHeight = EditorFramework::largeHeight;
+    using windowsizes::smallWidth, windowsizes::smallHeight, windowsizes::largeWidth, windowsizes::largeHeight;
 
     // the tool column's width and the bottom row's top, in each size
     constexpr int smallToolWidth = 120, smallBottomRowY = 623;

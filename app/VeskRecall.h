@@ -6,15 +6,17 @@
 #include "app/SettingsFile.h"
 #include "app/StoreEntry.h"
 #include "app/UnitEntry.h"
-#include "app/buttons/VeskButtonRackPresent.h"
-#include "app/buttons/VeskButtonToolBar.h"
-#include "app/buttons/VeskButtonWithImage.h"
-#include "app/buttons/VeskButtonWithRack.h"
-#include "app/buttons/VeskTextButton.h"
-#include "app/buttons/VeskTextButtonLNF.h"
-#include "app/buttons/buttonLookAndFeelSimple.h"
+#include "editors/EditorHost.h"
 #include "units/DeviceInfo.h"
 #include "units/HexFile.h"
+#include "widgets/buttons/VeskButtonRackPresent.h"
+#include "widgets/buttons/VeskButtonToolBar.h"
+#include "widgets/buttons/VeskButtonWithImage.h"
+#include "widgets/buttons/VeskButtonWithRack.h"
+#include "widgets/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
+#include "widgets/WindowSizes.h"
+#include "widgets/buttons/buttonLookAndFeelSimple.h"
 
 #include <array>
 #include <functional>
@@ -33,18 +35,6 @@ class Vesk6440Edit;
 class Vesk6460Edit;
 
 //==============================================================================
-/** The shared mode of the program (VeskRecall::appMode). */
-constexpr int appModePopupOpen    = 1;   // the unit popup is open
-constexpr int appModeMainView     = 2;   // main view shown; discovery may run
-constexpr int appModeChangingUnit = 3;   // an editor's unit list is switching units
-constexpr int appModeRunning      = 4;   // a recall is running
-constexpr int appModeStopped      = 5;   // a recall was stopped
-
-/** The size modes given to the editor screens' setSizeMode. */
-constexpr int sizeModeLarge = 1001;      // window 2001 x 999
-constexpr int sizeModeSmall = 2002;      // window 1334 x 666
-
-//==============================================================================
 /** The message VeskRecall::scanTimerId posts to start discovery ("Scan"). */
 class RecallMessage  : public juce::Message
 {
@@ -60,7 +50,8 @@ public:
     list, the readers of the attached units, the five editor screens, the main
     view's tiles and tool buttons, the timers and the settings file.
 
-    Editor screens, dialogs and popup actions keep a pointer to it and use its
+    The editor screens and their dialogs reach it as their EditorHost; the
+    other dialogs and the popup actions keep a pointer to it and use its
     members directly; everything here lives on the message thread, except the
     firmware members that the upload's own thread is handed while it runs
     (see "Firmware update" below).
@@ -73,12 +64,14 @@ public:
       VeskRecallStores.cpp      recall-store files
       VeskRecallPairing.cpp     pairing a store with the attached units
       VeskRecallEditors.cpp     switching editor screens
+      VeskRecallEditorHost.cpp  what the editor screens ask of it
       VeskRecallFirmware.cpp    the firmware update
 */
 class VeskRecall  : public juce::Component,
                     public juce::MultiTimer,
                     public juce::MessageListener,
-                    public juce::Button::Listener
+                    public juce::Button::Listener,
+                    public EditorHost
 {
 public:
     /** closeRequested is the main window's close flag, polled by quitPollTimerId
@@ -120,14 +113,14 @@ public:
 
     void layoutMainSmall();
     void layoutMainLarge();
-    void toggleWindowSize();
+    void toggleWindowSize() override;
     void hideMainView();
-    void returnToMainView();
+    void returnToMainView() override;
 
     /** Stops timers and readers in order and asks the application to quit.
         While a modal loop runs (a dialog, a progress window, the popup) or a
         scan is under way, the quit waits until it has ended. */
-    void stopAllAndQuit();
+    void stopAllAndQuit() override;
 
     /** Rescan: stops every reader, clears the tiles and the unit list and
         requests a new discovery. */
@@ -412,13 +405,29 @@ public:
 
     //==============================================================================
     // Editor switching (VeskRecallEditors.cpp)
-    void selectUnit (int itemId);
+    void selectUnit (int itemId) override;
     void openEditor3190();
     void openEditor6420();
     void openEditor6430();
     void openEditor6440 (bool primary);
     void openEditor6460 (bool primary);
-    void markUnitReset (int itemId);
+    void markUnitReset (int itemId) override;
+
+    //==============================================================================
+    // What the editor screens ask of this component (VeskRecallEditorHost.cpp)
+    int getAppMode() const override;
+    void setAppMode (int mode) override;
+    int getSelectedUnit() const override;
+    Outboard* selectedUnitModel() const override;
+    Outboard* selectedStoreModel() const override;
+    bool isSelectedUnitPrimary() const override;
+    PacketReader* getCurrentReader() const override;
+    PacketReader* getRoleReader (int productId, bool primary) override;
+    void deleteReader (int productId, bool primary) override;
+    void startEditorRefresh (int intervalMs) override;
+    void stopEditorRefresh() override;
+    int getHostWidth() const override;
+    void setPendingWarning (const juce::String& text) override;
 
     //==============================================================================
     // Firmware update (VeskRecallFirmware.cpp)

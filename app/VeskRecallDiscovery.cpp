@@ -1,15 +1,15 @@
 // Unit discovery and the unit list: the scan that runs on "Scan", the order
 // of the tiles, the role readers, and the checks at the end of a scan.
 
-#include "app/VeskRecall.h"
-#include "app/NameDialog.h"
 #include "app/UnitTypeTable.h"
+#include "app/VeskRecall.h"
+#include "widgets/NameDialog.h"
 
+#include "resources/Pictures.h"
 #include "units/HidDevice.h"
 #include "units/HidPlatform.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
-#include "resources/Pictures.h"
 
 namespace
 {

@@ -8,7 +8,6 @@
 #include "app/VeskRecall.h"
 
 #include "app/FirmwareFileName.h"
-#include "app/NameDialog.h"
 #include "app/UnitTypeTable.h"
 #include "app/VeskProgressBar.h"
 #include "units/HexFile.h"
@@ -16,6 +15,7 @@
 #include "units/HidPlatform.h"
 #include "units/UnitProtocol.h"
 #include "units/Utf8Text.h"
+#include "widgets/NameDialog.h"
 
 namespace
 {

@@ -2,8 +2,6 @@
 
 #include "app/VeskRecall.h"
 
-#include "app/NameDialog.h"
-#include "app/ProgramDialogWindow.h"
 #include "app/Pairing.h"
 #include "app/UnitsAndSnapshots.h"
 #include "editors/Vesk3190Edit.h"
@@ -12,6 +10,8 @@
 #include "editors/Vesk6440Edit.h"
 #include "editors/Vesk6460Edit.h"
 #include "units/Outboard.h"
+#include "widgets/NameDialog.h"
+#include "widgets/ProgramDialogWindow.h"
 
 namespace
 {

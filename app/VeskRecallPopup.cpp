@@ -1,16 +1,16 @@
 // Tile actions and the unit popup: excluding a unit from recall, and the
 // popup's identify, rename, firmware version and the two unit dialogs.
 
-#include "app/VeskRecall.h"
 #include "app/ButtonPopupHandler.h"
-#include "app/NameDialog.h"
-#include "app/ProgramDialogWindow.h"
 #include "app/UnitTypeTable.h"
+#include "app/VeskRecall.h"
 #include "editors/Order6420.h"
 #include "editors/PrePost6440.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 #include "units/Readers.h"
+#include "widgets/NameDialog.h"
+#include "widgets/ProgramDialogWindow.h"
 
 namespace
 {

@@ -2,7 +2,6 @@
 
 #include "app/VeskRecall.h"
 
-#include "app/NameDialog.h"
 #include "app/RecallStoreFile.h"
 #include "app/UnitTypeTable.h"
 #include "units/C3190.h"
@@ -14,6 +13,7 @@
 #include "units/Readers.h"
 #include "units/SafeFile.h"
 #include "units/Utf8Text.h"
+#include "widgets/NameDialog.h"
 
 namespace
 {

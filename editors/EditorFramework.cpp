@@ -1,16 +1,14 @@
 #include "editors/EditorFramework.h"
 
-#include "app/UnitTypeTable.h"
-#include "app/VeskRecall.h"
-#include "app/buttons/ButtonPictures.h"
 #include "resources/Pictures.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 EditorFramework::EditorFramework (juce::Component& pageToUse, juce::MultiTimer& pageTimers,
                                   juce::Button::Listener& buttonListenerToUse,
                                   juce::ComboBox::Listener& comboListenerToUse,
-                                  VeskRecall*& ownerPointer, juce::ComboBox& unitCombo)
+                                  EditorHost*& ownerPointer, juce::ComboBox& unitCombo)
     : startPicture (vesk::pictures::get ("tool_start.png")),
       stopPicture (vesk::pictures::get ("tool_stop.png")),
       zoomInPicture (vesk::pictures::get ("tool_zoom_in.png")),
@@ -121,9 +119,9 @@ bool EditorFramework::resizeForSizeMode (int mode)
     sizeButton.setButtonText (TRANS ("Size"));
 
     if (mode == sizeModeLarge)
-        page.setSize (largeWidth, largeHeight);
+        page.setSize (windowsizes::largeWidth, windowsizes::largeHeight);
     else
-        page.setSize (smallWidth, smallHeight);
+        page.setSize (windowsizes::smallWidth, windowsizes::smallHeight);
 
     return true;
 }
@@ -194,16 +192,14 @@ void EditorFramework::showGlView()
 
 void EditorFramework::toggleWindowSize()
 {
-    if (owner != nullptr)
-        owner->toggleWindowSize();
-
+    hostOf (owner).toggleWindowSize();
     showGlView();
 }
 
 //==============================================================================
 bool EditorFramework::isRunning() const noexcept
 {
-    return owner != nullptr && owner->appMode == appModeRunning;
+    return hostOf (owner).getAppMode() == appModeRunning;
 }
 
 bool EditorFramework::isStopShown() const
@@ -211,32 +207,28 @@ bool EditorFramework::isStopShown() const
     return startButton.getButtonText() == "Stop";
 }
 
-UnitEntry* EditorFramework::selectedEntry() const noexcept
-{
-    return selectedEntryOf (owner);
-}
-
 Outboard* EditorFramework::liveOutboard() const noexcept
 {
-    auto* entry = selectedEntry();
-    return entry != nullptr ? entry->unitModel.get() : nullptr;
+    return selectedUnitModelOf (owner);
 }
 
 Outboard* EditorFramework::storeOutboard() const noexcept
 {
-    auto* entry = selectedEntry();
-    return entry != nullptr ? entry->storeModel.get() : nullptr;
+    return hostOf (owner).selectedStoreModel();
 }
 
 PacketReader* EditorFramework::reader() const noexcept
 {
-    return owner != nullptr ? owner->readerFor (roleProductId, rolePrimary).get() : nullptr;
+    // useRoleReader took only a type in roles: anything else is currentReader
+    if (roleProductId == 0)
+        return currentReaderOf (owner);
+
+    return roleReaderOf (owner, roleProductId, rolePrimary);
 }
 
 void EditorFramework::deleteReader()
 {
-    if (owner != nullptr)
-        owner->readerFor (roleProductId, rolePrimary).reset();
+    hostOf (owner).deleteReader (roleProductId, rolePrimary);
 }
 
 bool EditorFramework::hasRoleReader (int productId, bool primary) const noexcept
@@ -251,45 +243,52 @@ void EditorFramework::warn (const juce::String& text) const
 
 void EditorFramework::startRefreshTimer() const
 {
-    if (owner != nullptr)
-        owner->startTimer (VeskRecall::editorRefreshTimerId, refreshIntervalMs);
+    hostOf (owner).startEditorRefresh (refreshIntervalMs);
 }
 
-UnitEntry* EditorFramework::selectedEntryOf (VeskRecall* ownerToUse) noexcept
+EditorHost& EditorFramework::hostOf (EditorHost* ownerToUse) noexcept
 {
-    if (ownerToUse == nullptr || ! juce::isPositiveAndBelow (ownerToUse->selectedUnit, (int) ownerToUse->unitList.size()))
+    static EditorHost none;
+    return ownerToUse != nullptr ? *ownerToUse : none;
+}
+
+Outboard* EditorFramework::selectedUnitModelOf (EditorHost* ownerToUse) noexcept
+{
+    return hostOf (ownerToUse).selectedUnitModel();
+}
+
+PacketReader* EditorFramework::currentReaderOf (EditorHost* ownerToUse) noexcept
+{
+    return hostOf (ownerToUse).getCurrentReader();
+}
+
+PacketReader* EditorFramework::roleReaderOf (EditorHost* ownerToUse, int productId, bool primary) noexcept
+{
+    return hostOf (ownerToUse).getRoleReader (productId, primary);
+}
+
+PacketReader* EditorFramework::selectedRoleReaderOf (EditorHost* ownerToUse, int productId) noexcept
+{
+    // every unit in the list has its live model: without one the index is stale
+    if (selectedUnitModelOf (ownerToUse) == nullptr)
         return nullptr;
 
-    return &ownerToUse->unitList[(size_t) ownerToUse->selectedUnit];
+    return roleReaderOf (ownerToUse, productId, hostOf (ownerToUse).isSelectedUnitPrimary());
 }
 
-PacketReader* EditorFramework::currentReaderOf (VeskRecall* ownerToUse) noexcept
+int EditorFramework::widthOf (const EditorHost* ownerToUse) noexcept
 {
-    return ownerToUse != nullptr ? ownerToUse->currentReader.get() : nullptr;
+    return ownerToUse != nullptr ? ownerToUse->getHostWidth() : 0;
 }
 
-PacketReader* EditorFramework::roleReaderOf (VeskRecall* ownerToUse, int productId, bool primary) noexcept
+void EditorFramework::warn (EditorHost* ownerToUse, const juce::String& text)
 {
-    if (ownerToUse == nullptr || unittypes::roleReaderPlace (productId, primary) == unittypes::noRoleReader)
-        return nullptr;
-
-    return ownerToUse->readerFor (productId, primary).get();
-}
-
-int EditorFramework::widthOf (const VeskRecall* ownerToUse) noexcept
-{
-    return ownerToUse != nullptr ? ownerToUse->getWidth() : 0;
-}
-
-void EditorFramework::warn (VeskRecall* ownerToUse, const juce::String& text)
-{
-    if (ownerToUse != nullptr)
-        ownerToUse->pendingWarning = text;
+    hostOf (ownerToUse).setPendingWarning (text);
 }
 
 void EditorFramework::useRoleReader (int productId, bool primary) noexcept
 {
-    const auto hasRole = unittypes::roleReaderPlace (productId, primary) != unittypes::noRoleReader;
+    const auto hasRole = unitprotocol::comesInRoles (productId);
     jassert (hasRole);
     roleProductId = hasRole ? productId : 0;
     rolePrimary = hasRole && primary;
@@ -341,7 +340,7 @@ void EditorFramework::startRecall (const std::function<void()>& sendStoredSettin
     highlightedPot = -1;
     combo.setEnabled (false);
 
-    owner->appMode = appModeRunning;
+    owner->setAppMode (appModeRunning);
 
     if (sendStoredSettings)
         sendStoredSettings();
@@ -356,14 +355,12 @@ void EditorFramework::startRecall (const std::function<void()>& sendStoredSettin
 
     showStartButton (true);
 
-    owner->startTimer (VeskRecall::editorRefreshTimerId, refreshIntervalMs);
+    owner->startEditorRefresh (refreshIntervalMs);
 }
 
 void EditorFramework::stopRecall (const std::function<void()>& afterStopCommand)
 {
-    if (owner != nullptr)
-        owner->stopTimer (VeskRecall::editorRefreshTimerId);
-
+    hostOf (owner).stopEditorRefresh();
     timers.stopTimer (autoStopTimerId);
 
     stopStreamingAndWait();
@@ -371,8 +368,7 @@ void EditorFramework::stopRecall (const std::function<void()>& afterStopCommand)
     if (afterStopCommand)
         afterStopCommand();
 
-    if (owner != nullptr)
-        owner->appMode = appModeStopped;
+    hostOf (owner).setAppMode (appModeStopped);
 
     showStartButton (false);
 
@@ -407,13 +403,13 @@ void EditorFramework::goHome (const std::function<void()>& editorStopRecall, boo
     if (owner == nullptr)
         return;
 
-    owner->stopTimer (VeskRecall::editorRefreshTimerId);
+    owner->stopEditorRefresh();
     stopStreamingAndWait();
 
     if (! keepReader)
         deleteReader();
 
-    owner->appMode = appModeMainView;
+    owner->setAppMode (appModeMainView);
     showStartButton (false);
 
     giantLegend.setVisible (false);
@@ -435,8 +431,8 @@ void EditorFramework::exitApplication (const std::function<void()>& editorStopRe
 
     deleteReader();
 
-    owner->stopTimer (VeskRecall::editorRefreshTimerId);
-    owner->appMode = appModeMainView;
+    owner->stopEditorRefresh();
+    owner->setAppMode (appModeMainView);
     showStartButton (false);
 
     owner->stopAllAndQuit();
@@ -454,7 +450,7 @@ void EditorFramework::unitComboChanged (juce::ComboBox* box, bool setChangingMod
         return;
 
     if (setChangingMode)
-        owner->appMode = appModeChangingUnit;
+        owner->setAppMode (appModeChangingUnit);
 
     if (sendStop)
         queueCommand (UnitCommand::stopStreaming);
@@ -498,7 +494,7 @@ void EditorFramework::markUnitResetOnce()
 
     // The running unit's own item: its id is its unit-list index + 1. Looking
     // it up by id (not by the text shown) keeps two units of the same text apart.
-    const auto itemId = owner->selectedUnit + 1;
+    const auto itemId = owner->getSelectedUnit() + 1;
 
     if (combo.indexOfItemId (itemId) < 0)
         return;

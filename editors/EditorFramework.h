@@ -2,20 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButtonToolBar.h"
-#include "app/buttons/VeskButtonWithImage.h"
 #include "controls/OpenGLComponent.h"
+#include "editors/EditorHost.h"
 #include "editors/UnitListLookAndFeel.h"
 #include "units/UnitProtocol.h"
+#include "widgets/buttons/VeskButtonToolBar.h"
+#include "widgets/WindowSizes.h"
+#include "widgets/buttons/VeskButtonWithImage.h"
 
 #include <functional>
 #include <memory>
 #include <utility>
 
-class VeskRecall;
 class PacketReader;
 class Outboard;
-struct UnitEntry;
 
 //==============================================================================
 /**
@@ -29,7 +29,7 @@ struct UnitEntry;
 
     Each editor owns one, declared after its `owner` and `UnitCombo`:
 
-        VeskRecall* owner = nullptr;
+        EditorHost* owner = nullptr;
         juce::ComboBox UnitCombo;
         ...
         EditorFramework framework { *this };
@@ -65,7 +65,8 @@ struct UnitEntry;
     Readers: by default the framework talks to the main component's
     currentReader (3190, 6420, 6430). The 6440 and 6460 editors call
     useRoleReader (type, primary) whenever their role is known (in
-    openForUnit); the main component's readerFor maps that to the reader.
+    openForUnit); the owner (the main component, as the EditorHost it is)
+    gives the role reader of that type and role.
 
     Every operation tolerates what should not happen but may: no owner yet, no
     reader, a unit index past the end of the unit list (after a Rescan). Then
@@ -92,7 +93,7 @@ public:
 
     EditorFramework (juce::Component& page, juce::MultiTimer& pageTimers,
                      juce::Button::Listener& buttonListener, juce::ComboBox::Listener& comboListener,
-                     VeskRecall*& ownerPointer, juce::ComboBox& unitCombo);
+                     EditorHost*& ownerPointer, juce::ComboBox& unitCombo);
 
     ~EditorFramework();
 
@@ -100,10 +101,6 @@ public:
     /** The editor's own MultiTimer id: stops the recall 2 s after "UNIT RESET". */
     static constexpr int autoStopTimerId = 0;
     static constexpr int autoStopDelayMs = 2000;
-
-    /** The two window sizes: sizeModeSmall's and sizeModeLarge's. */
-    static constexpr int smallWidth = 1334, smallHeight = 666;
-    static constexpr int largeWidth = 2001, largeHeight = 999;
 
     /** The refresh period the main component's editorRefreshTimerId runs at. */
     static constexpr int refreshIntervalMs = 20;
@@ -206,9 +203,6 @@ public:
     /** The start/stop toggle: true while startButton reads "Stop". */
     bool isStopShown() const;
 
-    /** The unit-list entry at selectedUnit, or null (no owner, stale index). */
-    UnitEntry* selectedEntry() const noexcept;
-
     /** The selected entry's models cast to the editor's model class, or null. */
     template <typename Model>
     Model* selectedLiveModel() const        { return dynamic_cast<Model*> (liveOutboard()); }
@@ -233,21 +227,28 @@ public:
     // What the unit dialogs read of the main component that opened them; each
     // tolerates a null owner and a stale selected unit.
 
-    /** The unit-list entry at the owner's selectedUnit, or null. */
-    static UnitEntry* selectedEntryOf (VeskRecall* owner) noexcept;
+    /** The owner, or while there is none a host that answers as no host would. */
+    static EditorHost& hostOf (EditorHost* owner) noexcept;
+
+    /** The live model of the owner's selected unit, or null. */
+    static Outboard* selectedUnitModelOf (EditorHost* owner) noexcept;
 
     /** The owner's currentReader, or null. */
-    static PacketReader* currentReaderOf (VeskRecall* owner) noexcept;
+    static PacketReader* currentReaderOf (EditorHost* owner) noexcept;
 
     /** The owner's role reader of a 6460 or 6440 of that role, or null
         (also for the other types, which have none). */
-    static PacketReader* roleReaderOf (VeskRecall* owner, int productId, bool primary) noexcept;
+    static PacketReader* roleReaderOf (EditorHost* owner, int productId, bool primary) noexcept;
+
+    /** The role reader of the owner's selected unit, a unit of that type in
+        roles, or null (no owner, stale index). */
+    static PacketReader* selectedRoleReaderOf (EditorHost* owner, int productId) noexcept;
 
     /** The owner's width, 0 without one. */
-    static int widthOf (const VeskRecall* owner) noexcept;
+    static int widthOf (const EditorHost* owner) noexcept;
 
     /** The owner's deferred warning. */
-    static void warn (VeskRecall* owner, const juce::String& text);
+    static void warn (EditorHost* owner, const juce::String& text);
 
     /** Talk to the role reader of a 6460 or 6440 of that role instead of
         currentReader. */
@@ -478,7 +479,7 @@ private:
     juce::MultiTimer& timers;
     juce::Button::Listener& buttonListener;
     juce::ComboBox::Listener& comboListener;
-    VeskRecall*& owner;
+    EditorHost*& owner;
     juce::ComboBox& combo;
 
     // The unit whose role reader this editor talks to; with no role reader

@@ -1,11 +1,10 @@
 #include "editors/Order6420.h"
 
-#include "app/NameDialog.h"
-#include "app/UnitEntry.h"
 #include "editors/EditorFramework.h"
 #include "resources/Pictures.h"
 #include "units/C6420.h"
 #include "units/PacketReader.h"
+#include "widgets/NameDialog.h"
 
 #include <algorithm>
 
@@ -70,7 +69,7 @@ Order6420::Metrics Order6420::metricsFor (bool isLarge) noexcept
 }
 
 //==============================================================================
-Order6420::Order6420 (VeskRecall* ownerComponent)
+Order6420::Order6420 (EditorHost* ownerComponent)
     : owner (ownerComponent),
       metrics (metricsFor (false))
 {
@@ -123,7 +122,7 @@ Order6420::Order6420 (VeskRecall* ownerComponent)
     closeButton.addListener (this);
     addAndMakeVisible (closeButton);
 
-    if (EditorFramework::widthOf (owner) > EditorFramework::smallWidth)
+    if (EditorFramework::widthOf (owner) > windowsizes::smallWidth)
     {
         setSize (1251, 600);
         layoutOrderLarge();
@@ -548,8 +547,7 @@ PacketReader* Order6420::connectedReader()
 
 C6420* Order6420::liveModel() const
 {
-    auto* entry = EditorFramework::selectedEntryOf (owner);
-    return entry != nullptr ? dynamic_cast<C6420*> (entry->unitModel.get()) : nullptr;
+    return dynamic_cast<C6420*> (EditorFramework::selectedUnitModelOf (owner));
 }
 
 void Order6420::reportMissingConnection()

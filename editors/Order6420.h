@@ -2,14 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButtonToolBar2.h"
-#include "app/buttons/VeskButtonWithImage2.h"
-#include "app/buttons/VeskTextButton.h"
-#include "app/buttons/VeskTextButtonLNF.h"
+#include "widgets/buttons/VeskButtonToolBar2.h"
+#include "widgets/buttons/VeskButtonWithImage2.h"
+#include "widgets/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
 
 #include <array>
 
-class VeskRecall;
+class EditorHost;
 class PacketReader;
 class C6420;
 
@@ -32,7 +32,7 @@ class Order6420  : public juce::Component,
                    public juce::Button::Listener
 {
 public:
-    explicit Order6420 (VeskRecall* owner);
+    explicit Order6420 (EditorHost* owner);
     ~Order6420() override;
 
     //==============================================================================
@@ -146,7 +146,7 @@ private:
         arise). */
     bool confirmInputChange (const C6420& model);
 
-    VeskRecall* owner = nullptr;
+    EditorHost* owner = nullptr;
     bool large = false;
     Metrics metrics;
     int grabX = 0, grabY = 0;      // the grabbed block's top-left corner at mouse-down

@@ -1,10 +1,9 @@
 #include "editors/PrePost6440.h"
 
-#include "app/NameDialog.h"
-#include "app/UnitEntry.h"
 #include "editors/EditorFramework.h"
 #include "units/C6440.h"
 #include "units/PacketReader.h"
+#include "widgets/NameDialog.h"
 
 //==============================================================================
 namespace directoutgrid
@@ -73,10 +72,10 @@ namespace
 }
 
 //==============================================================================
-PrePost6440::PrePost6440 (VeskRecall* mainComponent)
+PrePost6440::PrePost6440 (EditorHost* mainComponent)
     : owner (mainComponent)
 {
-    if (EditorFramework::widthOf (owner) > EditorFramework::smallWidth)
+    if (EditorFramework::widthOf (owner) > windowsizes::smallWidth)
         setSize (1551, 372);
     else
         setSize (1034, 248);
@@ -158,12 +157,7 @@ void PrePost6440::loadDirectOutputs()
 {
     liveUnit = nullptr;
 
-    auto* entry = EditorFramework::selectedEntryOf (owner);
-
-    if (entry == nullptr)
-        return;
-
-    liveUnit = dynamic_cast<C6440*> (entry->unitModel.get());
+    liveUnit = dynamic_cast<C6440*> (EditorFramework::selectedUnitModelOf (owner));
 
     if (liveUnit == nullptr)
         return;
@@ -198,8 +192,7 @@ void PrePost6440::refreshChannelButtons()
 //==============================================================================
 PacketReader* PrePost6440::roleReader() const noexcept
 {
-    auto* entry = EditorFramework::selectedEntryOf (owner);
-    return entry != nullptr ? EditorFramework::roleReaderOf (owner, unitprotocol::type6440, entry->isPrimary) : nullptr;
+    return EditorFramework::selectedRoleReaderOf (owner, unitprotocol::type6440);
 }
 
 void PrePost6440::encodeRouting (const std::array<bool, 16>& fader, const std::array<bool, 16>& cut,

@@ -2,14 +2,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButton.h"
-#include "app/buttons/VeskButtonSmallLnF.h"
-#include "app/buttons/VeskTextButton.h"
-#include "app/buttons/VeskTextButtonLNF.h"
+#include "widgets/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
+#include "widgets/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
 
 #include <array>
 
-class VeskRecall;
+class EditorHost;
 class C6440;
 class PacketReader;
 
@@ -74,7 +74,7 @@ class PrePost6440  : public juce::Component,
                      public juce::Button::Listener
 {
 public:
-    explicit PrePost6440 (VeskRecall* mainComponent);
+    explicit PrePost6440 (EditorHost* mainComponent);
     ~PrePost6440() override;
 
     //==============================================================================
@@ -123,7 +123,7 @@ public:
     static constexpr int confirmTimeoutMs = 1500;
 
     C6440* liveUnit = nullptr;
-    VeskRecall* owner = nullptr;
+    EditorHost* owner = nullptr;
 
     VeskTextButtonLNF textButtonLookAndFeel;
     VeskButtonSmallLnF gridLookAndFeel;

@@ -1,8 +1,8 @@
 #include "editors/Vesk3190Edit.h"
 
-#include "app/buttons/ButtonPictures.h"
 #include "units/C3190.h"
 #include "units/PacketReader.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 namespace
 {

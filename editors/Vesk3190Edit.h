@@ -2,15 +2,15 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButton.h"
-#include "app/buttons/VeskButtonLargeLnF.h"
-#include "app/buttons/VeskButtonSmallLnF.h"
 #include "controls/CompressorPotKnobs.h"
 #include "controls/DetentSwitchKnobs.h"
 #include "controls/VeskKnob.h"
 #include "editors/EditorFramework.h"
+#include "widgets/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonLargeLnF.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
 
-class VeskRecall;
+class EditorHost;
 class C3190;
 
 //==============================================================================
@@ -80,7 +80,7 @@ public:
     void timerCallback (int timerId) override;
 
     //==============================================================================
-    VeskRecall* owner = nullptr;
+    EditorHost* owner = nullptr;
 
     /** The units paired with the loaded store: item id = unitList index + 1. */
     juce::ComboBox UnitCombo;

@@ -2,16 +2,16 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButton.h"
-#include "app/buttons/VeskButtonLargeLedLnF.h"
-#include "app/buttons/VeskButtonLargeLnF.h"
-#include "app/buttons/VeskButtonSmallLedLnF.h"
-#include "app/buttons/VeskButtonSmallLnF.h"
 #include "controls/SweepKnobs.h"
 #include "controls/VeskRotary.h"
 #include "editors/EditorFramework.h"
+#include "widgets/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonLargeLedLnF.h"
+#include "widgets/buttons/VeskButtonLargeLnF.h"
+#include "widgets/buttons/VeskButtonSmallLedLnF.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
 
-class VeskRecall;
+class EditorHost;
 class C6420;
 
 //==============================================================================
@@ -79,7 +79,7 @@ public:
     /** The settings packet as the editor queues it (19 bytes filled, 18 sent). */
     void encodeStoredSettings (juce::uint8* packet) const;
 
-    VeskRecall* owner = nullptr;
+    EditorHost* owner = nullptr;
 
     /** The units paired with the loaded store: item id = unitList index + 1. */
     juce::ComboBox UnitCombo;

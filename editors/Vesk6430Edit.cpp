@@ -1,9 +1,9 @@
 #include "editors/Vesk6430Edit.h"
 
-#include "app/NameDialog.h"
-#include "app/buttons/ButtonPictures.h"
 #include "units/C6430.h"
 #include "units/PacketReader.h"
+#include "widgets/NameDialog.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 namespace
 {
@@ -233,7 +233,7 @@ void Vesk6430Edit::layout (bool large)
     framework.layoutToolbar (large);
 
     // most places are counted from the top of the legend picture
-    const int p = large ? EditorFramework::largeHeight - 163 : EditorFramework::smallHeight - 109;
+    const int p = large ? windowsizes::largeHeight - 163 : windowsizes::smallHeight - 109;
     auto& legend = framework.giantLegend;
 
     if (large)

@@ -2,20 +2,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButton.h"
-#include "app/buttons/VeskButtonLargeLedLnF.h"
-#include "app/buttons/VeskButtonLargeLnF.h"
-#include "app/buttons/VeskButtonSmallLedLnF.h"
-#include "app/buttons/VeskButtonSmallLnF.h"
-#include "app/buttons/VeskTextButton.h"
-#include "app/buttons/VeskTextButtonLNF.h"
 #include "controls/SweepKnobs.h"
 #include "controls/VeskRotary.h"
 #include "editors/EditorFramework.h"
+#include "widgets/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonLargeLedLnF.h"
+#include "widgets/buttons/VeskButtonLargeLnF.h"
+#include "widgets/buttons/VeskButtonSmallLedLnF.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
+#include "widgets/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
 
 #include <array>
 
-class VeskRecall;
+class EditorHost;
 class C6430;
 
 //==============================================================================
@@ -96,7 +96,7 @@ public:
     /** Whether a switch item (an EQ cap or an LED) shows its switch as on. */
     bool isItemOn (int switchIndex) const;
 
-    VeskRecall* owner = nullptr;
+    EditorHost* owner = nullptr;
 
     /** The units paired with the loaded store: item id = unitList index + 1. */
     juce::ComboBox UnitCombo;

@@ -2,13 +2,13 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskButton.h"
-#include "app/buttons/VeskButtonSmallLnF.h"
-#include "app/buttons/VeskTextButton.h"
-#include "app/buttons/VeskTextButtonLNF.h"
 #include "editors/EditorFramework.h"
+#include "widgets/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
+#include "widgets/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
 
-class VeskRecall;
+class EditorHost;
 class C6440;
 
 //==============================================================================
@@ -73,7 +73,7 @@ public:
     void timerCallback (int timerId) override;
 
     //==============================================================================
-    VeskRecall* owner = nullptr;
+    EditorHost* owner = nullptr;
 
     /** The units paired with the loaded store: item id = unitList index + 1. */
     juce::ComboBox UnitCombo;

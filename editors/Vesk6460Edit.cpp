@@ -1,8 +1,8 @@
 #include "editors/Vesk6460Edit.h"
 
-#include "app/buttons/ButtonPictures.h"
 #include "units/C6460.h"
 #include "units/PacketReader.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 namespace
 {

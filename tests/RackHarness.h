@@ -7,10 +7,10 @@
 // the modal boxes the program opens, which notes what each of them asked.
 // No test framework here: the benchmarks use it too.
 
+#include "HidApiOnRack.h"
+#include "MessageLoop.h"
 #include "app/MainWindow.h"
-#include "app/NameDialog.h"
 #include "app/SimulatedRackWindow.h"
-#include "sim/RackList.h"
 #include "app/UnitEntry.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskRecall.h"
@@ -19,14 +19,14 @@
 #include "editors/Vesk6430Edit.h"
 #include "editors/Vesk6440Edit.h"
 #include "editors/Vesk6460Edit.h"
+#include "sim/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
 #include "units/HidDevice.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
 #include "units/UnitProtocol.h"
-#include "HidApiOnRack.h"
-#include "MessageLoop.h"
+#include "widgets/NameDialog.h"
 
 #include <cstdlib>
 #include <functional>

@@ -1,17 +1,17 @@
 #include "ShellFixture.h"
 
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButton.h"
-#include "app/buttons/VeskButton6440LargeLnF.h"
-#include "app/buttons/VeskButton6440SmallLnF.h"
-#include "app/buttons/VeskButtonLargeLedLnF.h"
-#include "app/buttons/VeskButtonLargeLnF.h"
-#include "app/buttons/VeskButtonSmallLedLnF.h"
-#include "app/buttons/VeskButtonSmallLnF.h"
-#include "app/buttons/VeskButtonToolBar2.h"
-#include "app/buttons/VeskButtonWithImage2.h"
-#include "resources/Pictures.h"
 #include "PixelChecks.h"
+#include "resources/Pictures.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButton6440LargeLnF.h"
+#include "widgets/buttons/VeskButton6440SmallLnF.h"
+#include "widgets/buttons/VeskButtonLargeLedLnF.h"
+#include "widgets/buttons/VeskButtonLargeLnF.h"
+#include "widgets/buttons/VeskButtonSmallLedLnF.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
+#include "widgets/buttons/VeskButtonToolBar2.h"
+#include "widgets/buttons/VeskButtonWithImage2.h"
 
 using pixels::samePixels;
 using pixels::darkest;

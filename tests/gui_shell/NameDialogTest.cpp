@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "app/buttons/ButtonPictures.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 //==============================================================================
 struct LayoutCase

@@ -1,4 +1,4 @@
-#include "app/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButton.h"
 
 VeskTextButton::VeskTextButton (const juce::String& name)
     : juce::DrawableButton (name, juce::DrawableButton::ImageStretched)

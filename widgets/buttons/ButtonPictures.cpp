@@ -1,4 +1,4 @@
-#include "app/buttons/ButtonPictures.h"
+#include "widgets/buttons/ButtonPictures.h"
 #include "resources/Pictures.h"
 
 namespace buttonpictures

@@ -1,4 +1,4 @@
-#include "app/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButton.h"
 
 VeskButton::VeskButton (const juce::String& name, int legend)
     : juce::DrawableButton (name, juce::DrawableButton::ImageStretched),

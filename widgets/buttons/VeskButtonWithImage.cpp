@@ -1,4 +1,4 @@
-#include "app/buttons/VeskButtonWithImage.h"
+#include "widgets/buttons/VeskButtonWithImage.h"
 
 VeskButtonWithImage::VeskButtonWithImage (const juce::String& name, juce::Image picture)
     : juce::DrawableButton (name, juce::DrawableButton::ImageStretched),

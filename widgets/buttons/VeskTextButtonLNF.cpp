@@ -1,7 +1,7 @@
-#include "app/buttons/VeskTextButtonLNF.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
 
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskTextButton.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskTextButton.h"
 
 VeskTextButtonLNF::VeskTextButtonLNF() = default;
 VeskTextButtonLNF::~VeskTextButtonLNF() = default;

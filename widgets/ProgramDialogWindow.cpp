@@ -1,4 +1,4 @@
-#include "app/ProgramDialogWindow.h"
+#include "widgets/ProgramDialogWindow.h"
 
 namespace
 {

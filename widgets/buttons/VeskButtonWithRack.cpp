@@ -1,4 +1,4 @@
-#include "app/buttons/VeskButtonWithRack.h"
+#include "widgets/buttons/VeskButtonWithRack.h"
 
 VeskButtonWithRack::VeskButtonWithRack (const juce::String& name, juce::Image picture)
     : juce::DrawableButton (name, juce::DrawableButton::ImageStretched),

@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButton6440LargeLnF.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButton6440LargeLnF.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButton.h"
 
 VeskButton6440LargeLnF::VeskButton6440LargeLnF() = default;
 

@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButtonToolBar.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButtonWithImage.h"
+#include "widgets/buttons/VeskButtonToolBar.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButtonWithImage.h"
 
 VeskButtonToolBar::VeskButtonToolBar() = default;
 VeskButtonToolBar::~VeskButtonToolBar() = default;

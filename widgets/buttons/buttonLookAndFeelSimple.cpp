@@ -1,4 +1,4 @@
-#include "app/buttons/buttonLookAndFeelSimple.h"
+#include "widgets/buttons/buttonLookAndFeelSimple.h"
 
 buttonLookAndFeelSimple::buttonLookAndFeelSimple() = default;
 buttonLookAndFeelSimple::~buttonLookAndFeelSimple() = default;

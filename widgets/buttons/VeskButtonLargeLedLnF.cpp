@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButtonLargeLedLnF.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonLargeLedLnF.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButton.h"
 
 VeskButtonLargeLedLnF::VeskButtonLargeLedLnF() = default;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/buttons/ButtonPictures.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

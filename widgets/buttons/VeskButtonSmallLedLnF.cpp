@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButtonSmallLedLnF.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonSmallLedLnF.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButton.h"
 
 VeskButtonSmallLedLnF::VeskButtonSmallLedLnF()
 {

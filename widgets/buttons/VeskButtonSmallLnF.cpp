@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButtonSmallLnF.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonSmallLnF.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButton.h"
 
 VeskButtonSmallLnF::VeskButtonSmallLnF()
 {

@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButtonLargeLnF.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButton.h"
+#include "widgets/buttons/VeskButtonLargeLnF.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButton.h"
 
 VeskButtonLargeLnF::VeskButtonLargeLnF() = default;
 

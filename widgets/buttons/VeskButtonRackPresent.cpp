@@ -1,7 +1,7 @@
-#include "app/buttons/VeskButtonRackPresent.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButtonWithRack.h"
+#include "widgets/buttons/VeskButtonRackPresent.h"
 #include "units/UnitProtocol.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButtonWithRack.h"
 
 VeskButtonRackPresent::VeskButtonRackPresent() = default;
 VeskButtonRackPresent::~VeskButtonRackPresent() = default;

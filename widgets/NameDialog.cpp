@@ -1,7 +1,7 @@
-#include "app/NameDialog.h"
-#include "app/ProgramDialogWindow.h"
-#include "app/UnitTypeTable.h"
-#include "app/buttons/ButtonPictures.h"
+#include "widgets/NameDialog.h"
+#include "units/UnitProtocol.h"
+#include "widgets/ProgramDialogWindow.h"
+#include "widgets/buttons/ButtonPictures.h"
 
 namespace
 {
@@ -69,11 +69,10 @@ NameDialog::~NameDialog()
 
 juce::String NameDialog::pictureNameForKind (int pictureKind)
 {
-    // the kinds are the unit type codes; the tiles show the same pictures
-    if (auto* type = UnitTypeInfo::find (pictureKind))
-        return type->pictureName;
-
-    return "unit_unknown.png";
+    // the kinds are the unit type codes; the tiles show the same pictures,
+    // each named for its type's number
+    const juce::String number (unitprotocol::typeNumber (pictureKind));
+    return number.isEmpty() ? "unit_unknown.png" : "unit_" + number + ".png";
 }
 
 juce::Rectangle<int> NameDialog::sizeForMode (int mode)

@@ -2,8 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/buttons/VeskTextButton.h"
-#include "app/buttons/VeskTextButtonLNF.h"
+#include "widgets/buttons/VeskTextButton.h"
+#include "widgets/buttons/VeskTextButtonLNF.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "app/buttons/VeskButtonWithImage2.h"
+#include "widgets/buttons/VeskButtonWithImage2.h"
 
 VeskButtonWithImage2::VeskButtonWithImage2 (const juce::String& name, juce::Image picture)
     : juce::DrawableButton (name, juce::DrawableButton::ImageStretched),

@@ -1,6 +1,6 @@
-#include "app/buttons/VeskButtonToolBar2.h"
-#include "app/buttons/ButtonPictures.h"
-#include "app/buttons/VeskButtonWithImage2.h"
+#include "widgets/buttons/VeskButtonToolBar2.h"
+#include "widgets/buttons/ButtonPictures.h"
+#include "widgets/buttons/VeskButtonWithImage2.h"
 
 VeskButtonToolBar2::VeskButtonToolBar2() = default;
 VeskButtonToolBar2::~VeskButtonToolBar2() = default;
