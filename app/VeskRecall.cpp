@@ -1,5 +1,6 @@
 #include "app/VeskRecall.h"
 #include "app/DisplayConnection.h"
+#include "app/DocumentsFolder.h"
 #include "app/NameDialog.h"
 #include "app/ProgramDialogWindow.h"
 #include "app/UnitTypeTable.h"
@@ -45,7 +46,7 @@ VeskRecall::VeskRecall (bool* closeRequested)
 {
     setBufferedToImage (true);
 
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = documentsfolder::find();
     const auto storedPath = settings.getUserSettings()->getValue ("Path", documents.getFullPathName());
     storeFolder = juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath) : documents;
 

@@ -2,6 +2,7 @@
 
 #include "app/VeskRecall.h"
 
+#include "app/DocumentsFolder.h"
 #include "app/NameDialog.h"
 #include "app/RecallStoreFile.h"
 #include "app/UnitTypeTable.h"
@@ -65,7 +66,7 @@ juce::File VeskRecall::chooserStartFolder (const juce::File& wanted)
 {
     // A folder that is not there would reach the chooser as a file name to
     // type over (a new user's first save, with no Documents folder).
-    for (auto folder : { wanted, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) })
+    for (auto folder : { wanted, documentsfolder::find() })
         if (folder.isDirectory())
             return folder;
 
