@@ -328,6 +328,7 @@ void VeskRecall::buttonClicked (juce::Button* button)
     }
     else if (button == firmwareUpdateButton.get())
     {
+        clickAfterScan = StoreClick::none;   // the scan it waited for is called off
         stopTimer (scanTimerId);
         stopTimer (editorRefreshTimerId);
         updateFirmware();
@@ -414,6 +415,11 @@ void VeskRecall::rescan()
     startTimer (scanTimerId, 300);
 }
 
+bool VeskRecall::isScanComing() const
+{
+    return scanInProgress || scanMessagePosted || isTimerRunning (scanTimerId);
+}
+
 bool VeskRecall::isQuitBlocked() const
 {
     // a nested loop (dialog, progress window, popup) or a scan may still be
@@ -496,6 +502,7 @@ void VeskRecall::timerCallback (int timerId)
                 return;   // try again at the next tick
 
             postMessage (new RecallMessage ("Scan"));
+            scanMessagePosted = true;
             stopTimer (scanTimerId);
             ++scanCount;
             break;

@@ -52,14 +52,38 @@ bool VeskRecall::refuseStoreButton()
 
 void VeskRecall::handleSaveButton()
 {
-    if (! refuseStoreButton() && chooseSaveFile())
+    if (isScanComing())
+        clickAfterScan = StoreClick::save;
+    else if (! refuseStoreButton() && chooseSaveFile())
         saveRecallStore();
 }
 
 void VeskRecall::handleLoadButton()
 {
-    if (! refuseStoreButton() && loadRecallStore())
+    if (isScanComing())
+        clickAfterScan = StoreClick::load;
+    else if (! refuseStoreButton() && loadRecallStore())
         applyLoadedStore();
+}
+
+void VeskRecall::actOnClickAfterScan()
+{
+    const auto click = std::exchange (clickAfterScan, StoreClick::none);
+
+    if (click == StoreClick::none || unitList.empty())
+        return;
+
+    // from the loop, once what the scan left to draw and say has had its turn
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VeskRecall> (this), click]
+    {
+        if (safe == nullptr || safe->quitPending)
+            return;
+
+        if (click == StoreClick::save)
+            safe->handleSaveButton();
+        else
+            safe->handleLoadButton();
+    });
 }
 
 juce::File VeskRecall::chooserStartFolder (const juce::File& wanted)
