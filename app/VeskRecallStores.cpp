@@ -164,7 +164,7 @@ bool VeskRecall::chooseSaveFile()
         // is saved loads back; the question is about the file written.
         const auto target = RecallStoreFile::withXmlExtension (chosen);
 
-        if (! target.existsAsFile() || askOkCancel ("Warning", target.getFileName() + " already exists.", "Replace it?"))
+        if (! target.existsAsFile() || askOkCancel ("Warning", utf8text::escaped (target.getFileName()) + " already exists.", "Replace it?"))
         {
             savePath = target.getFullPathName();
             rememberStoreFolder (target);
@@ -339,7 +339,7 @@ bool VeskRecall::loadRecallStore()
 
     if (read.outcome == safefile::ReadResult::unreadable)
     {
-        showWarning (RecallStoreFile::fileNameOf (loadPath) + " could not be read: " + read.reason);
+        showWarning (utf8text::escaped (RecallStoreFile::fileNameOf (loadPath)) + " could not be read: " + read.reason);
         return false;
     }
 
