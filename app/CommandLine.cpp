@@ -7,6 +7,14 @@
 
 namespace commandline
 {
+namespace
+{
+    // an argument as a refusal quotes it: on one line, nothing in it a terminal acts on
+    juce::String shown (const juce::String& arg)
+    {
+        return "\"" + utf8text::escaped (arg) + "\"";
+    }
+}
 
 Options parse (const juce::StringArray& arguments)
 {
@@ -46,11 +54,11 @@ Options parse (const juce::StringArray& arguments)
         }
         else if (arg.startsWith ("-"))
         {
-            return refuse ("unknown option " + arg.quoted());
+            return refuse ("unknown option " + shown (arg));
         }
         else
         {
-            return refuse ("unexpected argument " + arg.quoted());
+            return refuse ("unexpected argument " + shown (arg));
         }
     }
 

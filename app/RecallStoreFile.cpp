@@ -214,7 +214,7 @@ juce::String toText (const juce::XmlElement& root)
 juce::Result writeReplacing (const juce::XmlElement& root, const juce::File& target)
 {
     if (target.isDirectory())
-        return juce::Result::fail ("\"" + target.getFullPathName() + "\" is a folder");
+        return juce::Result::fail (utf8text::escaped (target.getFullPathName()).quoted() + " is a folder");
 
     const auto text = toText (root);
     return safefile::writeWhole (target, text.toRawUTF8(), text.getNumBytesAsUTF8());

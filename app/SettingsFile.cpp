@@ -185,7 +185,7 @@ SettingsFile::SettingsFile (juce::PropertiesFile::Options options)
     else
     {
         auto got = read (file);
-        const auto name = file.getFullPathName().quoted();
+        const auto name = utf8text::escaped (file.getFullPathName()).quoted();
 
         if (got.outcome == ReadResult::read)
         {

@@ -1,5 +1,6 @@
 #include "app/VeskRecall.h"
 #include "app/DisplayConnection.h"
+#include "app/DocumentsFolder.h"
 #include "app/UnitTypeTable.h"
 #include "app/UnitsAndSnapshots.h"
 #include "app/VeskProgressBar.h"
@@ -43,7 +44,7 @@ VeskRecall::VeskRecall (bool* closeRequested)
 {
     setBufferedToImage (true);
 
-    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    const auto documents = documentsfolder::find();
     const auto storedPath = settings.getUserSettings()->getValue ("Path", documents.getFullPathName());
     storeFolder = juce::File::isAbsolutePath (storedPath) ? juce::File (storedPath) : documents;
 
@@ -325,6 +326,7 @@ void VeskRecall::buttonClicked (juce::Button* button)
     }
     else if (button == firmwareUpdateButton.get())
     {
+        clickAfterScan = StoreClick::none;   // the scan it waited for is called off
         stopTimer (scanTimerId);
         stopTimer (editorRefreshTimerId);
         updateFirmware();
@@ -411,6 +413,11 @@ void VeskRecall::rescan()
     startTimer (scanTimerId, 300);
 }
 
+bool VeskRecall::isScanComing() const
+{
+    return scanInProgress || scanMessagePosted || isTimerRunning (scanTimerId);
+}
+
 bool VeskRecall::isQuitBlocked() const
 {
     // a nested loop (dialog, progress window, popup) or a scan may still be
@@ -493,6 +500,7 @@ void VeskRecall::timerCallback (int timerId)
                 return;   // try again at the next tick
 
             postMessage (new RecallMessage ("Scan"));
+            scanMessagePosted = true;
             stopTimer (scanTimerId);
             ++scanCount;
             break;

@@ -105,6 +105,13 @@ public:
     /** Number of "Scan" messages posted; the link does nothing while it is 0. */
     int scanCount = 0;
 
+    /** A "Scan" message has been posted and not yet handled. */
+    bool scanMessagePosted = false;
+
+    /** From the moment a scan is asked for (scanTimerId started) until it
+        has run: the unit list is not yet what the scan will make it. */
+    bool isScanComing() const;
+
     //==============================================================================
     // Component, buttons and the main view (VeskRecall.cpp)
     void paint (juce::Graphics&) override;
@@ -382,6 +389,13 @@ public:
     std::function<juce::File (bool forSaving)> storeFileChooser;
 
     bool refuseStoreButton();                     // "No Racks Found", "All Racks Excluded ..."
+
+    /** Save or Load clicked while a scan is coming waits for the scan, and
+        is then done on the units it found; when it found none, what the
+        scan said answers the click. The last such click counts. */
+    enum class StoreClick { none, save, load };
+    StoreClick clickAfterScan = StoreClick::none;
+    void actOnClickAfterScan();                   // at the end of each "Scan"
 
     /** Runs the save or the load chooser; the save chooser offers again the
         name typed when given one (after the user would not replace its file). */

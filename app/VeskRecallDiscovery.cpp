@@ -83,7 +83,11 @@ void VeskRecall::handleMessage (const juce::Message& message)
 {
     if (auto* recallMessage = dynamic_cast<const RecallMessage*> (&message))
         if (recallMessage->messageText == "Scan")
+        {
+            scanMessagePosted = false;
             scanForUnits();
+            actOnClickAfterScan();
+        }
 }
 
 bool VeskRecall::isValidUnitType (int type)

@@ -2,6 +2,7 @@
 
 #include "app/VeskRecall.h"
 
+#include "app/DocumentsFolder.h"
 #include "app/RecallStoreFile.h"
 #include "app/UnitTypeTable.h"
 #include "units/C3190.h"
@@ -51,21 +52,45 @@ bool VeskRecall::refuseStoreButton()
 
 void VeskRecall::handleSaveButton()
 {
-    if (! refuseStoreButton() && chooseSaveFile())
+    if (isScanComing())
+        clickAfterScan = StoreClick::save;
+    else if (! refuseStoreButton() && chooseSaveFile())
         saveRecallStore();
 }
 
 void VeskRecall::handleLoadButton()
 {
-    if (! refuseStoreButton() && loadRecallStore())
+    if (isScanComing())
+        clickAfterScan = StoreClick::load;
+    else if (! refuseStoreButton() && loadRecallStore())
         applyLoadedStore();
+}
+
+void VeskRecall::actOnClickAfterScan()
+{
+    const auto click = std::exchange (clickAfterScan, StoreClick::none);
+
+    if (click == StoreClick::none || unitList.empty())
+        return;
+
+    // from the loop, once what the scan left to draw and say has had its turn
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VeskRecall> (this), click]
+    {
+        if (safe == nullptr || safe->quitPending)
+            return;
+
+        if (click == StoreClick::save)
+            safe->handleSaveButton();
+        else
+            safe->handleLoadButton();
+    });
 }
 
 juce::File VeskRecall::chooserStartFolder (const juce::File& wanted)
 {
     // A folder that is not there would reach the chooser as a file name to
     // type over (a new user's first save, with no Documents folder).
-    for (auto folder : { wanted, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory) })
+    for (auto folder : { wanted, documentsfolder::find() })
         if (folder.isDirectory())
             return folder;
 
@@ -139,7 +164,7 @@ bool VeskRecall::chooseSaveFile()
         // is saved loads back; the question is about the file written.
         const auto target = RecallStoreFile::withXmlExtension (chosen);
 
-        if (! target.existsAsFile() || askOkCancel ("Warning", target.getFileName() + " already exists.", "Replace it?"))
+        if (! target.existsAsFile() || askOkCancel ("Warning", utf8text::escaped (target.getFileName()) + " already exists.", "Replace it?"))
         {
             savePath = target.getFullPathName();
             rememberStoreFolder (target);
@@ -314,7 +339,7 @@ bool VeskRecall::loadRecallStore()
 
     if (read.outcome == safefile::ReadResult::unreadable)
     {
-        showWarning (RecallStoreFile::fileNameOf (loadPath) + " could not be read: " + read.reason);
+        showWarning (utf8text::escaped (RecallStoreFile::fileNameOf (loadPath)) + " could not be read: " + read.reason);
         return false;
     }
 

@@ -7,6 +7,12 @@ namespace
 {
     using namespace unitprotocol;
 
+    // a part of the list as an error quotes it: on one line, nothing in it a terminal acts on
+    juce::String shown (const juce::String& text)
+    {
+        return "\"" + utf8text::escaped (text) + "\"";
+    }
+
     /** One unit of the list, as read from its item. */
     struct Item
     {
@@ -28,7 +34,7 @@ namespace
 
             if (version.isEmpty() || ! version.containsOnly ("0123456789") || version.length() > 3 || version.getIntValue() > 255)
             {
-                error = "bad firmware version in \"" + item + "@" + version + "\"";
+                error = "bad firmware version in " + shown (item + "@" + version);
                 return false;
             }
 
@@ -56,7 +62,7 @@ namespace
 
         if (productId < 0)
         {
-            error = "unknown unit type \"" + typed + "\" (use " + listOfTypeNumbers() + ")";
+            error = "unknown unit type " + shown (typed) + " (use " + listOfTypeNumbers() + ")";
             return false;
         }
 
@@ -64,13 +70,13 @@ namespace
 
         if (role.isNotEmpty() && ! comesInRoles (productId))
         {
-            error = "role \"" + role + "\" given to a " + unit.typeText + " (only a " + listOfTypeNumbers (true) + " is primary or secondary)";
+            error = "role " + shown (role) + " given to a " + unit.typeText + " (only a " + listOfTypeNumbers (true) + " is primary or secondary)";
             return false;
         }
 
         if (! isValidName (unit.name))
         {
-            error = "bad unit name \"" + unit.name + "\" (" + nameRule() + ")";
+            error = "bad unit name " + shown (unit.name) + " (" + nameRule() + ")";
             return false;
         }
 

@@ -1,4 +1,5 @@
 #include "units/SafeFile.h"
+#include "units/Utf8Text.h"
 
 #include <atomic>
 #include <cerrno>
@@ -30,7 +31,7 @@ namespace
 
     juce::Result failure (int error, const juce::String& path)
     {
-        return juce::Result::fail (errorText (error) + " (" + path + ")");
+        return juce::Result::fail (errorText (error) + " (" + utf8text::escaped (path) + ")");
     }
 
     //==============================================================================
