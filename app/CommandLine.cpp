@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
+#include "app/UnitTypeTable.h"
 
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "units/Utf8Text.h"
 
 #include <cstring>
@@ -96,8 +97,8 @@ juce::String usage()
            "  --help      print this help and exit\n"
            "\n"
            "LIST is a comma-separated list of units, each TYPE[P|S][:NAME][@FIRMWARE]:\n"
-           "  TYPE       " + unitprotocol::listOfTypeNumbers() + "\n"
-           "  P or S     the role of a " + unitprotocol::listOfTypeNumbers (true) + ": primary (the default) or secondary\n"
+           "  TYPE       " + UnitTypeInfo::listOfNumbers() + "\n"
+           "  P or S     the role of a " + UnitTypeInfo::listOfNumbers (true) + ": primary (the default) or secondary\n"
            "  NAME       " + unitprotocol::nameRule() + "\n"
            "  FIRMWARE   the firmware version the unit reports, 0 to 255\n"
            "Without a LIST the rack holds\n"

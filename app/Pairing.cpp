@@ -1,12 +1,11 @@
 #include "Pairing.h"
 
 #include "UnitEntry.h"
-#include "units/C3190.h"
-#include "units/C6420.h"
-#include "units/C6430.h"
-#include "units/C6440.h"
-#include "units/C6460.h"
-#include "units/UnitProtocol.h"
+#include "UnitTypeTable.h"
+#include "units/Outboard.h"
+
+#include <algorithm>
+#include <map>
 
 namespace Pairing
 {
@@ -83,15 +82,13 @@ namespace
         e.sourceIndex = index;
         return e;
     }
-
-    template <typename Model>
-    bool is (const Outboard& o)  { return dynamic_cast<const Model*> (&o) != nullptr; }
 }
 
 //==============================================================================
 bool isRoleBearing (const juce::String& model)
 {
-    return unitprotocol::comesInRoles (unitprotocol::productIdOf (model));
+    const auto* type = UnitTypeInfo::findByLabel (model);
+    return type != nullptr && type->comesInRoles();
 }
 
 juce::String rowLabel (const juce::String& model, bool primary, const juce::String& name)
@@ -109,7 +106,7 @@ juce::String itemText (const Outboard& live)
     if (! live.unitName.empty())
         text << " [" << toJuce (live.unitName) << "]";
 
-    if (is<C6460> (live) || is<C6440> (live))
+    if (const auto* type = UnitTypeInfo::find (live.productId); type != nullptr && type->comesInRoles())
         text << (live.role != 0 ? " (Primary)" : " (Secondary)");
 
     return text;
@@ -122,37 +119,29 @@ bool anyIncluded (const std::vector<UnitEntry>& units)
 
 bool needsDialog (const std::vector<UnitEntry>& units, const StoreList& stores)
 {
+    // Only the types that do not come in roles compete: the others pair by role.
     struct Count { int attached = 0, stored = 0; };
-    Count c3190, c6430, c6420;
+    std::map<int, Count> counts;
 
-    for (auto& u : units)
+    auto competes = [] (int productId)
     {
-        if (u.excludedFromRecall)
-            continue;
-
-        switch (u.productId)
-        {
-            case unitprotocol::type3190: ++c3190.attached; break;
-            case unitprotocol::type6430: ++c6430.attached; break;
-            case unitprotocol::type6420: ++c6420.attached; break;
-            default: break;
-        }
-    }
-
-    for (auto& s : stores)
-    {
-        if (s == nullptr)            continue;
-        if (is<C3190> (*s))          ++c3190.stored;
-        else if (is<C6430> (*s))     ++c6430.stored;
-        else if (is<C6420> (*s))     ++c6420.stored;
-    }
-
-    auto competing = [] (const Count& c)
-    {
-        return (c.attached >= 2 && c.stored >= 1) || (c.attached >= 1 && c.stored >= 2);
+        const auto* type = UnitTypeInfo::find (productId);
+        return type != nullptr && ! type->comesInRoles();
     };
 
-    return competing (c3190) || competing (c6430) || competing (c6420);
+    for (auto& u : units)
+        if (! u.excludedFromRecall && competes (u.productId))
+            ++counts[u.productId].attached;
+
+    for (auto& s : stores)
+        if (s != nullptr && competes (s->productId))
+            ++counts[s->productId].stored;
+
+    return std::any_of (counts.begin(), counts.end(), [] (const auto& typeAndCount)
+    {
+        const auto& c = typeAndCount.second;
+        return (c.attached >= 2 && c.stored >= 1) || (c.attached >= 1 && c.stored >= 2);
+    });
 }
 
 std::vector<int> automaticCandidates (const UnitEntry& unit, const StoreList& stores)
@@ -180,21 +169,18 @@ bool canPair (UnitEntry& unit, const Outboard& stored)
                 && stored.modelText.find (model) != std::string::npos;
     };
 
-    if (is<C6460> (stored))  return bothContain (unitprotocol::typeNumber (unitprotocol::type6460)) && sameRole();
-    if (is<C6440> (stored))  return bothContain (unitprotocol::typeNumber (unitprotocol::type6440)) && sameRole();
-    if (is<C6420> (stored))  return live->modelText == stored.modelText;
+    const auto* type = UnitTypeInfo::find (stored.productId);
 
-    if (is<C6430> (stored) || is<C3190> (stored))
-    {
-        const int ownType = is<C6430> (stored) ? unitprotocol::type6430 : unitprotocol::type3190;
+    if (type == nullptr)
+        return false;
 
-        if (unit.productId == ownType && live->modelText.empty())
-            live->setModelText (unit.modelLabel);
+    if (type->comesInRoles())
+        return bothContain (type->number()) && sameRole();
 
-        return live->modelText == stored.modelText;
-    }
+    if (type->labelsEmptyLiveModel && unit.productId == type->productId() && live->modelText.empty())
+        live->setModelText (unit.modelLabel);
 
-    return false;
+    return live->modelText == stored.modelText;
 }
 
 //==============================================================================

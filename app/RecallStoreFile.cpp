@@ -1,14 +1,9 @@
 #include "RecallStoreFile.h"
 
+#include "app/UnitTypeTable.h"
 #include "app/XmlReader.h"
 #include "units/SafeFile.h"
 #include "units/Utf8Text.h"
-
-#include "units/C3190.h"
-#include "units/C6420.h"
-#include "units/C6430.h"
-#include "units/C6440.h"
-#include "units/C6460.h"
 
 #include <algorithm>
 
@@ -83,36 +78,31 @@ namespace
         }
     }
 
-    template <typename Model>
-    bool is (const Outboard& o)  { return dynamic_cast<const Model*> (&o) != nullptr; }
-
-    template <typename Model, typename Channels>
-    void addChannels (juce::XmlElement& wrapper, const Model& model, const Channels& channels)
+    // The unit types in the order the given store form tries them: the
+    // first whose model reads the snapshot or the record wins.
+    std::vector<const UnitTypeInfo*> typesInOrder (int UnitTypeInfo::* order)
     {
-        for (auto& channel : channels)
-            if (auto* element = model.makeChannelXml (channel))
-                wrapper.addChildElement (element);
+        std::vector<const UnitTypeInfo*> types;
+
+        for (auto* t : UnitTypeInfo::all())
+            if (t->*order >= 0)
+                types.push_back (t);
+
+        std::sort (types.begin(), types.end(), [order] (auto* a, auto* b) { return a->*order < b->*order; });
+        return types;
     }
 
-    // Unit types in the order a snapshot is tried: the first whose element is
-    // present and whose model reads it wins.
-    struct StoreType
+    const std::vector<const UnitTypeInfo*>& snapshotTypes()
     {
-        const char* tag;
-        std::unique_ptr<Outboard> (*create)();
-    };
+        static const auto types = typesInOrder (&UnitTypeInfo::snapshotOrder);
+        return types;
+    }
 
-    template <typename Model>
-    std::unique_ptr<Outboard> make()  { return std::make_unique<Model>(); }
-
-    const StoreType snapshotTypes[] =
+    const std::vector<const UnitTypeInfo*>& textRecordTypes()
     {
-        { "Vesk6460", make<C6460> },
-        { "Vesk6420", make<C6420> },
-        { "Vesk6430", make<C6430> },
-        { "Vesk6440", make<C6440> },
-        { "Vesk3190", make<C3190> },
-    };
+        static const auto types = typesInOrder (&UnitTypeInfo::textRecordOrder);
+        return types;
+    }
 
     bool hasChildTagged (const juce::XmlElement& snapshot, const char* tag)
     {
@@ -125,12 +115,12 @@ namespace
 
     std::unique_ptr<Outboard> readSnapshot (const juce::XmlElement& snapshot)
     {
-        for (auto& type : snapshotTypes)
+        for (auto* type : snapshotTypes())
         {
-            if (! hasChildTagged (snapshot, type.tag))
+            if (! hasChildTagged (snapshot, type->storeTag()))
                 continue;
 
-            auto model = type.create();
+            auto model = type->makeModel();
 
             if (model->loadFromXml (snapshot))
                 return model;
@@ -141,12 +131,9 @@ namespace
 
     std::unique_ptr<Outboard> readRecord (const juce::String& line)
     {
-        std::unique_ptr<Outboard> candidates[] = { std::make_unique<C6460>(), std::make_unique<C6420>(),
-                                                   std::make_unique<C6440>(), std::make_unique<C6430>() };
-
-        for (auto& model : candidates)
-            if (model->parseTextLine (line))
-                return std::move (model);
+        for (auto* type : textRecordTypes())
+            if (auto model = type->makeModel(); model->parseTextLine (line))
+                return model;
 
         return {};
     }
@@ -171,18 +158,14 @@ juce::File withXmlExtension (const juce::File& chosen)
 
 const char* elementTagFor (const Outboard& model)
 {
-    if (is<C6460> (model))  return "Vesk6460";
-    if (is<C6440> (model))  return "Vesk6440";
-    if (is<C3190> (model))  return "Vesk3190";
-    if (is<C6420> (model))  return "Vesk6420";
-    if (is<C6430> (model))  return "Vesk6430";
-    return nullptr;
+    const auto* type = UnitTypeInfo::find (model.productId);
+    return type != nullptr ? type->storeTag() : nullptr;
 }
 
 juce::String notRespondingText (const Outboard& model)
 {
-    const juce::String tag (elementTagFor (model));
-    return tag.fromFirstOccurrenceOf ("Vesk", false, false) + " not responding to file save!";
+    const auto* type = UnitTypeInfo::find (model.productId);
+    return juce::String (type != nullptr ? type->number() : "") + " not responding to file save!";
 }
 
 std::unique_ptr<juce::XmlElement> makeSnapshot (int unitIndex, const Outboard& live)
@@ -190,18 +173,15 @@ std::unique_ptr<juce::XmlElement> makeSnapshot (int unitIndex, const Outboard& l
     auto snapshot = std::make_unique<juce::XmlElement> (snapshotTag);
     snapshot->setAttribute (indexAttr, unitIndex);
 
-    const auto* tag = elementTagFor (live);
+    const auto* type = UnitTypeInfo::find (live.productId);
 
-    if (tag == nullptr)
+    if (type == nullptr)
         return snapshot;
 
-    auto* element = snapshot->createNewChildElement (tag);
-    live.saveToXml (*element);
+    live.saveToXml (*snapshot->createNewChildElement (type->storeTag()));
 
-    if (auto* fader = dynamic_cast<const C6440*> (&live))
-        addChannels (*snapshot->createNewChildElement ("Channel6440"), *fader, fader->channels);
-    else if (auto* mixer = dynamic_cast<const C6460*> (&live))
-        addChannels (*snapshot->createNewChildElement ("Channels"), *mixer, mixer->channels);
+    if (type->addChannelElements != nullptr)
+        type->addChannelElements (live, *snapshot->createNewChildElement (type->channelWrapperTag));
 
     return snapshot;
 }

@@ -1,19 +1,29 @@
 #include "app/UnitTypeTable.h"
 
-#include "units/C3190.h"
-#include "units/C6420.h"
-#include "units/C6430.h"
-#include "units/C6440.h"
-#include "units/C6460.h"
+#include "app/VeskRecall.h"
+#include "app/rack/RackControlTables.h"
+#include "editors/Vesk3190Edit.h"
+#include "editors/Vesk6420Edit.h"
+#include "editors/Vesk6430Edit.h"
+#include "editors/Vesk6440Edit.h"
+#include "editors/Vesk6460Edit.h"
+#include "sim/Sim3190.h"
+#include "sim/Sim6420.h"
+#include "sim/Sim6430.h"
+#include "sim/Sim6440.h"
+#include "sim/Sim6460.h"
 #include "units/Readers.h"
 
+#include <array>
 #include <cerrno>
 #include <limits>
+#include <type_traits>
 #include <unistd.h>
 
 namespace
 {
     using namespace unitprotocol;
+    using namespace unittypes;
 
     // a 6430 may be renamed whatever its firmware
     constexpr int anyVersion = std::numeric_limits<int>::min();
@@ -25,15 +35,87 @@ namespace
         return std::make_unique<Reader> (path, devices, threadName);
     }
 
-    const UnitTypeInfo unitTypes[] =
+    template <typename Model, typename = void>
+    struct HasPotWindow : std::false_type {};
+
+    template <typename Model>
+    struct HasPotWindow<Model, std::void_t<decltype (Model::potWindow)>> : std::true_type {};
+
+    template <typename Model, typename = void>
+    struct HasChannels : std::false_type {};
+
+    template <typename Model>
+    struct HasChannels<Model, std::void_t<decltype (Model::channelWrapperTag)>> : std::true_type {};
+
+    // The row's part that the type's own classes state: the model, its
+    // simulated unit and the simulated unit's rack page.
+    template <typename Model, typename Sim>
+    UnitTypeInfo typeOf (UnitTypeInfo row)
     {
-        //                 names from  renames from                      probe               shared             roles
-        { type6460, "6460",   7, 7, false, "unit_6460.png", make<Reader6460D>, nullptr,          make<Reader6460>, make<Reader6460S> },
-        { type3190, "3190/R", 4, 4, false, "unit_3190.png", make<Reader3190>,  make<Reader3190>, nullptr,          nullptr },
-        { type6440, "6440",   3, 3, false, "unit_6440.png", make<Reader6440D>, nullptr,          make<Reader6440>, make<Reader6440S> },
-        { type6420, "6420",   3, 4, false, "unit_6420.png", make<Reader6420>,  make<Reader6420>, nullptr,          nullptr },
-        { type6430, "6430",   0, anyVersion, true, "unit_6430.png", make<Reader6430>,  make<Reader6430>, nullptr,          nullptr },
-    };
+        row.facts = Model::typeFacts;
+        row.makeModel = [] () -> std::unique_ptr<Outboard> { return std::make_unique<Model>(); };
+
+        if constexpr (HasPotWindow<Model>::value)
+            row.potWindow = Model::potWindow;
+
+        if constexpr (HasChannels<Model>::value)
+        {
+            row.channelWrapperTag = Model::channelWrapperTag;
+            row.addChannelElements = [] (const Outboard& model, juce::XmlElement& wrapper)
+            {
+                // the row is found by the model's own type, so the model is a Model
+                for (auto& channel : static_cast<const Model&> (model).channels)
+                    if (auto* element = Model::makeChannelXml (channel))
+                        wrapper.addChildElement (element);
+            };
+        }
+
+        row.makeSimUnit = [] () -> std::unique_ptr<SimulatedUnit> { return std::make_unique<Sim>(); };
+        row.makeSimUnitWith = [] (juce::String serial, int firmware) -> std::unique_ptr<SimulatedUnit>
+        {
+            return std::make_unique<Sim> (std::move (serial), firmware);
+        };
+        row.rackControls = [] (SimulatedUnit& unit) { return controlsFor (static_cast<Sim&> (unit)); };
+        return row;
+    }
+
+    // Each row: label, name and rename from which firmware version, whether a
+    // space ends the name, picture; the probe, shared and role readers and the
+    // role readers' places; where a store tries the type (snapshot, text
+    // record); the editor's opener and refresh; then the flags left false
+    // elsewhere (refreshed while stopped, labels an empty live model). Made
+    // at its first use, so that no other file's start-up finds it empty.
+    const std::array<UnitTypeInfo, 5>& unitTypes()
+    {
+        static const std::array<UnitTypeInfo, 5> rows
+        {
+            typeOf<C6460, Sim6460> ({ "6460",   7, 7, false, "unit_6460.png", make<Reader6460D>, nullptr,          make<Reader6460>, make<Reader6460S>, primary6460Reader, secondary6460Reader,
+                                      0, 0,
+                                      [] (VeskRecall& r, bool primary) { r.openEditor6460 (primary); },
+                                      [] (VeskRecall& r) { r.edit6460->handleUpdate6460(); } }),
+            typeOf<C6440, Sim6440> ({ "6440",   3, 3, false, "unit_6440.png", make<Reader6440D>, nullptr,          make<Reader6440>, make<Reader6440S>, primary6440Reader, secondary6440Reader,
+                                      3, 2,
+                                      [] (VeskRecall& r, bool primary) { r.openEditor6440 (primary); },
+                                      [] (VeskRecall& r) { r.edit6440->handleUpdate6440(); },
+                                      true }),
+            typeOf<C6430, Sim6430> ({ "6430",   0, anyVersion, true, "unit_6430.png", make<Reader6430>, make<Reader6430>, nullptr,      nullptr,           noRoleReader,      noRoleReader,
+                                      2, 3,
+                                      [] (VeskRecall& r, bool) { r.openEditor6430(); },
+                                      [] (VeskRecall& r) { r.edit6430->handleUpdate6430(); },
+                                      false, true }),
+            typeOf<C6420, Sim6420> ({ "6420",   3, 4, false, "unit_6420.png", make<Reader6420>,  make<Reader6420>, nullptr,          nullptr,           noRoleReader,      noRoleReader,
+                                      1, 1,
+                                      [] (VeskRecall& r, bool) { r.openEditor6420(); },
+                                      [] (VeskRecall& r) { r.edit6420->handleUpdate6420(); } }),
+            typeOf<C3190, Sim3190> ({ "3190/R", 4, 4, false, "unit_3190.png", make<Reader3190>,  make<Reader3190>, nullptr,          nullptr,           noRoleReader,      noRoleReader,
+                                      4, -1,   // the old text store has no 3190 record
+                                      [] (VeskRecall& r, bool) { r.openEditor3190(); },
+                                      [] (VeskRecall& r) { r.edit3190->handleUpdate3190(); },
+                                      false, true }),
+        };
+
+        return rows;
+    }
 
     juce::String readerName (const UnitTypeInfo& type)   { return juce::String ("Reader") + type.number(); }
 
@@ -45,11 +127,67 @@ namespace
 
 const UnitTypeInfo* UnitTypeInfo::find (int productId) noexcept
 {
-    for (auto& t : unitTypes)
-        if (t.productId == productId)
+    for (auto& t : unitTypes())
+        if (t.productId() == productId)
             return &t;
 
     return nullptr;
+}
+
+const UnitTypeInfo* UnitTypeInfo::findByLabel (const juce::String& labelOrNumber) noexcept
+{
+    for (auto& t : unitTypes())
+        if (labelOrNumber == t.modelLabel || labelOrNumber == t.number())
+            return &t;
+
+    return nullptr;
+}
+
+const UnitTypeInfo* UnitTypeInfo::findByNumber (const juce::String& number) noexcept
+{
+    for (auto& t : unitTypes())
+        if (number == t.number())
+            return &t;
+
+    return nullptr;
+}
+
+const std::vector<const UnitTypeInfo*>& UnitTypeInfo::all()
+{
+    static const std::vector<const UnitTypeInfo*> rows = []
+    {
+        std::vector<const UnitTypeInfo*> r;
+
+        for (auto& t : unitTypes())
+            r.push_back (&t);
+
+        return r;
+    }();
+
+    return rows;
+}
+
+juce::String UnitTypeInfo::listOfNumbers (bool onlyThoseInRoles)
+{
+    juce::StringArray numbers;
+
+    for (auto* t : all())
+        if (! onlyThoseInRoles || t->comesInRoles())
+            numbers.add (t->number());
+
+    return numbers.joinIntoString (", ", 0, numbers.size() - 1) + " or " + numbers[numbers.size() - 1];
+}
+
+std::unique_ptr<SimulatedUnit> createSimulatedUnit (juce::uint16 productId)
+{
+    const auto* type = UnitTypeInfo::find (productId);
+    return type != nullptr ? type->makeSimUnit() : nullptr;
+}
+
+std::unique_ptr<SimulatedUnit> createSimulatedUnit (juce::uint16 productId, juce::String serialNumber, int firmwareVersion)
+{
+    const auto* type = UnitTypeInfo::find (productId);
+    return type != nullptr ? type->makeSimUnitWith (std::move (serialNumber), firmwareVersion) : nullptr;
 }
 
 std::unique_ptr<PacketReader> UnitTypeInfo::createUnitReader (const juce::String& path, const juce::Array<DeviceInfo>& devices) const
@@ -63,7 +201,7 @@ namespace unittypes
 std::string readIdentityName (const UnitTypeInfo& type, const juce::uint8* report, int length)
 {
     std::string name;
-    const int offset = identityNameOffset (type.productId);
+    const int offset = type.facts.identityNameOffset;
 
     for (int i = offset; i < offset + unitNameLength && i < length; ++i)
     {
@@ -85,7 +223,8 @@ juce::String scanInfoLine (int index, const DeviceInfo& device)
 
     if (device.vendorId == vendorId)
     {
-        const juce::String number (typeNumber (device.productId));
+        const auto* type = UnitTypeInfo::find (device.productId);
+        const juce::String number (type != nullptr ? type->number() : "");
         line << " (" << (int) device.productId << ")"
              << (device.productId == typeFirmwareUpgrade ? " VESK_DFU_ " : number.isEmpty() ? " UNKNOWN " : " " + number + " ");
     }
@@ -100,15 +239,8 @@ juce::String scanInfoLine (int index, const DeviceInfo& device)
 
 std::unique_ptr<Outboard> createModel (int productId)
 {
-    switch (productId)
-    {
-        case type6460: return std::make_unique<C6460>();
-        case type3190: return std::make_unique<C3190>();
-        case type6440: return std::make_unique<C6440>();
-        case type6420: return std::make_unique<C6420>();
-        case type6430: return std::make_unique<C6430>();
-        default:       return {};
-    }
+    const auto* type = UnitTypeInfo::find (productId);
+    return type != nullptr ? type->makeModel() : nullptr;
 }
 
 std::unique_ptr<PacketReader> createProbeReader (int productId, const juce::String& path,
@@ -128,9 +260,8 @@ std::unique_ptr<PacketReader> createRoleReader (int productId, bool primary, con
 
 RoleReaderPlace roleReaderPlace (int productId, bool primary) noexcept
 {
-    if (productId == type6460) return primary ? primary6460Reader : secondary6460Reader;
-    if (productId == type6440) return primary ? primary6440Reader : secondary6440Reader;
-    return noRoleReader;
+    const auto* type = UnitTypeInfo::find (productId);
+    return type == nullptr ? noRoleReader : primary ? type->primaryPlace : type->secondaryPlace;
 }
 
 void queueCommand (PacketReader& reader, UnitCommand command, std::initializer_list<juce::uint8> arguments, int length)

@@ -506,21 +506,12 @@ void VeskRecall::timerCallback (int timerId)
             break;
 
         case editorRefreshTimerId:
-            if (appMode == appModeRunning && shownUnitIndex >= 0)
+            if (const auto* type = UnitTypeInfo::find (shownUnitType))
             {
-                switch (shownUnitType)
-                {
-                    case unitprotocol::type6460: edit6460->handleUpdate6460(); break;
-                    case unitprotocol::type3190: edit3190->handleUpdate3190(); break;
-                    case unitprotocol::type6440: edit6440->handleUpdate6440(); break;
-                    case unitprotocol::type6420: edit6420->handleUpdate6420(); break;
-                    case unitprotocol::type6430: edit6430->handleUpdate6430(); break;
-                    default: break;
-                }
-            }
-            else if (appMode != appModeRunning && shownUnitType == unitprotocol::type6440)
-            {
-                edit6440->handleUpdate6440();   // the 6440 screen follows its faders while shown
+                // the 6440 screen follows its faders while shown, running or not
+                if ((appMode == appModeRunning && shownUnitIndex >= 0)
+                     || (appMode != appModeRunning && type->refreshedWhileStopped))
+                    type->refreshEditor (*this);
             }
             break;
 

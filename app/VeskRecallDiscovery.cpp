@@ -383,7 +383,7 @@ bool VeskRecall::probeUnit (const DeviceInfo& device, int& acceptedCount)
     std::shared_ptr<Outboard> model (unittypes::createModel (device.productId));
     e.unitModel = model;
 
-    if (type->isRoleUnit())
+    if (type->comesInRoles())
     {
         e.isPrimary = identity[identityRoleByte] == 0;
         model->role = e.isPrimary ? Outboard::rolePrimary : Outboard::roleSecondary;
@@ -446,7 +446,7 @@ bool VeskRecall::probeUnit (const DeviceInfo& device, int& acceptedCount)
         return true;
     }
 
-    if (type->isRoleUnit())
+    if (type->comesInRoles())
     {
         if (hasRoleClash (scanList, e))
         {

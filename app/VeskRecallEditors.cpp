@@ -1,6 +1,7 @@
 // Switching between the editor screens: member functions of VeskRecall.
 
 #include "app/VeskRecall.h"
+#include "app/UnitTypeTable.h"
 
 #include "editors/Vesk3190Edit.h"
 #include "editors/Vesk6420Edit.h"
@@ -58,14 +59,13 @@ void VeskRecall::selectUnit (int itemId)
 
     const auto& entry = unitList[(size_t) index];
 
-    switch (entry.productId)
+    if (const auto* type = UnitTypeInfo::find (entry.productId))
     {
-        case unitprotocol::type6460:  openEditor6460 (entry.isPrimary); break;
-        case unitprotocol::type3190:  currentReader.reset(); openEditor3190(); break;
-        case unitprotocol::type6440:  openEditor6440 (entry.isPrimary); break;
-        case unitprotocol::type6420:  currentReader.reset(); openEditor6420(); break;
-        case unitprotocol::type6430:  currentReader.reset(); openEditor6430(); break;
-        default: break;
+        // the shared slot's reader gives way to the new unit's own
+        if (! type->comesInRoles())
+            currentReader.reset();
+
+        type->openEditor (*this, entry.isPrimary);
     }
 
     giveEditorsSizeMode (largeWindow ? sizeModeLarge : sizeModeSmall);

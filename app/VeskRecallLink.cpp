@@ -8,6 +8,7 @@
 
 #include "units/C6440.h"
 #include "units/C6460.h"
+#include "units/ChannelFlags.h"
 #include "units/PacketReader.h"
 
 namespace
@@ -27,21 +28,17 @@ namespace
         return { m.packCutLow(), m.packCutHigh(), m.packSoloLow(), m.packSoloHigh(), m.CutSoloIn };
     }
 
-    // Channel c's flag from a packed pair (the group's first channel in bit 7).
-    juce::uint8 flagOf (int low, int high, int c)
-    {
-        const int packed = c < 8 ? low : high;
-        return (juce::uint8) ((packed >> (7 - (c % 8))) & 1);
-    }
-
+    // The packed pairs put a group's first channel in bit 7.
     template <typename Model>
     void unpackSwitches (Model& m, const LinkedSwitches& s)
     {
-        for (int c = 0; c < (int) m.channels.size(); ++c)
-        {
-            m.channels[(size_t) c].Cut  = flagOf (s[0], s[1], c);
-            m.channels[(size_t) c].Solo = flagOf (s[2], s[3], c);
-        }
+        using Channel = typename decltype (m.channels)::value_type;
+        using namespace channelflags;
+
+        unpack (m.channels, lowGroup,  &Channel::Cut,  s[0], FirstChannel::inBit7);
+        unpack (m.channels, highGroup, &Channel::Cut,  s[1], FirstChannel::inBit7);
+        unpack (m.channels, lowGroup,  &Channel::Solo, s[2], FirstChannel::inBit7);
+        unpack (m.channels, highGroup, &Channel::Solo, s[3], FirstChannel::inBit7);
     }
 
     bool differs (const LinkedSwitches& s, const int (&remembered)[5])

@@ -250,7 +250,7 @@ bool VeskRecall::writeUnitName (juce::String newName)
 
     PacketReader* reader = nullptr;
 
-    if (type->isRoleUnit())
+    if (type->comesInRoles())
     {
         reader = readerFor (e).get();
 
@@ -303,7 +303,7 @@ bool VeskRecall::writeUnitName (juce::String newName)
         }
     }
 
-    if (type->isRoleUnit())
+    if (type->comesInRoles())
         unittypes::queueCommand (*reader, UnitCommand::startStreaming);
     else
         currentReader.reset();
@@ -311,7 +311,7 @@ bool VeskRecall::writeUnitName (juce::String newName)
     if (! delivered)
         return false;
 
-    if (! type->isRoleUnit())
+    if (! type->comesInRoles())
     {
         const juce::String label (type->modelLabel);
 

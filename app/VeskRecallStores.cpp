@@ -261,7 +261,7 @@ void VeskRecall::saveRecallStore()
             reader->startCommand (UnitCommand::requestState);
             const auto request = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
 
-            if (dynamic_cast<C6460*> (&live) != nullptr)
+            if (reader->hasTwoStateReports())
                 queueCommand (*reader, UnitCommand::requestStatePart2, { 1, 0 });
 
             answered = reader->waitForAnswer (request, saveWaitMs);

@@ -3,6 +3,7 @@
 #include "resources/Pictures.h"
 #include "units/Outboard.h"
 #include "units/PacketReader.h"
+#include "units/UnitTypes.h"
 #include "widgets/buttons/ButtonPictures.h"
 
 EditorFramework::EditorFramework (juce::Component& pageToUse, juce::MultiTimer& pageTimers,
@@ -288,7 +289,8 @@ void EditorFramework::warn (EditorHost* ownerToUse, const juce::String& text)
 
 void EditorFramework::useRoleReader (int productId, bool primary) noexcept
 {
-    const auto hasRole = unitprotocol::comesInRoles (productId);
+    const auto* type = unittypefacts::find (productId);
+    const auto hasRole = type != nullptr && type->comesInRoles;
     jassert (hasRole);
     roleProductId = hasRole ? productId : 0;
     rolePrimary = hasRole && primary;

@@ -1,4 +1,5 @@
 #include "sim/Sim3190.h"
+#include "units/C3190.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ namespace
 }
 
 Sim3190::Sim3190 (juce::String serial, int firmwareVersion)
-    : SimulatedUnit (unitprotocol::type3190, std::move (serial), firmwareVersion)
+    : SimulatedUnit (C3190::typeFacts, std::move (serial), firmwareVersion)
 {
 }
 

@@ -1,4 +1,5 @@
 #include "sim/Sim6420.h"
+#include "units/C6420.h"
 
 // The unit's own byte positions, apart from the model's on purpose (see the class).
 namespace
@@ -18,7 +19,7 @@ namespace
 }
 
 Sim6420::Sim6420 (juce::String serial, int firmwareVersion)
-    : SimulatedUnit (unitprotocol::type6420, std::move (serial), firmwareVersion)
+    : SimulatedUnit (C6420::typeFacts, std::move (serial), firmwareVersion)
 {
     std::fill (std::begin (pots), std::end (pots), (juce::uint8) 128);
 }

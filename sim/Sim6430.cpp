@@ -1,4 +1,5 @@
 #include "sim/Sim6430.h"
+#include "units/C6430.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ namespace
 }
 
 Sim6430::Sim6430 (juce::String serial, int firmwareVersion)
-    : SimulatedUnit (unitprotocol::type6430, std::move (serial), firmwareVersion)
+    : SimulatedUnit (C6430::typeFacts, std::move (serial), firmwareVersion)
 {
     std::fill (std::begin (pots), std::end (pots), (juce::uint8) 128);
 }

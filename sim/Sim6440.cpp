@@ -1,4 +1,5 @@
 #include "sim/Sim6440.h"
+#include "units/C6440.h"
 
 namespace
 {
@@ -28,7 +29,7 @@ namespace
 }
 
 Sim6440::Sim6440 (juce::String serial, int firmwareVersion)
-    : SimulatedUnit (unitprotocol::type6440, std::move (serial), firmwareVersion)
+    : SimulatedUnit (C6440::typeFacts, std::move (serial), firmwareVersion)
 {
 }
 

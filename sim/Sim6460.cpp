@@ -1,4 +1,5 @@
 #include "sim/Sim6460.h"
+#include "units/C6460.h"
 
 namespace
 {
@@ -63,7 +64,7 @@ namespace
 }
 
 Sim6460::Sim6460 (juce::String serial, int firmwareVersion)
-    : SimulatedUnit (unitprotocol::type6460, std::move (serial), firmwareVersion)
+    : SimulatedUnit (C6460::typeFacts, std::move (serial), firmwareVersion)
 {
 }
 

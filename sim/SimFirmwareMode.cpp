@@ -1,9 +1,10 @@
 #include "sim/SimFirmwareMode.h"
+#include "units/HexFile.h"
 #include "units/UnitProtocol.h"
 
 namespace
 {
-    constexpr int reportSize = 27;
+    constexpr int reportSize = HexFile::reportSize;
     constexpr int eraseBlockSize = 64;
     constexpr int maxDataBytes = 16;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-SimulatedUnit::SimulatedUnit (juce::uint16 type, juce::String serial, int version)
-    : productId (type), serialNumber (std::move (serial)), firmwareVersion (version)
+SimulatedUnit::SimulatedUnit (const unitprotocol::TypeFacts& facts, juce::String serial, int version)
+    : type (facts), productId (facts.productId), serialNumber (std::move (serial)), firmwareVersion (version)
 {
 }
 
@@ -345,14 +345,11 @@ void SimulatedUnit::queueIdentityReport()
 
     put (unitprotocol::identityFirmwareByte, firmwareVersion);
 
-    if (unitprotocol::comesInRoles (productId))
+    if (type.comesInRoles)
         put (unitprotocol::identityRoleByte, primary ? 0 : 1);
 
-    const auto offset = unitprotocol::identityNameOffset (productId);
-
-    if (offset >= 0)
-        for (int i = 0; i < juce::jmin (name.length(), unitprotocol::unitNameLength); ++i)
-            put (offset + i, (int) name[i]);
+    for (int i = 0; i < juce::jmin (name.length(), unitprotocol::unitNameLength); ++i)
+        put (type.identityNameOffset + i, (int) name[i]);
 
     broadcast (std::move (report));
 }

@@ -46,7 +46,8 @@ class SimulatedRack;
 class SimulatedUnit : private SimTransport::Unit
 {
 public:
-    SimulatedUnit (juce::uint16 productId, juce::String serialNumber, int firmwareVersion);
+    /** type: the facts of the unit's type as its model class states them. */
+    SimulatedUnit (const unitprotocol::TypeFacts& type, juce::String serialNumber, int firmwareVersion);
     virtual ~SimulatedUnit();
 
     //==============================================================================
@@ -309,6 +310,7 @@ private:
         transport.wakeWaiters();
     }
 
+    const unitprotocol::TypeFacts type;
     const juce::uint16 productId;
     const juce::String serialNumber;
     juce::String path;

@@ -4,7 +4,7 @@
 // person finds them: by the names they show.
 
 #include "app/SimulatedRackWindow.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "MessageLoop.h"
 
 #include <gtest/gtest.h>

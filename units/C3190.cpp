@@ -97,13 +97,12 @@ namespace
         { "Meter",              &C3190::Meter,              false },
     };
 
-    constexpr const char* elementTag = "Vesk3190";
 }
 
 //==============================================================================
 bool C3190::loadFromXml (const juce::XmlElement& snapshot)
 {
-    if (auto* element = findLastChild (snapshot, elementTag))
+    if (auto* element = findLastChild (snapshot, typeFacts.elementTag))
     {
         unitName = readText (*element, "Name");
         modelText = readText (*element, "Model");

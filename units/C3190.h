@@ -19,7 +19,9 @@
 class C3190 : public Outboard
 {
 public:
-    C3190() = default;
+    static constexpr unitprotocol::TypeFacts typeFacts { unitprotocol::type3190, "3190", "Vesk3190", 6, false, false };
+
+    C3190() : Outboard (typeFacts.productId) {}
 
     bool loadFromXml (const juce::XmlElement& snapshot) override;
     bool parseTextLine (juce::String line) override;

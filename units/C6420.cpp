@@ -97,10 +97,8 @@ namespace
         { "Proc_Ord_3",           &C6420::Proc_Ord_3,           Kind::number },
     };
 
-    constexpr const char* elementTag = "Vesk6420";
-    constexpr const char* modelNumber = "6420";
-
-    constexpr int potLow = 22, potHigh = 236;
+    constexpr const char* elementTag = C6420::typeFacts.elementTag;
+    constexpr const char* modelNumber = C6420::typeFacts.number;
 
     // state payload
     constexpr int switchPayloadByte = 3;        // A, B, C at 3, 4, 5
@@ -124,7 +122,7 @@ namespace
 }
 
 //==============================================================================
-C6420::C6420()
+C6420::C6420() : Outboard (typeFacts.productId)
 {
     // Distinct start values, in field order.
     juce::uint8* pots[] = { &IpGain, &HPF, &LPF, &GainMakeUp, &CompThreshold, &Ratio, &CompRelease, &Hyst,
@@ -204,7 +202,7 @@ bool C6420::decodeReply (const juce::uint8* replyData)
 
     for (int k = 0; k < numPots; ++k)
         allGood &= applyPotWindow (this->*potsInPacketOrder[k], replyData[firstPotPayloadByte + 2 * k],
-                                   potLow, potHigh, smoothingOn);
+                                   potWindow.low, potWindow.high, smoothingOn);
 
     return allGood;
 }

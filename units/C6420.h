@@ -13,6 +13,9 @@
 class C6420 : public Outboard
 {
 public:
+    static constexpr unitprotocol::TypeFacts typeFacts { unitprotocol::type6420, "6420", "Vesk6420", 5, false, false };
+    static constexpr PotWindow potWindow = standardPotWindow;
+
     C6420();
 
     bool loadFromXml (const juce::XmlElement& snapshot) override;

@@ -52,10 +52,8 @@ namespace
     // The old text record lists a channel's switches in this order (switchAt indices).
     constexpr int textSwitchOrder[C6430::switchesPerChannel] = { 0, 6, 5, 4, 3, 2, 1 };
 
-    constexpr const char* elementTag = "Vesk6430";
-    constexpr const char* modelNumber = "6430";
-
-    constexpr int potLow = 22, potHigh = 236;
+    constexpr const char* elementTag = C6430::typeFacts.elementTag;
+    constexpr const char* modelNumber = C6430::typeFacts.number;
 
     constexpr int replyTagPayloadByte = 1;
     constexpr int switchPayloadByte = 3;        // channel 1, then channel 2
@@ -130,7 +128,7 @@ bool C6430::decodeReply (const juce::uint8* replyData)
 
     for (int k = 0; k < numPots; ++k)
         allGood &= applyPotWindow (this->*potFields[k], replyData[firstPotPayloadByte + 2 * k],
-                                   potLow, potHigh, smoothingOn);
+                                   potWindow.low, potWindow.high, smoothingOn);
 
     return allGood;
 }

@@ -16,7 +16,10 @@
 class C6430 : public Outboard
 {
 public:
-    C6430() = default;
+    static constexpr unitprotocol::TypeFacts typeFacts { unitprotocol::type6430, "6430", "Vesk6430", 9, false, false };
+    static constexpr PotWindow potWindow = standardPotWindow;
+
+    C6430() : Outboard (typeFacts.productId) {}
 
     bool loadFromXml (const juce::XmlElement& snapshot) override;
     bool parseTextLine (juce::String line) override;

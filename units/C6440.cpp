@@ -1,5 +1,6 @@
 #include "units/C6440.h"
 #include "units/ChannelElements.h"
+#include "units/ChannelFlags.h"
 
 #include "units/UnitProtocol.h"
 
@@ -8,50 +9,25 @@ namespace
     using Channels = std::array<C6440Channel, C6440::numChannels>;
     using Flag = juce::uint8 C6440Channel::*;
 
-    constexpr int lowGroup = 0;     // channels 1 to 8
-    constexpr int highGroup = 8;    // channels 9 to 16
+    using channelflags::lowGroup;
+    using channelflags::highGroup;
 
-    // The report and the packets put the group's first channel in bit 0.
-    juce::uint8 packFirstInBit0 (const Channels& channels, int first, Flag flag) noexcept
-    {
-        juce::uint8 bits = 0;
-
-        for (int i = 0; i < 8; ++i)
-            if (channels[(size_t) (first + i)].*flag != 0)
-                bits |= (juce::uint8) (1 << i);
-
-        return bits;
-    }
-
-    void unpackFirstInBit0 (Channels& channels, int first, Flag flag, juce::uint8 bits) noexcept
-    {
-        for (int i = 0; i < 8; ++i)
-            channels[(size_t) (first + i)].*flag = (juce::uint8) ((bits >> i) & 1);
-    }
-
-    // The link compares with the 6460, whose packing puts the first channel in bit 7.
-    juce::uint8 packFirstInBit7 (const Channels& channels, int first, Flag flag) noexcept
-    {
-        juce::uint8 bits = 0;
-
-        for (int i = 0; i < 8; ++i)
-            if (channels[(size_t) (first + i)].*flag != 0)
-                bits |= (juce::uint8) (0x80 >> i);
-
-        return bits;
-    }
+    // The report and the packets put the group's first channel in bit 0; the
+    // link compares with the 6460, whose packing puts it in bit 7.
+    constexpr auto firstInBit0 = channelflags::FirstChannel::inBit0;
+    constexpr auto firstInBit7 = channelflags::FirstChannel::inBit7;
 
     // Faders are windowed on the raw scale and kept less the window's low end.
     bool decodeFader (juce::uint8& field, int raw, bool smoothing) noexcept
     {
-        auto onRawScale = (juce::uint8) juce::jmin (255, field + C6440::faderLow);
-        const bool good = Outboard::applyPotWindow (onRawScale, raw, C6440::faderLow, C6440::faderHigh, smoothing);
-        field = (juce::uint8) (onRawScale - C6440::faderLow);
+        auto onRawScale = (juce::uint8) juce::jmin (255, field + C6440::potWindow.low);
+        const bool good = Outboard::applyPotWindow (onRawScale, raw, C6440::potWindow.low, C6440::potWindow.high, smoothing);
+        field = (juce::uint8) (onRawScale - C6440::potWindow.low);
         return good;
     }
 
-    constexpr auto unitTag = "Vesk6440";
-    constexpr auto channelTag = "Channel6440";     // the wrapper and each channel element
+    constexpr auto unitTag = C6440::typeFacts.elementTag;
+    constexpr auto channelTag = C6440::channelWrapperTag;     // the wrapper and each channel element
 
     using channelelements::Kind;
 
@@ -80,7 +56,7 @@ namespace
 }
 
 //==============================================================================
-C6440::C6440()
+C6440::C6440() : Outboard (typeFacts.productId)
 {
     for (size_t i = 0; i < channels.size(); ++i)
         channels[i].Channel = (juce::uint8) (i + 1);
@@ -112,7 +88,7 @@ bool C6440::parseTextLine (juce::String line)
 {
     const auto fields = splitTextRecord (line);
 
-    if (! readRoleRecordHeader (fields, textFieldsNeeded, "6440"))
+    if (! readRoleRecordHeader (fields, textFieldsNeeded, typeFacts.number))
         return false;
 
     auto flag = [&] (int index) { return (juce::uint8) (textToBool (fields[index].toStdString()) ? 1 : 0); };
@@ -146,18 +122,18 @@ void C6440::saveToXml (juce::XmlElement& element) const
 bool C6440::decodeReply (const juce::uint8* replyData)
 {
     replyTag = replyData[1] >> 4;
-    modelText = "6440";
+    modelText = typeFacts.number;
     role = replyData[2] == 1 ? roleSecondary : rolePrimary;
 
-    unpackFirstInBit0 (channels, lowGroup,  &C6440Channel::Solo, replyData[3]);
-    unpackFirstInBit0 (channels, highGroup, &C6440Channel::Solo, replyData[4]);
-    unpackFirstInBit0 (channels, lowGroup,  &C6440Channel::Cut,  replyData[5]);
-    unpackFirstInBit0 (channels, highGroup, &C6440Channel::Cut,  replyData[6]);
+    channelflags::unpack (channels, lowGroup,  &C6440Channel::Solo, replyData[3], firstInBit0);
+    channelflags::unpack (channels, highGroup, &C6440Channel::Solo, replyData[4], firstInBit0);
+    channelflags::unpack (channels, lowGroup,  &C6440Channel::Cut,  replyData[5], firstInBit0);
+    channelflags::unpack (channels, highGroup, &C6440Channel::Cut,  replyData[6], firstInBit0);
     CutSoloIn = (juce::uint8) (replyData[7] & 1);
-    unpackFirstInBit0 (channels, lowGroup,  &C6440Channel::Pfl,  replyData[8]);
-    unpackFirstInBit0 (channels, highGroup, &C6440Channel::Pfl,  replyData[9]);
-    unpackFirstInBit0 (channels, lowGroup,  &C6440Channel::DO,   replyData[10]);
-    unpackFirstInBit0 (channels, highGroup, &C6440Channel::DO,   replyData[11]);
+    channelflags::unpack (channels, lowGroup,  &C6440Channel::Pfl,  replyData[8], firstInBit0);
+    channelflags::unpack (channels, highGroup, &C6440Channel::Pfl,  replyData[9], firstInBit0);
+    channelflags::unpack (channels, lowGroup,  &C6440Channel::DO,   replyData[10], firstInBit0);
+    channelflags::unpack (channels, highGroup, &C6440Channel::DO,   replyData[11], firstInBit0);
 
     bool allGood = true;
 
@@ -189,10 +165,10 @@ void C6440::encodeSwitchPacket (juce::uint8* packet) const noexcept
     packet[3] = 0x00;
     packet[4] = filler;
     packet[5] = filler;
-    packet[6] = packFirstInBit0 (channels, lowGroup,  &C6440Channel::Solo);
-    packet[7] = packFirstInBit0 (channels, highGroup, &C6440Channel::Solo);
-    packet[8] = packFirstInBit0 (channels, lowGroup,  &C6440Channel::Cut);
-    packet[9] = packFirstInBit0 (channels, highGroup, &C6440Channel::Cut);
+    packet[6] = channelflags::pack (channels, lowGroup,  &C6440Channel::Solo, firstInBit0);
+    packet[7] = channelflags::pack (channels, highGroup, &C6440Channel::Solo, firstInBit0);
+    packet[8] = channelflags::pack (channels, lowGroup,  &C6440Channel::Cut, firstInBit0);
+    packet[9] = channelflags::pack (channels, highGroup, &C6440Channel::Cut, firstInBit0);
     packet[10] = (juce::uint8) (CutSoloIn != 0 ? 1 : 0);
     packet[11] = filler;
     packet[12] = filler;
@@ -204,19 +180,19 @@ void C6440::encodeDirectOutPacket (juce::uint8* packet) const noexcept
     packet[1] = (juce::uint8) UnitCommand::unitSetup;
     ++packet[2];
     packet[3] = (juce::uint8) SetupCode::directOutputs;
-    packet[4] = packFirstInBit0 (channels, lowGroup,  &C6440Channel::Pfl);
-    packet[5] = packFirstInBit0 (channels, highGroup, &C6440Channel::Pfl);
-    packet[6] = packFirstInBit0 (channels, lowGroup,  &C6440Channel::DO);
-    packet[7] = packFirstInBit0 (channels, highGroup, &C6440Channel::DO);
+    packet[4] = channelflags::pack (channels, lowGroup,  &C6440Channel::Pfl, firstInBit0);
+    packet[5] = channelflags::pack (channels, highGroup, &C6440Channel::Pfl, firstInBit0);
+    packet[6] = channelflags::pack (channels, lowGroup,  &C6440Channel::DO, firstInBit0);
+    packet[7] = channelflags::pack (channels, highGroup, &C6440Channel::DO, firstInBit0);
 
     for (int i = 8; i <= 13; ++i)
         packet[i] = filler;
 }
 
-juce::uint8 C6440::packCutLow() const noexcept      { return packFirstInBit7 (channels, lowGroup,  &C6440Channel::Cut); }
-juce::uint8 C6440::packCutHigh() const noexcept     { return packFirstInBit7 (channels, highGroup, &C6440Channel::Cut); }
-juce::uint8 C6440::packSoloLow() const noexcept     { return packFirstInBit7 (channels, lowGroup,  &C6440Channel::Solo); }
-juce::uint8 C6440::packSoloHigh() const noexcept    { return packFirstInBit7 (channels, highGroup, &C6440Channel::Solo); }
+juce::uint8 C6440::packCutLow() const noexcept      { return channelflags::pack (channels, lowGroup,  &C6440Channel::Cut, firstInBit7); }
+juce::uint8 C6440::packCutHigh() const noexcept     { return channelflags::pack (channels, highGroup, &C6440Channel::Cut, firstInBit7); }
+juce::uint8 C6440::packSoloLow() const noexcept     { return channelflags::pack (channels, lowGroup,  &C6440Channel::Solo, firstInBit7); }
+juce::uint8 C6440::packSoloHigh() const noexcept    { return channelflags::pack (channels, highGroup, &C6440Channel::Solo, firstInBit7); }
 
 //==============================================================================
 juce::XmlElement* C6440::makeChannelXml (const C6440Channel& channel)

@@ -34,9 +34,10 @@ class C6440 : public Outboard
 public:
     static constexpr int numChannels = 16;
 
-    /** Fader window, on the raw reported scale; fields hold raw - faderLow. */
-    static constexpr int faderLow  = 22;
-    static constexpr int faderHigh = 236;
+    static constexpr unitprotocol::TypeFacts typeFacts { unitprotocol::type6440, "6440", "Vesk6440", 5, true, false };
+
+    /** Fader window, on the raw reported scale; fields hold raw - potWindow.low. */
+    static constexpr PotWindow potWindow = standardPotWindow;
 
     C6440();
 
@@ -70,6 +71,10 @@ public:
 
     /** A new "Channel6440" element for one channel record; the caller owns it. */
     static juce::XmlElement* makeChannelXml (const C6440Channel& channel);
+
+    /** The element of a store snapshot that holds the channel elements, after
+        "Vesk6440"; each channel element is tagged the same. */
+    static constexpr const char* channelWrapperTag = "Channel6440";
 
     /** Reads one "Channel6440" element into a channel record. */
     static void readChannelXml (C6440Channel& channel, const juce::XmlElement& element);

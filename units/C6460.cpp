@@ -1,5 +1,6 @@
 #include "units/C6460.h"
 #include "units/ChannelElements.h"
+#include "units/ChannelFlags.h"
 
 #include "units/UnitProtocol.h"
 
@@ -9,26 +10,11 @@ namespace
     using Flag = juce::uint8 C6460Channel::*;
     using Field = juce::uint8 C6460::*;
 
-    constexpr int lowGroup = 0;     // channels 1 to 8
-    constexpr int highGroup = 8;    // channels 9 to 16
+    using channelflags::lowGroup;
+    using channelflags::highGroup;
 
     // The 6460 puts a group's first channel in bit 7, in its reports and its packet.
-    juce::uint8 packFirstInBit7 (const Channels& channels, int first, Flag flag) noexcept
-    {
-        juce::uint8 bits = 0;
-
-        for (int i = 0; i < 8; ++i)
-            if (channels[(size_t) (first + i)].*flag != 0)
-                bits |= (juce::uint8) (0x80 >> i);
-
-        return bits;
-    }
-
-    void unpackFirstInBit7 (Channels& channels, int first, Flag flag, juce::uint8 bits) noexcept
-    {
-        for (int i = 0; i < 8; ++i)
-            channels[(size_t) (first + i)].*flag = (juce::uint8) ((bits >> (7 - i)) & 1);
-    }
+    constexpr auto firstInBit7 = channelflags::FirstChannel::inBit7;
 
     // The master switch byte of the report (payload byte 12) and the packet
     // (byte 15), bit 7 first.
@@ -77,8 +63,8 @@ namespace
         { "PotMon", &C6460::PotMon }
     };
 
-    constexpr auto unitTag = "Vesk6460";
-    constexpr auto wrapperTag = "Channels";
+    constexpr auto unitTag = C6460::typeFacts.elementTag;
+    constexpr auto wrapperTag = C6460::channelWrapperTag;
     constexpr auto channelTag = "Channel";
 
     using channelelements::Kind;
@@ -124,7 +110,7 @@ namespace
 }
 
 //==============================================================================
-C6460::C6460() = default;
+C6460::C6460() : Outboard (typeFacts.productId) {}
 
 //==============================================================================
 bool C6460::loadFromXml (const juce::XmlElement& snapshot)
@@ -156,7 +142,7 @@ bool C6460::parseTextLine (juce::String line)
 {
     const auto fields = splitTextRecord (line);
 
-    if (! readRoleRecordHeader (fields, textFieldsNeeded, "6460"))
+    if (! readRoleRecordHeader (fields, textFieldsNeeded, typeFacts.number))
         return false;
 
     auto isSet = [&] (int index) { return textToBool (fields[index].toStdString()); };
@@ -203,12 +189,12 @@ bool C6460::decodeReply (const juce::uint8* replyData)
     echoByte = replyData[0];
     replyTag = replyData[1] >> 4;
 
-    unpackFirstInBit7 (channels, lowGroup,  &C6460Channel::Cue,  replyData[cueByte]);
-    unpackFirstInBit7 (channels, highGroup, &C6460Channel::Cue,  replyData[cueByte + 1]);
-    unpackFirstInBit7 (channels, lowGroup,  &C6460Channel::Solo, replyData[soloByte]);
-    unpackFirstInBit7 (channels, highGroup, &C6460Channel::Solo, replyData[soloByte + 1]);
-    unpackFirstInBit7 (channels, lowGroup,  &C6460Channel::Cut,  replyData[cutByte]);
-    unpackFirstInBit7 (channels, highGroup, &C6460Channel::Cut,  replyData[cutByte + 1]);
+    channelflags::unpack (channels, lowGroup,  &C6460Channel::Cue,  replyData[cueByte], firstInBit7);
+    channelflags::unpack (channels, highGroup, &C6460Channel::Cue,  replyData[cueByte + 1], firstInBit7);
+    channelflags::unpack (channels, lowGroup,  &C6460Channel::Solo, replyData[soloByte], firstInBit7);
+    channelflags::unpack (channels, highGroup, &C6460Channel::Solo, replyData[soloByte + 1], firstInBit7);
+    channelflags::unpack (channels, lowGroup,  &C6460Channel::Cut,  replyData[cutByte], firstInBit7);
+    channelflags::unpack (channels, highGroup, &C6460Channel::Cut,  replyData[cutByte + 1], firstInBit7);
 
     bool allGood = true;
 
@@ -216,8 +202,8 @@ bool C6460::decodeReply (const juce::uint8* replyData)
     {
         auto& channel = channels[n];
         channel.Channel = (juce::uint8) (n + 1);
-        allGood &= applyPotWindow (channel.Level, replyData[firstLevelByte + 2 * n], potLow, potHigh, smoothingOn);
-        allGood &= applyPotWindow (channel.Pan,   replyData[firstPanByte + 2 * n],   potLow, potHigh, smoothingOn);
+        allGood &= applyPotWindow (channel.Level, replyData[firstLevelByte + 2 * n], potWindow.low, potWindow.high, smoothingOn);
+        allGood &= applyPotWindow (channel.Pan,   replyData[firstPanByte + 2 * n],   potWindow.low, potWindow.high, smoothingOn);
     }
 
     const auto switches = replyData[switchByte];
@@ -237,7 +223,7 @@ bool C6460::decodeReply (const juce::uint8* replyData)
     if (replyTag == 1)
     {
         role = replyData[2] == 0 ? rolePrimary : roleSecondary;
-        modelText = "6460";
+        modelText = typeFacts.number;
     }
 
     return allGood;
@@ -324,12 +310,12 @@ juce::uint8 C6460::switchAt (int index) const noexcept
     return noSwitch;
 }
 
-juce::uint8 C6460::packCueLow() const noexcept      { return packFirstInBit7 (channels, lowGroup,  &C6460Channel::Cue); }
-juce::uint8 C6460::packCueHigh() const noexcept     { return packFirstInBit7 (channels, highGroup, &C6460Channel::Cue); }
-juce::uint8 C6460::packSoloLow() const noexcept     { return packFirstInBit7 (channels, lowGroup,  &C6460Channel::Solo); }
-juce::uint8 C6460::packSoloHigh() const noexcept    { return packFirstInBit7 (channels, highGroup, &C6460Channel::Solo); }
-juce::uint8 C6460::packCutLow() const noexcept      { return packFirstInBit7 (channels, lowGroup,  &C6460Channel::Cut); }
-juce::uint8 C6460::packCutHigh() const noexcept     { return packFirstInBit7 (channels, highGroup, &C6460Channel::Cut); }
+juce::uint8 C6460::packCueLow() const noexcept      { return channelflags::pack (channels, lowGroup,  &C6460Channel::Cue, firstInBit7); }
+juce::uint8 C6460::packCueHigh() const noexcept     { return channelflags::pack (channels, highGroup, &C6460Channel::Cue, firstInBit7); }
+juce::uint8 C6460::packSoloLow() const noexcept     { return channelflags::pack (channels, lowGroup,  &C6460Channel::Solo, firstInBit7); }
+juce::uint8 C6460::packSoloHigh() const noexcept    { return channelflags::pack (channels, highGroup, &C6460Channel::Solo, firstInBit7); }
+juce::uint8 C6460::packCutLow() const noexcept      { return channelflags::pack (channels, lowGroup,  &C6460Channel::Cut, firstInBit7); }
+juce::uint8 C6460::packCutHigh() const noexcept     { return channelflags::pack (channels, highGroup, &C6460Channel::Cut, firstInBit7); }
 
 void C6460::setMonitorSource (bool first, bool second) noexcept
 {

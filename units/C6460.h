@@ -47,9 +47,10 @@ public:
     static constexpr int firstPanPot = 0, firstLevelPot = numChannels, firstMasterPot = 2 * numChannels;
     static constexpr int numSwitches = 40;
 
+    static constexpr unitprotocol::TypeFacts typeFacts { unitprotocol::type6460, "6460", "Vesk6460", 5, true, true };
+
     /** Window of the channel pots; the master pots are taken as reported. */
-    static constexpr int potLow  = 25;
-    static constexpr int potHigh = 238;
+    static constexpr PotWindow potWindow { 25, 238 };
 
     /** What potAt and switchAt give for an index they don't know. */
     static constexpr juce::uint8 noPot = 141;
@@ -85,6 +86,9 @@ public:
 
     /** A new "Channel" element for one channel record; the caller owns it. */
     static juce::XmlElement* makeChannelXml (const C6460Channel& channel);
+
+    /** The element of a store snapshot that holds the channel elements, after "Vesk6460". */
+    static constexpr const char* channelWrapperTag = "Channels";
 
     /** Reads one "Channel" element into a channel record ("Channel" itself is
         not read: records are filled in document order). */

@@ -33,7 +33,18 @@ public:
     static constexpr int rolePrimary   = 1;
     static constexpr int roleSingle    = 2;
 
-    Outboard() = default;
+    /** The window a decoded pot is held in; a value outside it is clamped. */
+    struct PotWindow
+    {
+        int low, high;
+    };
+
+    /** The window of the 6420's, 6430's and 6440's pots and faders. */
+    static constexpr PotWindow standardPotWindow { 22, 236 };
+
+    /** productId: the unit type code (unitprotocol::type6460 ...) that the
+        application's unit-type table answers for. */
+    explicit Outboard (juce::uint16 productId) noexcept : productId (productId) {}
     virtual ~Outboard() = default;
 
     /** Reads the model's own element (and, where it has them, its channel
@@ -72,6 +83,9 @@ public:
     std::string modelText;
     int echoByte = 0;           // state payload byte 0 as the 6460 keeps it
     int replyTag = 0;           // high four bits of state payload byte 1
+
+    /** The model's unit type, fixed by its class. */
+    const juce::uint16 productId;
 
     //==============================================================================
     // Shared rules of the models, public so that tests and tools can use them.

@@ -96,76 +96,25 @@ namespace unitprotocol
         return length == 23 || length == 50 || length == 59 || length == 62;
     }
 
-    /** Where a type's identity report holds the unit name (first of 8 bytes),
-        or -1 for a type code that is not a unit. */
-    constexpr int identityNameOffset (juce::uint16 productId) noexcept
-    {
-        switch (productId)
-        {
-            case type6460: case type6440: case type6420: return 5;
-            case type3190: return 6;
-            case type6430: return 9;
-            default: return -1;
-        }
-    }
-
     /** Byte 2 of the identity report: firmware version; byte 4: role of a
         6440 or 6460 (0 primary, any other value secondary). */
     constexpr int identityFirmwareByte = 2;
     constexpr int identityRoleByte     = 4;
 
     //==============================================================================
-    /** A unit type's number, as its panel and every message name it. */
-    struct TypeNumber
+    /** What the protocol and the recall store fix for one unit type. Each
+        model class states its own type's (C6460::typeFacts and so on); the
+        rest of the program asks the application's unit-type table, whose
+        row for the type reads them there. */
+    struct TypeFacts
     {
         juce::uint16 productId;
-        const char* number;
+        const char* number;          // as its panel and every message name it: "6460"
+        const char* elementTag;      // its recall-store element: "Vesk6460"
+        int identityNameOffset;      // first of the 8 name bytes of its identity report
+        bool comesInRoles;           // a primary and a secondary unit (identity byte 4)
+        bool twoStateReports;        // its state comes as report types 3 and 4
     };
-
-    /** Every unit type, in the order the messages list them. */
-    constexpr TypeNumber typeNumbers[] =
-        { { type6460, "6460" }, { type6440, "6440" }, { type6430, "6430" }, { type6420, "6420" }, { type3190, "3190" } };
-
-    /** "6460" for type6460 and so on; empty for a code that is not a unit. */
-    constexpr const char* typeNumber (int productId) noexcept
-    {
-        for (auto& t : typeNumbers)
-            if (t.productId == productId)
-                return t.number;
-
-        return "";
-    }
-
-    /** The type code of a number as typeNumber gives it, or -1. */
-    inline int productIdOf (const juce::String& number) noexcept
-    {
-        for (auto& t : typeNumbers)
-            if (number == t.number)
-                return t.productId;
-
-        return -1;
-    }
-
-    constexpr bool comesInRoles (int productId) noexcept;
-
-    /** "6460, 6440, 6430, 6420 or 3190"; of the types that come in roles only,
-        "6460 or 6440". */
-    inline juce::String listOfTypeNumbers (bool onlyThoseInRoles = false)
-    {
-        juce::StringArray numbers;
-
-        for (auto& t : typeNumbers)
-            if (! onlyThoseInRoles || comesInRoles (t.productId))
-                numbers.add (t.number);
-
-        return numbers.joinIntoString (", ", 0, numbers.size() - 1) + " or " + numbers[numbers.size() - 1];
-    }
-
-    /** Only the 6460 and the 6440 come as a primary and a secondary unit. */
-    constexpr bool comesInRoles (int productId) noexcept
-    {
-        return productId == type6460 || productId == type6440;
-    }
 
     //==============================================================================
     /** What a unit name may hold: ASCII letters, digits and spaces. */

@@ -1,5 +1,5 @@
 #include "widgets/NameDialog.h"
-#include "units/UnitProtocol.h"
+#include "units/UnitTypes.h"
 #include "widgets/ProgramDialogWindow.h"
 #include "widgets/buttons/ButtonPictures.h"
 
@@ -71,8 +71,8 @@ juce::String NameDialog::pictureNameForKind (int pictureKind)
 {
     // the kinds are the unit type codes; the tiles show the same pictures,
     // each named for its type's number
-    const juce::String number (unitprotocol::typeNumber (pictureKind));
-    return number.isEmpty() ? "unit_unknown.png" : "unit_" + number + ".png";
+    const auto* type = unittypefacts::find (pictureKind);
+    return type == nullptr ? "unit_unknown.png" : "unit_" + juce::String (type->number) + ".png";
 }
 
 juce::Rectangle<int> NameDialog::sizeForMode (int mode)

@@ -6,7 +6,7 @@
 #include "app/SettingsFile.h"
 #include "app/VeskRecall.h"
 #include "app/SimulatedRackWindow.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
 #include "units/Utf8Text.h"

@@ -1,4 +1,5 @@
 #include "app/rack/RackTabColumn.h"
+#include "app/UnitTypeTable.h"
 
 #include "sim/SimulatedUnit.h"
 
@@ -21,9 +22,10 @@ RackTabColumn::RackTabColumn()
 
 juce::String RackTabColumn::tabText (const SimulatedUnit& unit)
 {
-    juce::String text (unitprotocol::typeNumber (unit.getProductId()));
+    const auto* type = UnitTypeInfo::find (unit.getProductId());
+    juce::String text (type != nullptr ? type->number() : "");
 
-    if (unitprotocol::comesInRoles (unit.getProductId()))
+    if (type != nullptr && type->comesInRoles())
         text << (unit.isPrimary() ? " P" : " S");
 
     if (unit.getName().isNotEmpty())

@@ -3,7 +3,7 @@
 // A main component on a simulated rack with one attached unit paired with a
 // stored model of its own, for the editor and dialog tests.
 
-#include "sim/SimUnitFactory.h"
+#include "app/UnitTypeTable.h"
 #include "units/PacketReader.h"
 #include "RackTest.h"
 #include "SimPackets.h"

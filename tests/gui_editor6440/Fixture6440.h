@@ -19,7 +19,7 @@ namespace test6440
     using simpackets::packetsWith;
 
     /** The fader as the unit reports it for a model level. */
-    inline juce::uint8 rawFader (int level)      { return (juce::uint8) (level + C6440::faderLow); }
+    inline juce::uint8 rawFader (int level)      { return (juce::uint8) (level + C6440::potWindow.low); }
 }
 
 //==============================================================================
@@ -74,15 +74,15 @@ protected:
         for (int c = 0; c < C6440::numChannels; ++c)
         {
             m.channels[(size_t) c].Channel = (juce::uint8) (c + 1);
-            m.channels[(size_t) c].Level = (juce::uint8) (panel.channels[(size_t) c].fader - C6440::faderLow);
+            m.channels[(size_t) c].Level = (juce::uint8) (panel.channels[(size_t) c].fader - C6440::potWindow.low);
             m.channels[(size_t) c].Cut = panel.channels[(size_t) c].cut;
             m.channels[(size_t) c].Solo = panel.channels[(size_t) c].solo;
             m.channels[(size_t) c].Pfl = panel.channels[(size_t) c].postFader;
             m.channels[(size_t) c].DO = panel.channels[(size_t) c].postCut;
         }
 
-        m.MainMixL = (juce::uint8) (panel.mainMixL - C6440::faderLow);
-        m.MainMixR = (juce::uint8) (panel.mainMixR - C6440::faderLow);
+        m.MainMixL = (juce::uint8) (panel.mainMixL - C6440::potWindow.low);
+        m.MainMixR = (juce::uint8) (panel.mainMixR - C6440::potWindow.low);
         m.CutSoloIn = panel.cutSoloIn;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sim/SimUnitFactory.h"
+#include "app/UnitTypeTable.h"
 #include "units/HexFile.h"
 #include "units/PacketReader.h"
 #include "RackTest.h"

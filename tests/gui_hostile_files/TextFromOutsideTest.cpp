@@ -34,7 +34,7 @@ TEST (TextFromOutside, ANameInAnIdentityReportEndsAtAByteThatIsNotUtf8)
     {
         const auto* type = UnitTypeInfo::find (productId);
         ASSERT_NE (type, nullptr);
-        const auto offset = unitprotocol::identityNameOffset (productId);
+        const auto offset = type->facts.identityNameOffset;
 
         for (const auto& bad : notUtf8)
         {

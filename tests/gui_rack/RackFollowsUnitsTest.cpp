@@ -6,7 +6,7 @@
 
 #include "WaitUntil.h"
 #include "app/rack/RackContent.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "sim/Sim6420.h"
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"

@@ -6,7 +6,7 @@
 // from the rack window's own tables.
 
 #include "app/UnitTypeTable.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/C3190.h"
 #include "units/C6420.h"

@@ -7,7 +7,7 @@
 
 #include "app/rack/RackContent.h"
 #include "app/rack/RackPlacement.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "sim/Sim6420.h"
 #include "sim/SimulatedRack.h"
 #include "units/UnitProtocol.h"

@@ -6,7 +6,7 @@
 
 #include "app/rack/RackPlacement.h"
 #include "editors/Vesk6460Edit.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "sim/Sim3190.h"
 #include "sim/Sim6440.h"
 #include "sim/SimulatedRack.h"

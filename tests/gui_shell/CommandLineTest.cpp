@@ -5,7 +5,7 @@
 #include "ProgramProcess.h"
 
 #include "app/CommandLine.h"
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 
 #include <gtest/gtest.h>
 

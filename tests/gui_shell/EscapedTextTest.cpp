@@ -5,7 +5,7 @@
 
 #include "ProgramProcess.h"
 
-#include "units/UnitProtocol.h"
+#include "app/UnitTypeTable.h"
 #include "units/Utf8Text.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST (EscapedText, ControlCharactersInQuotedTextAreShownEscapedOnOneLine)
         { "DEL in a --simulate name",             { "--simulate=6420:Vox\x7f" },   {}, {},
           "VeskRecall: --simulate: bad unit name \"Vox\\x7F\" (" + unitprotocol::nameRule() + ")", 2 },
         { "a carriage return in a unit type",     { "--simulate=31\r90" },         {}, {},
-          "VeskRecall: --simulate: unknown unit type \"31\\x0D90\" (use " + unitprotocol::listOfTypeNumbers() + ")", 2 },
+          "VeskRecall: --simulate: unknown unit type \"31\\x0D90\" (use " + UnitTypeInfo::listOfNumbers() + ")", 2 },
         { "an escape sequence in a firmware version", { "--simulate=3190@4\x1b[0m" }, {}, {},
           "VeskRecall: --simulate: bad firmware version in \"3190@4\\x1B[0m\"", 2 },
         { "an escape sequence in HOME",           {},                              "rel\x1b[2J", {},

@@ -4,8 +4,8 @@
 
 #include "app/VeskRecall.h"
 
-#include "sim/RackList.h"
-#include "sim/SimUnitFactory.h"
+#include "app/rack/RackList.h"
+#include "app/UnitTypeTable.h"
 #include "units/UnitProtocol.h"
 #include "RackHarness.h"
 #include "WaitUntil.h"

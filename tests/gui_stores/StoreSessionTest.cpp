@@ -15,7 +15,7 @@
 #include "sim/Sim6420.h"
 #include "sim/Sim6440.h"
 #include "sim/Sim6460.h"
-#include "sim/SimUnitFactory.h"
+#include "app/UnitTypeTable.h"
 #include "units/PacketReader.h"
 #include "units/Readers.h"
 #include "units/Utf8Text.h"

@@ -1,6 +1,6 @@
 #include "HexTestSupport.h"
 
-#include "sim/SimUnitFactory.h"
+#include "sim/Sim3190.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidDevice.h"
 #include "units/HidPlatform.h"
@@ -18,7 +18,7 @@ namespace
         void SetUp() override
         {
             rack = std::make_shared<SimulatedRack>();
-            unit = &rack->addUnit (createSimulatedUnit (unitprotocol::type3190, "FW-1", 4));
+            unit = &rack->addUnit (std::make_unique<Sim3190> ("FW-1", 4));
             unit->setRestartTime (restartMs);
             hid::setBackend (rack->createBackend());
         }

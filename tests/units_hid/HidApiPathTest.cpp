@@ -4,7 +4,8 @@
 
 #include "HidApiOnRack.h"
 #include "units_sim/TestUnit.h"
-#include "sim/SimUnitFactory.h"
+#include "sim/Sim3190.h"
+#include "sim/Sim6440.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ namespace
         void open (std::function<int (const juce::String&)> openReadDescriptor = {})
         {
             rack = std::make_shared<SimulatedRack>();
-            unit = &rack->addUnit (createSimulatedUnit (unitprotocol::type6440));
+            unit = &rack->addUnit (std::make_unique<Sim6440>());
             backend = hid::createHidApiBackend (hidapionrack::callsFor (rack, std::move (openReadDescriptor)));
             ASSERT_TRUE (backend->initialise());
             connection = backend->open (unit->getPath());
@@ -190,7 +191,7 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
     {
         SCOPED_TRACE (hangsPastTheEnd ? "hanging past the end" : "ending before the end");
         auto rack = std::make_shared<SimulatedRack>();
-        auto& unit = rack->addUnit (createSimulatedUnit (unitprotocol::type3190));
+        auto& unit = rack->addUnit (std::make_unique<Sim3190>());
         auto log = std::make_shared<Log>();
         auto calls = hidapionrack::callsFor (rack);
         const auto closeDevice = calls.close;

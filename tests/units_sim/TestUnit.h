@@ -2,6 +2,7 @@
 
 #include "sim/SimulatedRack.h"
 #include "units/HidDevice.h"
+#include "units/UnitTypes.h"
 
 #include <gtest/gtest.h>
 #include "WaitUntil.h"
@@ -13,8 +14,18 @@ class TestUnit final : public SimulatedUnit
 {
 public:
     TestUnit (juce::uint16 type, juce::String serial, int firmware, int reports = 1)
-        : SimulatedUnit (type, std::move (serial), firmware), numReports (reports)
+        : SimulatedUnit (factsOf (type), std::move (serial), firmware), numReports (reports)
     {
+    }
+
+    /** The facts of a unit type by its code, as its model class states them. */
+    static const unitprotocol::TypeFacts& factsOf (juce::uint16 type)
+    {
+        if (auto* facts = unittypefacts::find (type))
+            return *facts;
+
+        ADD_FAILURE() << "no unit type " << type;
+        return C6460::typeFacts;
     }
 
     /** Every payload byte of report r reads fill + r. */

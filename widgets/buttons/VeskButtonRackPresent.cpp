@@ -1,5 +1,5 @@
 #include "widgets/buttons/VeskButtonRackPresent.h"
-#include "units/UnitProtocol.h"
+#include "units/C6440.h"
 #include "widgets/buttons/ButtonPictures.h"
 #include "widgets/buttons/VeskButtonWithRack.h"
 
@@ -47,7 +47,7 @@ void VeskButtonRackPresent::drawDrawableButton (juce::Graphics& g, juce::Drawabl
     buttonpictures::drawTextLine (g, tile->rackModelText, { 0.0f, 0.0f, w, h / 3.0f }, 1.2f * fontHeight);
 
     // a 6440 with a name (or excluded) needs both halves of the lower line
-    const bool twoColumns = tile->rackModelText.contains (unitprotocol::typeNumber (unitprotocol::type6440))
+    const bool twoColumns = tile->rackModelText.contains (C6440::typeFacts.number)
                               && (tile->rackNameText.isNotEmpty() || excluded);
 
     const auto secondText   = excluded ? juce::String ("Excluded") : tile->rackNameText;

@@ -1,7 +1,7 @@
 // The list of units the --simulate option takes: the rack it builds, and
 // what it refuses.
 
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 #include "units/UnitProtocol.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "sim/RackList.h"
+#include "app/rack/RackList.h"
 
-#include "sim/SimUnitFactory.h"
+#include "app/UnitTypeTable.h"
 #include "units/Utf8Text.h"
 
 namespace
@@ -47,30 +47,30 @@ namespace
         juce::String role;
 
         // the type as typed first: a trailing P or S is a role only after a type
-        int productId = productIdOf (typed);
+        const auto* type = UnitTypeInfo::findByNumber (typed);
 
-        if (productId < 0 && (typed.endsWithIgnoreCase ("P") || typed.endsWithIgnoreCase ("S")))
+        if (type == nullptr && (typed.endsWithIgnoreCase ("P") || typed.endsWithIgnoreCase ("S")))
         {
-            if (const int withoutRole = productIdOf (typed.dropLastCharacters (1)); withoutRole >= 0)
+            if (const auto* withoutRole = UnitTypeInfo::findByNumber (typed.dropLastCharacters (1)))
             {
-                productId = withoutRole;
+                type = withoutRole;
                 role = typed.getLastCharacters (1);
                 unit.primary = role.equalsIgnoreCase ("P");
                 unit.typeText = typed.dropLastCharacters (1);
             }
         }
 
-        if (productId < 0)
+        if (type == nullptr)
         {
-            error = "unknown unit type " + shown (typed) + " (use " + listOfTypeNumbers() + ")";
+            error = "unknown unit type " + shown (typed) + " (use " + UnitTypeInfo::listOfNumbers() + ")";
             return false;
         }
 
-        unit.productId = (juce::uint16) productId;
+        unit.productId = type->productId();
 
-        if (role.isNotEmpty() && ! comesInRoles (productId))
+        if (role.isNotEmpty() && ! type->comesInRoles())
         {
-            error = "role " + shown (role) + " given to a " + unit.typeText + " (only a " + listOfTypeNumbers (true) + " is primary or secondary)";
+            error = "role " + shown (role) + " given to a " + unit.typeText + " (only a " + UnitTypeInfo::listOfNumbers (true) + " is primary or secondary)";
             return false;
         }
 

@@ -17,7 +17,7 @@ struct RackList
 
     /** Builds a rack from a comma-separated list of units, each
         TYPE[P|S][:NAME][@FIRMWARE], e.g. "6460P:Mix,6440S,3190:Comp@4". TYPE
-        is one of unitprotocol::typeNumbers; P and S give the role of a 6460
+        is the number of a unit type (UnitTypeInfo::number); P and S give the role of a 6460
         or 6440 (primary when left out); NAME is as unitprotocol::isValidName
         takes it. Returns null and sets error for a list it cannot read. */
     static std::shared_ptr<SimulatedRack> buildRack (const juce::String& units, juce::String& error);
