@@ -11,8 +11,8 @@
     JUCE_FONT_PATH, when set), ~/.fonts and ~/.local/share/fonts among them,
     following links, and opens each .ttf, .otf, .pfb and .pcf in them without
     looking: one that is a FIFO waits for a writer for ever, a link back up
-    the folders walks without end, a name that is not UTF-8 is read past its
-    end. The scan takes folders only, each with all below it, so a folder
+    the folders walks without end, and it makes text of every name there
+    without checking its bytes. The scan takes folders only, each with all below it, so a folder
     holding such an entry is left out and the folders below it that hold none
     are scanned instead. (A large file is no harm: the font library maps it
     and reads only its tables.)

@@ -55,7 +55,7 @@ namespace
         ASSERT_TRUE (out.good()) << file.getFullPathName();
     }
 
-    // a file whose name ends in a lone lead byte: the scan walks past its end
+    // a file whose name ends in a lone lead byte
     void notUtf8At (const juce::File& folder)
     {
         makeFolder (folder);
