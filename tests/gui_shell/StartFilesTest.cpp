@@ -198,6 +198,7 @@ TEST (StartFiles, TheProgramDrawsItsTextPastEachFileItReadsAtStart)
         std::function<void (const juce::File& home)> make;
         const char* environment;        // "NAME=value below the home" or nullptr
         const char* said;               // on standard error, nullptr for nothing
+        const char* asGiven = nullptr;  // "NAME=value" as it is
     };
 
     const Case cases[] =
@@ -219,6 +220,8 @@ TEST (StartFiles, TheProgramDrawsItsTextPastEachFileItReadsAtStart)
                                                 nullptr, ".Xauthority\" is not a regular file: it is not used" },
         { "XAUTHORITY a FIFO",                  [] (auto& h) { fifoAt (h.getChildFile ("xauth")); },
                                                 "XAUTHORITY=xauth", "xauth\" is not a regular file: it is not used" },
+        // which is none: a File made of it is a jassert
+        { "a relative XDG_DATA_HOME",           [] (auto&) {}, nullptr, nullptr, "XDG_DATA_HOME=share" },
     };
 
     for (auto& c : cases)
@@ -236,6 +239,9 @@ TEST (StartFiles, TheProgramDrawsItsTextPastEachFileItReadsAtStart)
             environment.add (added.upToFirstOccurrenceOf ("=", true, false)
                              + home.folder.getChildFile (added.fromFirstOccurrenceOf ("=", false, false)).getFullPathName());
         }
+
+        if (c.asGiven != nullptr)
+            environment.add (c.asGiven);
 
         for (auto* keep : { "ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
             if (auto value = juce::SystemStats::getEnvironmentVariable (keep, {}); value.isNotEmpty())
