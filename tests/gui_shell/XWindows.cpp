@@ -383,6 +383,30 @@ void XDesktop::moveMouse (int x, int y)
     XFlush (display);
 }
 
+void XDesktop::pressButton (int x, int y, int button)
+{
+    moveMouse (x, y);
+
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XTestFakeButtonEvent (display, (unsigned int) button, True, CurrentTime);
+    XFlush (display);
+}
+
+void XDesktop::releaseButton (int x, int y, int button)
+{
+    moveMouse (x, y);
+
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
+    XFlush (display);
+}
+
 void XDesktop::click (int x, int y, int button)
 {
     moveMouse (x, y);

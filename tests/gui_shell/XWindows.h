@@ -54,6 +54,10 @@ public:
     void moveMouse (int x, int y);
     void click (int x, int y, int button = 1);
 
+    /** The two halves of a click, for a press held while something happens. */
+    void pressButton (int x, int y, int button = 1);
+    void releaseButton (int x, int y, int button = 1);
+
     /** Types letters, digits and spaces, upper-case letters with Shift. */
     void type (const std::string& text);
 
