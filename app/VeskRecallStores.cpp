@@ -145,8 +145,15 @@ void VeskRecall::rememberStoreFolder (const juce::File& chosen)
 {
     storeFolder = chosen.getParentDirectory();
 
+    // A folder the settings file cannot carry is not remembered: the next
+    // start opens where a first start does.
     if (auto* props = settings.getUserSettings())
-        props->setValue ("Path", storeFolder.getFullPathName());
+    {
+        if (SettingsFile::xmlCanCarry (storeFolder.getFullPathName()))
+            props->setValue ("Path", storeFolder.getFullPathName());
+        else
+            props->removeValue ("Path");
+    }
 }
 
 bool VeskRecall::chooseSaveFile()
