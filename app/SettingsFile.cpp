@@ -268,7 +268,7 @@ juce::Result SettingsFile::saveIfChanged()
     auto result = file.getParentDirectory().createDirectory();
 
     if (result.failed())
-        result = juce::Result::fail (result.getErrorMessage() + " (" + file.getParentDirectory().getFullPathName() + ")");
+        result = juce::Result::fail ("its folder cannot be made: " + result.getErrorMessage());
     else
         result = safefile::writeWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 
