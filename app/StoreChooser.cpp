@@ -82,6 +82,7 @@ StoreChooser::StoreChooser (Mode m, const juce::File& startFolder, const juce::S
 
 StoreChooser::~StoreChooser()
 {
+    stopTimer();
     list.setModel (nullptr);
 }
 
@@ -441,6 +442,31 @@ void StoreChooser::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
 void StoreChooser::returnKeyPressed (int row)
 {
     openRow (row);
+}
+
+void StoreChooser::visibilityChanged()         { focusOnceShown(); }
+void StoreChooser::parentHierarchyChanged()    { focusOnceShown(); }
+
+void StoreChooser::focusOnceShown()
+{
+    if (! focusGiven && isShowing())
+        startTimer (50);
+}
+
+void StoreChooser::timerCallback()
+{
+    // typing goes to the name once the window has the keys, unless the user
+    // has clicked somewhere in it first
+    auto* peer = getPeer();
+
+    if (peer == nullptr || ! peer->isFocused())
+        return;
+
+    if (! hasKeyboardFocus (true))
+        nameBox.grabKeyboardFocus();
+
+    focusGiven = true;
+    stopTimer();
 }
 
 //==============================================================================

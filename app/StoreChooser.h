@@ -22,7 +22,8 @@
     the folder shown, after that folder has been looked at again.
 */
 class StoreChooser  : public juce::Component,
-                      private juce::ListBoxModel
+                      private juce::ListBoxModel,
+                      private juce::Timer
 {
 public:
     enum class Mode { save, open };
@@ -75,6 +76,8 @@ public:
 
     void resized() override;
     void paint (juce::Graphics&) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     // what a user clicks and types, reachable by the tests that drive it
     juce::ComboBox pathBox;
@@ -98,6 +101,8 @@ private:
     void refuse (const Entry& entry);
     bool folderIsStillTheOneShown();
     void finish (const juce::File& chosen);
+    void focusOnceShown();
+    void timerCallback() override;
 
     const Mode mode;
     const juce::StringArray wildcards;
@@ -108,6 +113,7 @@ private:
     std::vector<Entry> entries;
     juce::File result;
     juce::StringArray placePaths;
+    bool focusGiven = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StoreChooser)
 };
