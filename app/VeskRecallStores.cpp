@@ -128,7 +128,7 @@ juce::File VeskRecall::browseForStoreFile (bool forSaving, const juce::File& off
 
     redrawAfterModal();   // where the chooser was
 
-    // The chooser lists what the system names, in any bytes; a path that is
+    // The chooser hands back text only; a path from anywhere else that is
     // not text is refused before anything takes it as text.
     if (! utf8text::holdsValidText (chosen.getFullPathName()))
     {
