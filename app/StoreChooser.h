@@ -10,7 +10,7 @@
 
 //==============================================================================
 /**
-    The chooser of a store file, in place of the framework's.
+    The chooser of a store or firmware file, in place of the framework's.
 
     The framework's lists a folder's names as text without looking at their
     bytes (a name that is not UTF-8 comes out as another, shorter one, and the
