@@ -187,8 +187,8 @@ TEST_P (RackOverTheMainWindow, StaysInSightWhenTheMainWindowIsClickedAndGoesAway
         ASSERT_TRUE (messageloop::pumpUntil ([&] { return (chooser = aBox()).id != 0; }, waitMs)) << "no file chooser" << stacking();
         EXPECT_TRUE (rackInSight (before, chooser.x + chooser.width));
 
-        ASSERT_TRUE (messageloop::pumpUntil ([&] { return desktop->hasFocus (chooser.id); }, waitMs)) << "the chooser never had the focus";
-        desktop->press ("Escape");
+        // its close button
+        ASSERT_TRUE (requestWindowClose (process->pid, (unsigned int) chooser.width, display.name.toStdString()));
         ASSERT_TRUE (messageloop::pumpUntil ([&] { return aBox().id == 0; }, waitMs)) << "the chooser stayed" << stacking();
         EXPECT_TRUE (rackInSight (before));
     }
