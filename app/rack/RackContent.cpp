@@ -22,6 +22,7 @@ RackContent::RackContent (SimulatedRack& rack)
 
         const auto name = RackTabColumn::tabText (*unit);
         tabColumn.addTab (name);
+        widestTab = juce::jmax (widestTab, RackTabColumn::widestTabWidth (*unit));
 
         auto page = std::make_unique<RackUnitPage> (*unit);
         page->setName (name);
@@ -36,8 +37,10 @@ RackContent::RackContent (SimulatedRack& rack)
     if (! units.empty())
         show (0);
 
+    // room for the widest tab any rename can bring, so that no rename
+    // makes a page scroll sideways or lose a column
     tabWidth = tabColumn.getNeededWidth();
-    setSize (tabWidth + juce::jmax ((int) RackUnitPanel::preferredWidth, getWidestPanel()) + 24, 620);
+    setSize (widestTab + juce::jmax ((int) RackUnitPanel::preferredWidth, getWidestPanel()) + 24, 620);
 
     // a unit may have been asked before its window opened
     for (auto* unit : units)
@@ -52,7 +55,7 @@ RackContent::~RackContent()
 
 int RackContent::getNarrowestWidth() const
 {
-    return tabWidth + getWidestPanel() + tabColumn.getScrollBarThickness();
+    return widestTab + getWidestPanel() + tabColumn.getScrollBarThickness();
 }
 
 int RackContent::getWidestPanel() const

@@ -2,6 +2,7 @@
 #include "app/UnitTypeTable.h"
 
 #include "sim/SimulatedUnit.h"
+#include "units/UnitProtocol.h"
 
 #include <cmath>
 
@@ -20,18 +21,65 @@ RackTabColumn::RackTabColumn()
     addAndMakeVisible (view);
 }
 
+namespace
+{
+    juce::String tabTextWith (const SimulatedUnit& unit, const juce::String& name)
+    {
+        const auto* type = UnitTypeInfo::find (unit.getProductId());
+        juce::String text (type != nullptr ? type->number() : "");
+
+        if (type != nullptr && type->comesInRoles())
+            text << (unit.isPrimary() ? " P" : " S");
+
+        if (name.isNotEmpty())
+            text << " " << name;
+
+        return text;
+    }
+
+    int widthNeeded (const juce::String& text)
+    {
+        return (int) std::ceil (juce::Font (tabFontHeight).getStringWidthFloat (text)) + 2 * tabPadding;
+    }
+
+    /** The name of unitNameLength characters that is the widest in the tab's font. */
+    const juce::String& widestName()
+    {
+        static const juce::String widest = []
+        {
+            const juce::Font font (tabFontHeight);
+            juce::String found;
+            float foundWidth = -1.0f;
+
+            for (juce::juce_wchar c = 0x20; c < 0x7f; ++c)
+            {
+                if (! unitprotocol::isNameCharacter (c))
+                    continue;
+
+                const auto name = juce::String::repeatedString (juce::String::charToString (c), unitprotocol::unitNameLength);
+
+                if (const float w = font.getStringWidthFloat (name); w > foundWidth)
+                {
+                    found = name;
+                    foundWidth = w;
+                }
+            }
+
+            return found;
+        }();
+
+        return widest;
+    }
+}
+
 juce::String RackTabColumn::tabText (const SimulatedUnit& unit)
 {
-    const auto* type = UnitTypeInfo::find (unit.getProductId());
-    juce::String text (type != nullptr ? type->number() : "");
+    return tabTextWith (unit, unit.getName());
+}
 
-    if (type != nullptr && type->comesInRoles())
-        text << (unit.isPrimary() ? " P" : " S");
-
-    if (unit.getName().isNotEmpty())
-        text << " " << unit.getName();
-
-    return text;
+int RackTabColumn::widestTabWidth (const SimulatedUnit& unit)
+{
+    return juce::jmax ((int) minimumWidth, widthNeeded (tabTextWith (unit, widestName())));
 }
 
 void RackTabColumn::addTab (const juce::String& text)
@@ -79,11 +127,10 @@ void RackTabColumn::setFlashing (int index, bool shouldFlash)
 
 int RackTabColumn::getNeededWidth() const
 {
-    const juce::Font tabFont (tabFontHeight);
     int widest = minimumWidth;
 
     for (auto& tab : tabs)
-        widest = juce::jmax (widest, (int) std::ceil (tabFont.getStringWidthFloat (tab->getButtonText())) + 2 * tabPadding);
+        widest = juce::jmax (widest, widthNeeded (tab->getButtonText()));
 
     return widest;
 }

@@ -18,6 +18,10 @@ public:
     /** What a unit's tab reads: its type, the role of a 6460 or 6440, its name. */
     static juce::String tabText (const SimulatedUnit& unit);
 
+    /** The width the unit's tab needs with the widest name a unit can hold
+        (unitNameLength of the widest character a name may have). */
+    static int widestTabWidth (const SimulatedUnit& unit);
+
     void addTab (const juce::String& text);
 
     /** Called with a tab's index when a click chooses it. */

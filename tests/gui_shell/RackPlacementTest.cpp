@@ -126,31 +126,41 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
     ASSERT_NE (rack, nullptr) << error;
     SimulatedRackWindow window (rack);
 
+    // The rack fits beside at its own width from bothFit on, and narrowed
+    // against the main window at the screen's left edge from exactFit on.
+    const int bothFit = 1334 + 8 + window.getWidth(), exactFit = 1334 + 8 + window.getNarrowestWidth();
+    const int narrowedFit = (bothFit + exactFit) / 2;
+
     const juce::Rectangle<int> desk (0, 0, 2560, 1440), fullHd (0, 0, 1920, 1080), small (0, 0, 1600, 1000);
-    const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, 1334 + 8 + window.getNarrowestWidth() - 1, 1000);
-    const juce::Rectangle<int> underAPanel (0, 32, 1920, 1048), justTooNarrow (0, 0, 1940, 1100);
-    const juce::Rectangle<int> exactFit (0, 0, 1334 + 8 + window.getNarrowestWidth(), 1000);
+    const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, exactFit - 1, 1000), exactly (0, 0, exactFit, 1000);
+    const juce::Rectangle<int> narrowed (0, 0, narrowedFit, 1080), underAPanel (0, 32, narrowedFit, 1048);
+    const juce::Rectangle<int> justTooNarrow (0, 0, bothFit + 20, 1100);
     // user areas that do not start at x = 0: a panel down the left, a second monitor
-    const juce::Rectangle<int> besideALeftPanel (70, 0, 1850, 1080), secondMonitor (1920, 0, 1920, 1080);
-    const juce::Rectangle<int> secondMonitorJustTooNarrow (1920, 0, 1940, 1100);
+    const juce::Rectangle<int> besideALeftPanel (70, 0, 1850, 1080), secondMonitor (1920, 0, narrowedFit, 1080);
+    const juce::Rectangle<int> secondMonitorJustTooNarrow (1920, 0, bothFit + 20, 1100);
 
     const Case cases[] =
     {
-        { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right },
-        // side by side with the rack narrowed, the main window against the left edge
-        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false },
+        // the rack a little wider than the room beside the centred main window
+        { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right, true },
+        // no room beside it for the widest tab a name can bring: over its right-hand tiles
+        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::over },
+        { "1912 x 1080",                          { 1912, 1080 }, centredIn ({ 1912, 1080 }, 1334, 666), Where::over },
         { "1600 x 1000",                          small,         centredIn (small, 1334, 666),         Where::over },
-        { "1920 x 1080 below a 32-pixel panel",   underAPanel,   centredIn (underAPanel, 1334, 666),   Where::right, true, false },
-        { "1940 x 1100: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
+        // side by side with the rack narrowed, the main window against the left edge
+        { "narrowed beside it",                   narrowed,      centredIn (narrowed, 1334, 666),      Where::right, true, false },
+        { "narrowed beside it below a 32-pixel panel", underAPanel, centredIn (underAPanel, 1334, 666), Where::right, true, false },
+        { "just wide enough for both: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
         { "2560 x 1440, main window moved right", desk,          { 1200, 300, 1334, 666 },             Where::left, false, false },
         // no room beside it for the rack's widest row: over its right-hand tiles
         { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::over, false, false },
-        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
+        { "narrowed beside it, a rack window made tall", narrowed, centredIn (narrowed, 1334, 666),    Where::right, true, false, 1000 },
+        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::over, false, true, 1000 },
         { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
-        { "just wide enough for the narrowest rack beside it", exactFit, centredIn (exactFit, 1334, 666), Where::right, true, false },
+        { "just wide enough for the narrowest rack beside it", exactly, centredIn (exactly, 1334, 666), Where::right, true, false },
         { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::over },
-        { "a second 1920 x 1080 monitor", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
-        { "a second 1940 x 1100 monitor: the two fit side by side", secondMonitorJustTooNarrow,
+        { "a second monitor, narrowed beside it", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
+        { "a second monitor: the two fit side by side", secondMonitorJustTooNarrow,
           centredIn (secondMonitorJustTooNarrow, 1334, 666), Where::right, true },
     };
 
@@ -280,8 +290,8 @@ TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInS
             EXPECT_EQ (rack.getRight(), screen.getRight());
         }
 
-        // beside it wherever the narrowest rack fits there (1920 x 1080 and wider)
-        if (screenWidth >= 1920)
+        // beside it wherever the narrowest rack fits there
+        if (screenWidth >= main.getWidth() + 8 + rackWindowNarrowest())
         {
             EXPECT_FALSE (rack.intersects (main)) << "there was room beside it";
         }
