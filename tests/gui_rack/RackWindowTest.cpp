@@ -459,14 +459,20 @@ TEST (SimulatedRackWindowTabs, The6440PageShowsAndSetsItsDirectOutputs)
 // Placed by the main window on screens from 1600 to 2560 pixels wide, the
 // rack window is never narrower than its widest row: no page scrolls
 // sideways, the 6460's (a channel's LEVEL, PAN, Cue, Cut and Solo) and the
-// 6440's (a channel's Cut, Solo and direct output) among them. It sits
-// beside the main window where both fit, else over its right-hand tiles
-// against the screen's right edge.
-TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlaced)
+// 6440's (a channel's Cut, Solo and direct output) among them, with the
+// default names and after every unit is renamed to the widest name a unit
+// can hold or to a long everyday one; nor does a rename take a column from
+// the 6430's page. It sits beside the main window where both fit, else over
+// its right-hand tiles against the screen's right edge.
+TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlacedWhateverTheNames)
 {
     juce::String error;
     auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
+
+    juce::StringArray defaultNames;
+    for (int i = 0; i < rack->getNumUnits(); ++i)
+        defaultNames.add (rack->getUnit (i)->getName());
 
     SimulatedRackWindow window (rack);
     const int narrowest = window.getNarrowestWidth();
@@ -494,17 +500,49 @@ TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlaced)
         }
 
         window.setSize (placed.rack.getWidth(), placed.rack.getHeight());
+        int eqColumns = 0;
 
-        for (auto* tab : tabsOf (window))
+        for (auto* name : { "", "WWWWWWWW", "Faders12" })
         {
-            SCOPED_TRACE (tab->getName());
-            auto* page = choose (window, tab->getName());
-            ASSERT_NE (page, nullptr);
-            ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
+            SCOPED_TRACE (*name == 0 ? juce::String ("the default names") : juce::String ("renamed ") + name);
 
-            EXPECT_LE (page->getViewedComponent()->getWidth(), page->getMaximumVisibleWidth()) << "the page scrolls sideways";
-            EXPECT_FALSE (page->getHorizontalScrollBar().isVisible());
+            for (int i = 0; i < rack->getNumUnits(); ++i)
+                rack->getUnit (i)->setName (*name == 0 ? defaultNames[i] : juce::String (name));
+
+            ASSERT_TRUE (pumpUntil ([&]
+            {
+                const auto tabs = tabsOf (window);
+
+                for (size_t i = 0; i < tabs.size(); ++i)
+                    if (! tabs[i]->getButtonText().endsWith (" " + rack->getUnit ((int) i)->getName()))
+                        return false;
+
+                return (int) tabs.size() == rack->getNumUnits();
+            }));
+
+            for (auto* tab : tabsOf (window))
+            {
+                SCOPED_TRACE (tab->getName());
+                auto* page = choose (window, tab->getName());
+                ASSERT_NE (page, nullptr);
+                ASSERT_TRUE (pumpUntil ([&] { return page->getX() >= tab->getRight()
+                                                     && page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
+
+                EXPECT_LE (page->getViewedComponent()->getWidth(), page->getMaximumVisibleWidth()) << "the page scrolls sideways";
+                EXPECT_FALSE (page->getHorizontalScrollBar().isVisible());
+
+                if (tab->getName().startsWith ("6430"))
+                {
+                    if (eqColumns == 0)
+                        eqColumns = knobsInFirstRow (*page);
+
+                    EXPECT_EQ (knobsInFirstRow (*page), eqColumns) << "the rename took a column from the page";
+                }
+            }
         }
+
+        for (int i = 0; i < rack->getNumUnits(); ++i)
+            rack->getUnit (i)->setName (defaultNames[i]);
     }
 }
 
