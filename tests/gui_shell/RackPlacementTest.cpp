@@ -297,3 +297,87 @@ TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInS
         }
     }
 }
+
+//==============================================================================
+// Under a window manager each window has a frame (borders and a title bar),
+// and both frames lie wholly on the screen: against its right edge the
+// rack's frame ends at the screen's last column, against its left edge the
+// main window's starts at its first. The rack is never narrower than a page
+// needs to scroll no page sideways.
+TEST (ProgramWindowsOnADesktop, BothWindowsLieInsideTheScreenFramesIncluded)
+{
+    juce::String error;
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+    const int narrowest = SimulatedRackWindow (rack).getNarrowestWidth(), own = SimulatedRackWindow (rack).getWidth();
+
+    // a screen where the rack goes beside the main window narrowed, the
+    // main window against the left edge (frames of a few pixels allowed for)
+    const int narrowed = (1334 + 8 + narrowest + 1334 + 8 + own) / 2 + 2;
+
+    enum class Where { overAgainstTheRight, narrowedBeside };
+    const std::pair<juce::String, Where> screens[] =
+    {
+        { "1600x1000", Where::overAgainstTheRight }, { "1912x1080", Where::overAgainstTheRight },
+        { "1920x1080", Where::overAgainstTheRight }, { juce::String (narrowed) + "x1080", Where::narrowedBeside },
+    };
+
+    for (const auto& [screenSize, where] : screens)
+    {
+        SCOPED_TRACE (screenSize);
+        OwnDisplay display (screenSize);
+        ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
+
+        XDesktop desktop (display.name.toStdString());
+        ASSERT_TRUE (desktop.isOpen());
+        WindowManager windowManager (display.name);
+        ASSERT_GT (windowManager.pid, 0) << "openbox could not be started";
+        ASSERT_TRUE (messageloop::pumpUntil ([&] { return desktop.hasWindowManager(); }, 30000)) << "openbox did not take the display";
+
+        ProgramProcess process ({ "--simulate" }, display.name);
+        ASSERT_GT (process.pid, 0);
+
+        int screenWidth = 0, screenHeight = 0;
+        ShownWindow main, rackWindow;
+
+        // framed both, and the scan that finds the rack done: long after both were placed
+        const bool placed = messageloop::pumpUntil ([&]
+        {
+            main = rackWindow = {};
+
+            for (auto& w : shownWindowsOf (process.pid, display.name.toStdString(), screenWidth, screenHeight))
+            {
+                if (w.title == "VeskRecall")
+                    main = w;
+                else if (w.title == "Simulated rack")
+                    rackWindow = w;
+            }
+
+            return main.frameWidth > main.width && rackWindow.frameWidth > rackWindow.width
+                && process.hasThreadStartingWith ({ "Reader6460S" })
+                && ! process.hasThreadStartingWith ({ "Reader3190", "Reader6420", "Reader6430" });
+        }, 60000);
+
+        ASSERT_TRUE (placed) << (process.hasEnded() ? "it ended" : "threads " + process.threadNames().joinIntoString (" "));
+
+        const juce::Rectangle<int> screen (screenWidth, screenHeight);
+        const juce::Rectangle<int> mainFrame (main.frameX, main.frameY, main.frameWidth, main.frameHeight);
+        const juce::Rectangle<int> rackFrame (rackWindow.frameX, rackWindow.frameY, rackWindow.frameWidth, rackWindow.frameHeight);
+        SCOPED_TRACE ("main's frame " + mainFrame.toString() + ", rack's " + rackFrame.toString());
+
+        EXPECT_TRUE (screen.contains (mainFrame));
+        EXPECT_TRUE (screen.contains (rackFrame));
+        EXPECT_EQ (rackFrame.getRight(), screen.getRight()) << "not against the right edge";
+        EXPECT_GE (rackWindow.width, narrowest);
+
+        if (where == Where::narrowedBeside)
+        {
+            EXPECT_EQ (mainFrame.getX(), 0) << "not against the left edge";
+            EXPECT_FALSE (mainFrame.intersects (rackFrame));
+        }
+        else
+        {
+            EXPECT_TRUE (mainFrame.intersects (rackFrame));
+        }
+    }
+}
