@@ -548,9 +548,9 @@ TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlacedWha
 
 // The mixer unit's page reads a channel a row: LEVEL n, PAN n and the
 // channel's Cue, Cut and Solo side by side, channel n + 1 under channel n,
-// then the master pots and the monitor choice. So at the width the window
-// has beside the main window on a 1920 x 1080 screen (all in sight there),
-// at a wider one, and at one so narrow that the page must scroll sideways.
+// then the master pots and the monitor choice. So at the window's narrowest
+// width (all in sight there), at a wider one, and at one so narrow that the
+// page must scroll sideways.
 TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
 {
     juce::String error;
@@ -563,7 +563,7 @@ TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
     auto& panel = *page->getViewedComponent();
 
     struct Case { int width; bool allInSight; };
-    const Case cases[] = { { 578, true }, { 1000, true }, { 400, false } };
+    const Case cases[] = { { window.getNarrowestWidth(), true }, { 1000, true }, { 400, false } };
 
     for (const auto& c : cases)
     {
