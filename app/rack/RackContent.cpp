@@ -21,7 +21,7 @@ RackContent::RackContent (SimulatedRack& rack)
         watches.push_back (std::move (watch));
 
         const auto name = RackTabColumn::tabText (*unit);
-        tabColumn.addTab (name);
+        tabColumn.addTab (*unit);
         widestTab = juce::jmax (widestTab, RackTabColumn::widestTabWidth (*unit));
 
         auto page = std::make_unique<RackUnitPage> (*unit);
@@ -97,7 +97,7 @@ void RackContent::followName (int index)
 
     if (const auto name = RackTabColumn::tabText (unit); name != pages[(size_t) index]->getName())
     {
-        tabColumn.setTabText (index, name);
+        tabColumn.setTabText (index, unit);
         pages[(size_t) index]->setName (name);
 
         // as wide as the names held now need, so that a long name gone
