@@ -141,13 +141,12 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
 
     const Case cases[] =
     {
-        // the rack a little wider than the room beside the centred main window
-        { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right, true },
-        // no room beside it for the widest tab a name can bring: over its right-hand tiles
-        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::over },
-        { "1912 x 1080",                          { 1912, 1080 }, centredIn ({ 1912, 1080 }, 1334, 666), Where::over },
+        { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right },
+        // no room beside it: over its right-hand tiles
         { "1600 x 1000",                          small,         centredIn (small, 1334, 666),         Where::over },
         // side by side with the rack narrowed, the main window against the left edge
+        { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false },
+        { "1912 x 1080",                          { 1912, 1080 }, centredIn ({ 1912, 1080 }, 1334, 666), Where::right, true, false },
         { "narrowed beside it",                   narrowed,      centredIn (narrowed, 1334, 666),      Where::right, true, false },
         { "narrowed beside it below a 32-pixel panel", underAPanel, centredIn (underAPanel, 1334, 666), Where::right, true, false },
         { "just wide enough for both: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
@@ -155,7 +154,7 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
         // no room beside it for the rack's widest row: over its right-hand tiles
         { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::over, false, false },
         { "narrowed beside it, a rack window made tall", narrowed, centredIn (narrowed, 1334, 666),    Where::right, true, false, 1000 },
-        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::over, false, true, 1000 },
+        { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
         { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
         { "just wide enough for the narrowest rack beside it", exactly, centredIn (exactly, 1334, 666), Where::right, true, false },
         { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::over },
@@ -303,28 +302,35 @@ TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInS
 // and both frames lie wholly on the screen: against its right edge the
 // rack's frame ends at the screen's last column, against its left edge the
 // main window's starts at its first. The rack is never narrower than a page
-// needs to scroll no page sideways.
+// needs to scroll no page sideways, and from 1912 pixels on the two frames
+// lie side by side: with the default rack, and with every unit holding the
+// widest name a unit can.
 TEST (ProgramWindowsOnADesktop, BothWindowsLieInsideTheScreenFramesIncluded)
 {
     juce::String error;
     auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
-    const int narrowest = SimulatedRackWindow (rack).getNarrowestWidth(), own = SimulatedRackWindow (rack).getWidth();
+    const int narrowest = SimulatedRackWindow (rack).getNarrowestWidth();
 
-    // a screen where the rack goes beside the main window narrowed, the
-    // main window against the left edge (frames of a few pixels allowed for)
-    const int narrowed = (1334 + 8 + narrowest + 1334 + 8 + own) / 2 + 2;
+    // the default rack's types and roles, each unit named "WWWWWWWW"
+    juce::StringArray renamed;
+    for (auto& unit : juce::StringArray::fromTokens (RackList::defaultUnits, ",", {}))
+        renamed.add (unit.upToFirstOccurrenceOf (":", false, false) + ":WWWWWWWW");
 
     enum class Where { overAgainstTheRight, narrowedBeside };
-    const std::pair<juce::String, Where> screens[] =
+    struct Screen { const char* size; juce::String units; Where where; };
+    const Screen screens[] =
     {
-        { "1600x1000", Where::overAgainstTheRight }, { "1912x1080", Where::overAgainstTheRight },
-        { "1920x1080", Where::overAgainstTheRight }, { juce::String (narrowed) + "x1080", Where::narrowedBeside },
+        { "1600x1000", RackList::defaultUnits, Where::overAgainstTheRight },
+        { "1912x1080", RackList::defaultUnits, Where::narrowedBeside },
+        { "1920x1080", RackList::defaultUnits, Where::narrowedBeside },
+        { "1912x1080", renamed.joinIntoString (","), Where::narrowedBeside },
+        { "1920x1080", renamed.joinIntoString (","), Where::narrowedBeside },
     };
 
-    for (const auto& [screenSize, where] : screens)
+    for (const auto& [screenSize, units, where] : screens)
     {
-        SCOPED_TRACE (screenSize);
+        SCOPED_TRACE (juce::String (screenSize) + ", " + units);
         OwnDisplay display (screenSize);
         ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
 
@@ -334,7 +340,7 @@ TEST (ProgramWindowsOnADesktop, BothWindowsLieInsideTheScreenFramesIncluded)
         ASSERT_GT (windowManager.pid, 0) << "openbox could not be started";
         ASSERT_TRUE (messageloop::pumpUntil ([&] { return desktop.hasWindowManager(); }, 30000)) << "openbox did not take the display";
 
-        ProgramProcess process ({ "--simulate" }, display.name);
+        ProgramProcess process ({ "--simulate", units }, display.name);
         ASSERT_GT (process.pid, 0);
 
         int screenWidth = 0, screenHeight = 0;
