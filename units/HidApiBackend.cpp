@@ -6,7 +6,6 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #if JUCE_LINUX
@@ -95,7 +94,7 @@ struct OpenDevice
         that is (a hanging write); false when it still runs. */
     bool closeWithin (int ms)
     {
-        std::unique_lock<std::mutex> guard (ioLock, std::defer_lock);
+        std::unique_lock<std::timed_mutex> guard (ioLock, std::defer_lock);
 
         if (! lockWithin (guard, ms))
             return false;
@@ -124,24 +123,14 @@ struct OpenDevice
 
     hid_device* const device;
     const HidApiCalls calls;        // a copy: a stuck write can outlive the back-end
-    std::mutex ioLock;
+    std::timed_mutex ioLock;
 
-    /** Takes ioLock, waiting at most ms for a call that holds it. Polled
-        rather than timed: a timed lock is not seen by every thread checker. */
-    bool lockWithin (std::unique_lock<std::mutex>& guard, int ms)
+    /** Takes ioLock, waiting at most ms for a call that holds it. */
+    static bool lockWithin (std::unique_lock<std::timed_mutex>& guard, int ms)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-
-        while (! guard.try_lock())
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-        }
-
-        return true;
+        return guard.try_lock_for (std::chrono::milliseconds (juce::jmax (0, ms)));
     }
+
     std::mutex errorLock;
     juce::String lastError;
 
@@ -297,7 +286,7 @@ private:
         {
             const auto left = juce::jmax (0, (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count());
             const auto slice = juce::jmin (left, sliceMs);
-            std::unique_lock<std::mutex> guard (open->ioLock, std::defer_lock);
+            std::unique_lock<std::timed_mutex> guard (open->ioLock, std::defer_lock);
 
             // a write stuck in the kernel holds the device: that counts as nothing read
             if (open->lockWithin (guard, slice))
@@ -342,7 +331,7 @@ public:
           writer ([o = open] (const juce::uint8* data, size_t length)
                   {
                       // hid_write on hidraw blocks in the kernel until the unit takes the report
-                      const std::lock_guard<std::mutex> guard (o->ioLock);
+                      const std::lock_guard<std::timed_mutex> guard (o->ioLock);
 
                       if (o->isClosed())
                           return -1;
