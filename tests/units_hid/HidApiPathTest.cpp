@@ -3,7 +3,7 @@
 // woken by an eventfd.
 
 #include "HidApiOnRack.h"
-#include "units_sim/TestUnit.h"
+#include "SimRackTest.h"
 #include "sim/Sim3190.h"
 #include "sim/Sim6440.h"
 
