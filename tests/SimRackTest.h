@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include "WaitUntil.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 //==============================================================================
 /** A test-only simulated unit: its payload is a fill byte per report (so a
@@ -129,7 +132,7 @@ protected:
         rack = std::shared_ptr<SimulatedRack> (new SimulatedRack(), [released] (SimulatedRack* r)
         {
             delete r;
-            released->signal();
+            released->tell();
         });
 
         hid::setBackend (rack->createBackend());
@@ -151,7 +154,7 @@ protected:
         hid::setBackend (nullptr);
         rack.reset();
 
-        EXPECT_TRUE (rackReleased->wait (generousWaitMs)) << "a write the test left hanging still holds the rack";
+        EXPECT_TRUE (rackReleased->waitFor (generousWaitMs)) << "a write the test left hanging still holds the rack";
     }
 
     TestUnit& addUnit (juce::uint16 type = unitprotocol::type3190, int firmware = 5, int reports = 1)
@@ -190,7 +193,29 @@ protected:
     static juce::Array<DeviceInfo> devices()                { return hid::enumerateHidDevices(); }
     static DeviceInfo infoOf (const SimulatedUnit& unit)    { return unit.getDeviceInfo(); }
 
-    std::shared_ptr<juce::WaitableEvent> rackReleased = std::make_shared<juce::WaitableEvent> (true);
+    /** That the rack has gone. Of the standard library, not the framework:
+        the thread that tells it may still hold it as the process ends,
+        and the framework's leak detector would count it. */
+    struct Released
+    {
+        void tell()
+        {
+            { const std::lock_guard<std::mutex> guard (lock); gone = true; }
+            told.notify_all();
+        }
+
+        bool waitFor (int ms)
+        {
+            std::unique_lock<std::mutex> guard (lock);
+            return told.wait_for (guard, std::chrono::milliseconds (ms), [this] { return gone; });
+        }
+
+        std::mutex lock;
+        std::condition_variable told;
+        bool gone = false;
+    };
+
+    std::shared_ptr<Released> rackReleased = std::make_shared<Released>();
     std::shared_ptr<SimulatedRack> rack;
     std::unique_ptr<PacketReader> reader;
 };
