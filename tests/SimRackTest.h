@@ -111,6 +111,40 @@ bool waitFor (Condition&& condition, int timeoutMs = 10000)
 } // namespace testutil
 
 //==============================================================================
+/** That a rack has gone: told by whoever let go of it last, perhaps the
+    thread of a write left hanging. Of the standard library, not the
+    framework: that thread may still hold it as the process ends, and the
+    framework's leak detector would count it. */
+struct RackReleased
+{
+    void tell()
+    {
+        { const std::lock_guard<std::mutex> guard (lock); gone = true; }
+        told.notify_all();
+    }
+
+    bool waitFor (int ms)
+    {
+        std::unique_lock<std::mutex> guard (lock);
+        return told.wait_for (guard, std::chrono::milliseconds (ms), [this] { return gone; });
+    }
+
+    std::mutex lock;
+    std::condition_variable told;
+    bool gone = false;
+};
+
+/** An empty rack that tells released once its last holder has let go. */
+inline std::shared_ptr<SimulatedRack> watchedRack (std::shared_ptr<RackReleased> released)
+{
+    return std::shared_ptr<SimulatedRack> (new SimulatedRack(), [released] (SimulatedRack* r)
+    {
+        delete r;
+        released->tell();
+    });
+}
+
+//==============================================================================
 /**
     A fresh simulated rack behind the HID layer for each test, and the reader
     the program would give one of its units (addUnitWithReader): what a test
@@ -127,13 +161,7 @@ class SimRackTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // told when the last holder, perhaps a transfer's own thread, lets go
-        auto released = rackReleased;
-        rack = std::shared_ptr<SimulatedRack> (new SimulatedRack(), [released] (SimulatedRack* r)
-        {
-            delete r;
-            released->tell();
-        });
+        rack = watchedRack (rackReleased);
 
         hid::setBackend (rack->createBackend());
         ASSERT_TRUE (hid::initHidApi().wasOk());
@@ -193,29 +221,7 @@ protected:
     static juce::Array<DeviceInfo> devices()                { return hid::enumerateHidDevices(); }
     static DeviceInfo infoOf (const SimulatedUnit& unit)    { return unit.getDeviceInfo(); }
 
-    /** That the rack has gone. Of the standard library, not the framework:
-        the thread that tells it may still hold it as the process ends,
-        and the framework's leak detector would count it. */
-    struct Released
-    {
-        void tell()
-        {
-            { const std::lock_guard<std::mutex> guard (lock); gone = true; }
-            told.notify_all();
-        }
-
-        bool waitFor (int ms)
-        {
-            std::unique_lock<std::mutex> guard (lock);
-            return told.wait_for (guard, std::chrono::milliseconds (ms), [this] { return gone; });
-        }
-
-        std::mutex lock;
-        std::condition_variable told;
-        bool gone = false;
-    };
-
-    std::shared_ptr<Released> rackReleased = std::make_shared<Released>();
+    std::shared_ptr<RackReleased> rackReleased = std::make_shared<RackReleased>();
     std::shared_ptr<SimulatedRack> rack;
     std::unique_ptr<PacketReader> reader;
 };
