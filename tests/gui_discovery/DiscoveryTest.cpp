@@ -390,11 +390,17 @@ TEST_F (RackFixture, AUnitThatDoesNotAnswerIsAskedAgainOnceAndGivenUpAtItsTimes)
         auto& next = *rack->getUnit (1);
 
         using Clock = std::chrono::steady_clock;
+        struct Seen
+        {
+            std::vector<Clock::time_point> identityRequests, stateRequests;
+            Clock::time_point identitySent {}, nextAsked {};
+        };
+
+        // taken inside the units' observers, with a unit's lock held: never the other way round
         struct Times
         {
             std::mutex lock;
-            std::vector<Clock::time_point> identityRequests, stateRequests;
-            Clock::time_point identitySent {}, nextAsked {};
+            Seen seen;
         };
         auto times = std::make_shared<Times>();
 
@@ -404,15 +410,15 @@ TEST_F (RackFixture, AUnitThatDoesNotAnswerIsAskedAgainOnceAndGivenUpAtItsTimes)
             const std::lock_guard<std::mutex> guard (times->lock);
 
             if (packet.size() > 1 && packet[1] == (juce::uint8) UnitCommand::requestIdentity)
-                times->identityRequests.push_back (Clock::now());
+                times->seen.identityRequests.push_back (Clock::now());
             else if (packet.size() > 1 && packet[1] == (juce::uint8) UnitCommand::requestState)
-                times->stateRequests.push_back (Clock::now());
+                times->seen.stateRequests.push_back (Clock::now());
         });
         mute.setReportObserver ([times, &mute] (const std::vector<juce::uint8>& report)
         {
             if (! report.empty() && report[0] == (juce::uint8) ReportType::identityReport)
             {
-                { const std::lock_guard<std::mutex> guard (times->lock); times->identitySent = Clock::now(); }
+                { const std::lock_guard<std::mutex> guard (times->lock); times->seen.identitySent = Clock::now(); }
                 mute.setSilent (true);
             }
         });
@@ -420,8 +426,8 @@ TEST_F (RackFixture, AUnitThatDoesNotAnswerIsAskedAgainOnceAndGivenUpAtItsTimes)
         {
             const std::lock_guard<std::mutex> guard (times->lock);
 
-            if (times->nextAsked == Clock::time_point {})
-                times->nextAsked = Clock::now();
+            if (times->seen.nextAsked == Clock::time_point {})
+                times->seen.nextAsked = Clock::now();
         });
 
         const auto scanStart = Clock::now();
@@ -433,29 +439,29 @@ TEST_F (RackFixture, AUnitThatDoesNotAnswerIsAskedAgainOnceAndGivenUpAtItsTimes)
         EXPECT_EQ (visibleTiles().joinIntoString (" / "), "6420|Next|");
         EXPECT_EQ (main->pendingWarning, c.warning);
 
-        const std::lock_guard<std::mutex> guard (times->lock);
+        const auto seen = [&times] { const std::lock_guard<std::mutex> guard (times->lock); return times->seen; }();
         const auto ms = [] (Clock::duration d) { return (int) std::chrono::duration_cast<std::chrono::milliseconds> (d).count(); };
         using namespace unitprotocol::scanwait;
 
         if (! c.answersIdentity)
         {
             EXPECT_EQ (packetsWith (mute, UnitCommand::stopStreaming).size(), 2u);
-            ASSERT_EQ (times->identityRequests.size(), 2u);
-            EXPECT_TRUE (times->stateRequests.empty());
+            ASSERT_EQ (seen.identityRequests.size(), 2u);
+            EXPECT_TRUE (seen.stateRequests.empty());
 
             // the first request goes out after the scan began
-            EXPECT_GE (ms (times->identityRequests[1] - scanStart), identityAfterStopMs + identityResendMs + identityAfterStopMs);
-            EXPECT_GE (ms (times->nextAsked - times->identityRequests[1]), identityGiveUpMs);
+            EXPECT_GE (ms (seen.identityRequests[1] - scanStart), identityAfterStopMs + identityResendMs + identityAfterStopMs);
+            EXPECT_GE (ms (seen.nextAsked - seen.identityRequests[1]), identityGiveUpMs);
         }
         else
         {
-            EXPECT_EQ (times->identityRequests.size(), 1u);
-            ASSERT_EQ (times->stateRequests.size(), 2u);
+            EXPECT_EQ (seen.identityRequests.size(), 1u);
+            ASSERT_EQ (seen.stateRequests.size(), 2u);
             EXPECT_EQ (packetsWith (mute, UnitCommand::unitSetup, (int) SetupCode::prepareRequest).size(), 2u);
 
             // the state is asked for after the identity came
-            EXPECT_GE (ms (times->stateRequests[1] - times->identitySent), stateResendMs);
-            EXPECT_GE (ms (times->nextAsked - times->stateRequests[1]), stateGiveUpMs);
+            EXPECT_GE (ms (seen.stateRequests[1] - seen.identitySent), stateResendMs);
+            EXPECT_GE (ms (seen.nextAsked - seen.stateRequests[1]), stateGiveUpMs);
         }
 
         main.reset();
@@ -467,7 +473,7 @@ TEST_F (RackFixture, LateStateAnswerAfterTheResend)
 {
     useRack ("3190:Late");
     auto& late = *rack->getUnit (0);
-    int stateRequests = 0;
+    std::atomic<int> stateRequests { 0 };
 
     late.setReportObserver ([&late] (const std::vector<juce::uint8>& report)
     {
@@ -485,7 +491,7 @@ TEST_F (RackFixture, LateStateAnswerAfterTheResend)
     late.setPacketObserver (nullptr);
 
     EXPECT_EQ (visibleTiles().joinIntoString (" / "), "3190/R|Late|");
-    EXPECT_EQ (stateRequests, 2);
+    EXPECT_EQ (stateRequests.load(), 2);
     EXPECT_EQ (main->pendingWarning, "");
 }
 
