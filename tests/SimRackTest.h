@@ -7,11 +7,9 @@
 
 #include <gtest/gtest.h>
 #include "WaitUntil.h"
+#include "WatchedRack.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 //==============================================================================
 /** A test-only simulated unit: its payload is a fill byte per report (so a
@@ -109,40 +107,6 @@ bool waitFor (Condition&& condition, int timeoutMs = 10000)
 }
 
 } // namespace testutil
-
-//==============================================================================
-/** That a rack has gone: told by whoever let go of it last, perhaps the
-    thread of a write left hanging. Of the standard library, not the
-    framework: that thread may still hold it as the process ends, and the
-    framework's leak detector would count it. */
-struct RackReleased
-{
-    void tell()
-    {
-        { const std::lock_guard<std::mutex> guard (lock); gone = true; }
-        told.notify_all();
-    }
-
-    bool waitFor (int ms)
-    {
-        std::unique_lock<std::mutex> guard (lock);
-        return told.wait_for (guard, std::chrono::milliseconds (ms), [this] { return gone; });
-    }
-
-    std::mutex lock;
-    std::condition_variable told;
-    bool gone = false;
-};
-
-/** An empty rack that tells released once its last holder has let go. */
-inline std::shared_ptr<SimulatedRack> watchedRack (std::shared_ptr<RackReleased> released)
-{
-    return std::shared_ptr<SimulatedRack> (new SimulatedRack(), [released] (SimulatedRack* r)
-    {
-        delete r;
-        released->tell();
-    });
-}
 
 //==============================================================================
 /**
