@@ -54,6 +54,7 @@ StoreChooser::StoreChooser (Mode m, const juce::File& startFolder, const juce::S
     nameBox.setSelectAllWhenFocused (true);
     nameBox.setText (fileName, false);
     nameBox.onReturnKey = [this] { choose(); };
+    nameBox.onEscapeKey = [this] { finish ({}); };   // the box keeps Escape from the window
     nameBox.onTextChange = [this] { actionButton.setEnabled (nameBox.getText().isNotEmpty() || list.getSelectedRow() >= 0); };
 
     addAndMakeVisible (nameLabel);

@@ -167,6 +167,45 @@ namespace
 }
 
 //==============================================================================
+// Escape typed in the name box, where the keys go, cancels as the button does.
+TEST (StoreChooser, EscapeInTheNameBoxCancels)
+{
+    for (const bool saving : { true, false })
+    {
+        SCOPED_TRACE (saving ? "Save" : "Load");
+        ChooserSession session;
+        const auto before = everythingBelow (session.home);
+        auto stillOpen = std::make_shared<std::atomic<bool>> (false);
+
+        session.drive = [stillOpen] (StoreChooser& chooser)
+        {
+            type (chooser, "probe");
+            chooser.nameBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+
+            // left open: closed after the bound so the test can judge it
+            juce::Timer::callAfterDelay (generousWaitMs, [stillOpen, safe = juce::Component::SafePointer<StoreChooser> (&chooser)]
+            {
+                if (safe != nullptr)
+                {
+                    *stillOpen = true;
+                    cancel (*safe);
+                }
+            });
+        };
+
+        if (saving)
+            session.program().handleSaveButton();
+        else
+            session.program().handleLoadButton();
+
+        EXPECT_FALSE (*stillOpen) << "Escape left the chooser open";
+        EXPECT_EQ (session.choosersShown, 1);
+        EXPECT_EQ (everythingBelow (session.home), before);
+        EXPECT_TRUE (session.warnings().isEmpty()) << session.warnings().joinIntoString ("|");
+    }
+}
+
+//==============================================================================
 // Inside ~/Documents, beside a folder "st" that the framework's chooser took
 // both of them for: each way into st\xE0re or st\xE0 is refused with the name
 // escaped; nothing is written anywhere and "Path" stays as it was.
