@@ -371,6 +371,53 @@ bool XDesktop::hasFocus (unsigned long window) const
     });
 }
 
+void XDesktop::watchFocus (unsigned long window)
+{
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XSelectInput (display, (Window) window, FocusChangeMask);
+    XSync (display, False);
+}
+
+void XDesktop::readFocusEvents()
+{
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XSync (display, False);
+
+    while (XPending (display) > 0)
+    {
+        XEvent event {};
+        XNextEvent (display, &event);
+
+        // not the pointer's window taking a focus that went to the root
+        if (event.type == FocusIn && event.xfocus.detail != NotifyPointer)
+            arrivals.push_back ((unsigned long) event.xfocus.window);
+    }
+}
+
+bool XDesktop::focusArrived (unsigned long window)
+{
+    readFocusEvents();
+    const auto found = std::find (arrivals.begin(), arrivals.end(), window);
+
+    if (found == arrivals.end())
+        return false;
+
+    arrivals.erase (std::remove (arrivals.begin(), arrivals.end(), window), arrivals.end());
+    return true;
+}
+
+void XDesktop::forgetFocusArrivals()
+{
+    readFocusEvents();
+    arrivals.clear();
+}
+
 void XDesktop::moveMouse (int x, int y)
 {
     if (! isOpen())
@@ -383,6 +430,12 @@ void XDesktop::moveMouse (int x, int y)
 
 void XDesktop::click (int x, int y, int button)
 {
+    pressButton (x, y, button);
+    releaseButton (button);
+}
+
+void XDesktop::pressButton (int x, int y, int button)
+{
     moveMouse (x, y);
 
     if (! isOpen())
@@ -390,6 +443,15 @@ void XDesktop::click (int x, int y, int button)
 
     Trap trap (display);
     XTestFakeButtonEvent (display, (unsigned int) button, True, CurrentTime);
+    XFlush (display);
+}
+
+void XDesktop::releaseButton (int button)
+{
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
     XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
     XFlush (display);
 }
