@@ -70,4 +70,51 @@ void endProgramWhenLost (std::function<void()> onLost)
     if (juce::XWindowSystem::getInstance()->getDisplay() != nullptr)
         juce::X11Symbols::getInstance()->xSetIOErrorHandler (onConnectionLost);
 }
+
+void keepAboveOwner (juce::Component& window, juce::Component& owner)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* windowPeer = window.getPeer();
+    auto* ownerPeer = owner.getPeer();
+
+    if (display == nullptr || windowPeer == nullptr || ownerPeer == nullptr)
+        return;
+
+    const auto toHandle = [] (juce::ComponentPeer& peer)
+    {
+        return (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer.getNativeHandle());
+    };
+
+    const auto ownerHandle = toHandle (*ownerPeer);
+    const auto windowHandle = toHandle (*windowPeer);
+
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    // Transient for the owner's group (WM_TRANSIENT_FOR the root, both in
+    // one group), not for the owner itself: a window manager minimises a
+    // window with its transients, and a transient with the window it
+    // belongs to, so putting the tool window away would take the owner along.
+    for (auto handle : { ownerHandle, windowHandle })
+    {
+        auto* hints = x->xGetWMHints (display, handle);
+
+        if (hints == nullptr)
+            hints = x->xAllocWMHints();
+
+        if (hints == nullptr)
+            return;
+
+        hints->flags |= WindowGroupHint;
+        hints->window_group = ownerHandle;
+        x->xSetWMHints (display, handle, hints);
+        x->xFree (hints);
+    }
+
+    const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
+    x->xChangeProperty (display, windowHandle, XA_WM_TRANSIENT_FOR, XA_WINDOW, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*> (&root), 1);
+    x->xFlush (display);
+}
 }

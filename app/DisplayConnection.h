@@ -2,6 +2,8 @@
 
 #include <functional>
 
+namespace juce { class Component; }
+
 //==============================================================================
 /**
     What the program needs from its connection to the X display beyond what
@@ -22,4 +24,11 @@ namespace displayconnection
         static destructors that threads still running could trip over. Xlib's
         own answer is exit(1), which tears those down under them. */
     void endProgramWhenLost (std::function<void()> onLost);
+
+    /** Makes window a tool window of owner: the window manager keeps it
+        above the owner (a click in the owner does not bury it), not above
+        other programs, and minimises it on its own. Both must be on the
+        desktop; call it before the window is shown, when a window manager
+        reads it first. */
+    void keepAboveOwner (juce::Component& window, juce::Component& owner);
 }

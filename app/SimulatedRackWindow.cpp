@@ -1,5 +1,6 @@
 #include "app/SimulatedRackWindow.h"
 
+#include "app/DisplayConnection.h"
 #include "app/rack/RackContent.h"
 #include "app/rack/RackPlacement.h"
 #include "sim/SimulatedRack.h"
@@ -24,6 +25,11 @@ SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToS
     modalpassage::letThrough (*this);
 
     addToDesktop();
+
+    // where it overlaps the main window, a click there would bury it
+    if (mainWindow != nullptr)
+        displayconnection::keepAboveOwner (*this, *mainWindow);
+
     setVisible (true);
 }
 

@@ -14,7 +14,9 @@ class SimulatedRack;
     program sends shows up here as the switches it set.
 
     It has no close button (a close request from the window manager only
-    minimises it); the program's quit takes it down.
+    minimises it); the program's quit takes it down. Opened beside the main
+    window it is a tool window of it: kept above it, not above other
+    programs, and minimised on its own.
 */
 class SimulatedRackWindow  : public juce::DocumentWindow
 {

@@ -2,6 +2,7 @@
 // popup's identify, rename, firmware version and the two unit dialogs.
 
 #include "app/ButtonPopupHandler.h"
+#include "app/MenuClicks.h"
 #include "app/UnitTypeTable.h"
 #include "app/VeskRecall.h"
 #include "editors/Order6420.h"
@@ -124,8 +125,8 @@ void VeskRecall::showUnitMenu (VeskButtonWithRack& tile)
     menu.setLookAndFeel (popupLookAndFeel.get());
 
     auto area = juce::Rectangle<int> (tile.getScreenX() + 10, tile.getScreenY(), 60, 40);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (area),
-                        new ButtonPopupHandler (*this));
+    menuclicks::showMenuAsync (menu, juce::PopupMenu::Options().withTargetScreenArea (area),
+                               new ButtonPopupHandler (*this));
 }
 
 void VeskRecall::runPopupAction (int result)

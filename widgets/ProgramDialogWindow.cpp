@@ -1,5 +1,11 @@
 #include "widgets/ProgramDialogWindow.h"
 
+namespace juce
+{
+    // the framework's own, not in its headers
+    bool juce_areThereAnyAlwaysOnTopWindows();
+}
+
 namespace
 {
     const juce::Identifier letThroughProperty ("takesInputWhileADialogIsOpen");
@@ -15,7 +21,7 @@ bool modalpassage::isLetThrough (const juce::Component* target)
     if (target == nullptr)
         return false;
 
-    auto* top = const_cast<juce::Component*> (target)->getTopLevelComponent();
+    const auto* top = target->getTopLevelComponent();
     return top != nullptr && (bool) top->getProperties().getWithDefault (letThroughProperty, false);
 }
 
@@ -34,6 +40,10 @@ ProgramDialogWindow::ProgramDialogWindow (juce::DialogWindow::LaunchOptions& opt
     centreAroundComponent (options.componentToCentreAround, getWidth(), getHeight());
     setResizable (options.resizable, options.useBottomRightCornerResizer);
     setUsingNativeTitleBar (options.useNativeTitleBar);
+
+    // the framework's rule for its own dialogs: above any window that is
+    // always on top, so as not to open behind one
+    setAlwaysOnTop (juce::juce_areThereAnyAlwaysOnTopWindows());
 }
 
 int ProgramDialogWindow::runModal (juce::DialogWindow::LaunchOptions& options)

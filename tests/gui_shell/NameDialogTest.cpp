@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "widgets/ProgramDialogWindow.h"
 #include "widgets/buttons/ButtonPictures.h"
 
 //==============================================================================
@@ -308,4 +309,28 @@ TEST_F (ShellFixture, ShowWarningEmptiesThePendingWarningBeforeTheBoxOpens)
     main->showWarning ("Multiple Primary or Secondary units.\nCorrect before continuing");
     EXPECT_TRUE (pendingWhileShown.isEmpty());
     EXPECT_EQ (size, juce::Rectangle<int> (0, 0, 350, 180));
+}
+
+// As the framework's own dialogs: always on top when a window on the desktop
+// is, so that a box never opens behind it; otherwise not.
+TEST (ProgramDialogs, AreAlwaysOnTopExactlyWhenAnotherWindowIs)
+{
+    auto launch = []
+    {
+        juce::DialogWindow::LaunchOptions options;
+        options.dialogTitle = "Warning";
+        auto* content = new juce::Component();
+        content->setSize (200, 100);
+        options.content.setOwned (content);
+        return std::make_unique<ProgramDialogWindow> (options);
+    };
+
+    EXPECT_FALSE (launch()->isAlwaysOnTop());
+
+    juce::Component onTop;
+    onTop.setSize (50, 50);
+    onTop.setAlwaysOnTop (true);
+    onTop.addToDesktop (0);
+
+    EXPECT_TRUE (launch()->isAlwaysOnTop());
 }

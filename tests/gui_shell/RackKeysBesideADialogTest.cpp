@@ -272,7 +272,7 @@ TEST_P (RackKeysBesideADialog, ThePotBoxTakesEveryKey)
         bool movedAway = false;
 
         messageloop::pumpUntil ([&] { return movedAway = desktop->focusArrived (dialog.id); }, (int) pressBoundMs);
-        desktop->releaseButton();
+        desktop->releaseButton (centre.x, centre.y);
 
         if (! movedAway)
             std::cerr << "openbox had not moved the focus within " << juce::Time::getMillisecondCounter() - pressed

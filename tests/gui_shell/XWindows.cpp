@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -261,9 +263,9 @@ std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& displayNa
     return shown;
 }
 
-bool requestWindowClose (pid_t pid, unsigned int width)
+bool requestWindowClose (pid_t pid, unsigned int width, const std::string& displayName)
 {
-    auto* display = openConnection (nullptr);
+    auto* display = openConnection (displayName.empty() ? nullptr : displayName.c_str());
 
     if (display == nullptr)
         return false;
@@ -428,12 +430,6 @@ void XDesktop::moveMouse (int x, int y)
     XFlush (display);
 }
 
-void XDesktop::click (int x, int y, int button)
-{
-    pressButton (x, y, button);
-    releaseButton (button);
-}
-
 void XDesktop::pressButton (int x, int y, int button)
 {
     moveMouse (x, y);
@@ -446,8 +442,10 @@ void XDesktop::pressButton (int x, int y, int button)
     XFlush (display);
 }
 
-void XDesktop::releaseButton (int button)
+void XDesktop::releaseButton (int x, int y, int button)
 {
+    moveMouse (x, y);
+
     if (! isOpen())
         return;
 
@@ -456,21 +454,35 @@ void XDesktop::releaseButton (int button)
     XFlush (display);
 }
 
+void XDesktop::click (int x, int y, int button)
+{
+    moveMouse (x, y);
+
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XTestFakeButtonEvent (display, (unsigned int) button, True, CurrentTime);
+    XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
+    XFlush (display);
+}
+
 namespace
 {
-    void tap (Display* display, KeySym key, bool withShift)
+    /** The key, with the modifier held when asked. */
+    void tap (Display* display, KeySym key, bool withModifier, KeySym modifier = XK_Shift_L)
     {
-        const auto shift = XKeysymToKeycode (display, XK_Shift_L);
+        const auto held = XKeysymToKeycode (display, modifier);
         const auto code = XKeysymToKeycode (display, key);
 
-        if (withShift)
-            XTestFakeKeyEvent (display, shift, True, CurrentTime);
+        if (withModifier)
+            XTestFakeKeyEvent (display, held, True, CurrentTime);
 
         XTestFakeKeyEvent (display, code, True, CurrentTime);
         XTestFakeKeyEvent (display, code, False, CurrentTime);
 
-        if (withShift)
-            XTestFakeKeyEvent (display, shift, False, CurrentTime);
+        if (withModifier)
+            XTestFakeKeyEvent (display, held, False, CurrentTime);
 
         XFlush (display);
     }
@@ -497,6 +509,59 @@ void XDesktop::press (const char* keyName, bool withShift)
 
     Trap trap (display);
     tap (display, XStringToKeysym (keyName), withShift);
+}
+
+namespace
+{
+    /** How many windows on the root no window manager frames are mapped:
+        menus, and a window manager's own popups. */
+    int unframedWindowsShown (Display* display)
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        int shown = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return 0;
+
+        for (unsigned int i = 0; i < count; ++i)
+        {
+            XWindowAttributes attributes {};
+
+            if (XGetWindowAttributes (display, children[i], &attributes) != 0
+                 && attributes.map_state == IsViewable && attributes.override_redirect != False)
+                ++shown;
+        }
+
+        if (children != nullptr)
+            XFree (children);
+
+        return shown;
+    }
+}
+
+void XDesktop::pressWithAlt (const char* keyName)
+{
+    if (! isOpen())
+        return;
+
+    const auto popupsBefore = cleanly (display, [this] { return unframedWindowsShown (display); });
+
+    Trap trap (display);
+    const auto alt = XKeysymToKeycode (display, XK_Alt_L);
+    XTestFakeKeyEvent (display, alt, True, CurrentTime);
+    tap (display, XStringToKeysym (keyName), false);
+
+    // A window switcher takes the keyboard at the key, shows its list and
+    // switches when Alt is let go: a release before it has the keyboard
+    // would never reach it. Alt is held until its list shows (bounded).
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+         std::chrono::steady_clock::now() < end
+          && cleanly (display, [this] { return unframedWindowsShown (display); }) <= popupsBefore;)
+        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+
+    XTestFakeKeyEvent (display, alt, False, CurrentTime);
+    XFlush (display);
 }
 
 std::vector<unsigned int> XDesktop::pixels (int x, int y, int width, int height) const

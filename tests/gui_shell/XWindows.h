@@ -19,14 +19,16 @@ struct ShownWindow
 };
 
 /** The mapped top-level windows of that process on that display, with the
-    screen's size; empty when the display cannot be opened. The windows are
+    screen's size, in the order they are stacked (the lowest first); empty
+    when the display cannot be opened. The windows are
     read again while a window goes away under the reading. */
 std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& display, int& screenWidth, int& screenHeight);
 
 /** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
-    is pressed, to the top-level window of that process with that width.
-    False when there is no such window. */
-bool requestWindowClose (pid_t pid, unsigned int width);
+    is pressed, to the top-level window of that process with that width, on
+    that display (DISPLAY's when none is named). False when there is no such
+    window. */
+bool requestWindowClose (pid_t pid, unsigned int width, const std::string& display = {});
 
 //==============================================================================
 struct _XDisplay;
@@ -61,15 +63,19 @@ public:
     void moveMouse (int x, int y);
     void click (int x, int y, int button = 1);
 
-    /** A click's two halves, for what happens while the button is held. */
+    /** The two halves of a click, for a press held while something happens. */
     void pressButton (int x, int y, int button = 1);
-    void releaseButton (int button = 1);
+    void releaseButton (int x, int y, int button = 1);
 
     /** Types letters, digits and spaces, upper-case letters with Shift. */
     void type (const std::string& text);
 
     /** One key by its keysym name ("Tab", "Return", "Escape"). */
     void press (const char* keyName, bool withShift = false);
+
+    /** One key with Alt held ("Tab": a window manager's switch of windows);
+        Alt is let go once the window manager shows its list of windows. */
+    void pressWithAlt (const char* keyName);
 
     /** The screen's pixels in that area, row by row, as 0xRRGGBB. */
     std::vector<unsigned int> pixels (int x, int y, int width, int height) const;
