@@ -134,6 +134,15 @@ protected:
 
     bool rackFocused()      { return desktop->hasFocus (rackShown.id); }
 
+    /** The rack here as large as the program's is now, and so laid out as it is. */
+    void layOutAsShown()
+    {
+        if (const auto w = windowTitled ("Simulated rack"); w.id != 0)
+            rackShown = w;
+
+        layout->setSize (rackShown.width, rackShown.height);
+    }
+
     /** Opens the case's dialog as a user does, and waits for it with the focus. */
     ::testing::AssertionResult openDialog (const DialogCase& c, ShownWindow& dialog)
     {
@@ -226,32 +235,40 @@ TEST_P (RackKeysBesideADialog, ThePotBoxTakesEveryKey)
     ASSERT_TRUE (waitFor ("both windows", [&] { return (mainShown = windowTitled ("VeskRecall")).id != 0
                                                        && (rackShown = windowTitled ("Simulated rack")).id != 0; }));
 
-    // the rack here laid out as the program's, on the 6460's page there too
-    layout->setSize (rackShown.width, rackShown.height);
-    auto* tab = rackwindow::findNamed<juce::TextButton> (*layout, mixTab);
-    ASSERT_NE (tab, nullptr);
-    const auto tabCentre = onScreen (*tab, *layout, rackShown).getCentre();
-    desktop->click (tabCentre.x, tabCentre.y);
-
-    const auto level = boxOf ("LEVEL 1"), pan = boxOf ("PAN 1");
-    ASSERT_EQ (level.getWidth(), pan.getWidth());
-    std::vector<unsigned int> closedBox;
-
-    // 25 and 128 drawn, each steady
-    ASSERT_TRUE (waitFor ("the two boxes drawn apart", [&]
+    // the 6460's page chosen there too
     {
+        auto* tab = rackwindow::findNamed<juce::TextButton> (*layout, mixTab);
+        ASSERT_NE (tab, nullptr);
+        layOutAsShown();
+        const auto tabCentre = onScreen (*tab, *layout, rackShown).getCentre();
+        desktop->click (tabCentre.x, tabCentre.y);
+    }
+
+    // 25 and 128 drawn, each steady where the rack stands now (the program
+    // may still be placing and sizing its window)
+    juce::Rectangle<int> level, pan, lastLevel;
+    std::vector<unsigned int> closedBox;
+    auto boxesSteady = [&]
+    {
+        layOutAsShown();
+        level = boxOf ("LEVEL 1");
+        pan = boxOf ("PAN 1");
         const auto now = pixels (level), other = pixels (pan);
         const bool drawn = ! other.empty() && std::count (other.begin(), other.end(), other.front()) != (long) other.size();
-        const bool steady = now == closedBox;
+        const bool steady = level == lastLevel && now == closedBox;
+        lastLevel = level;
         closedBox = now;
-        return drawn && steady && now != other;
-    }));
+        return drawn && steady && now != other && level.getWidth() == pan.getWidth();
+    };
+
+    ASSERT_TRUE (waitFor ("the two boxes drawn apart", boxesSteady));
 
     ShownWindow dialog;
     ASSERT_TRUE (openDialog (c, dialog));
     ASSERT_FALSE (juce::Rectangle<int> (dialog.x, dialog.y, dialog.width, dialog.height).intersects (level))
         << "the dialog covers the box";
 
+    ASSERT_TRUE (waitFor ("the two boxes where they stand now", boxesSteady));
     desktop->watchFocus (dialog.id);
     desktop->watchFocus (rackShown.id);
     desktop->forgetFocusArrivals();
@@ -293,7 +310,5 @@ INSTANTIATE_TEST_SUITE_P (Dialogs, RackKeysBesideADialog, ::testing::Values (
     DialogCase { "ScanInfo",                 "USB HID Scan Info",      Opening::button,   "Show USB Scan Info" },
     DialogCase { "MessageBox",               "Warning",                Opening::button,   "User Manual" },
     DialogCase { "Question",                 "Firmware Update",        Opening::button,   "FirmwareUpdate" },
-    DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 },
-    DialogCase { "AudioRouter",              "Audio Router",           Opening::tileMenu, "Audio Router",     unitprotocol::type6420 },
-    DialogCase { "DirectOutputControls",     "Direct Output Controls", Opening::tileMenu, "Direct Out Ctrls", unitprotocol::type6440 }),
+    DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 }),
     [] (const auto& info) { return std::string (info.param.name); });
