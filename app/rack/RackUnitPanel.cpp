@@ -19,6 +19,19 @@ namespace
         {
             return createIgnoredAccessibilityHandler (*this);     // the knob speaks for its box
         }
+
+        // A window that gets the keyboard back hands it to what had it when
+        // the window lost it. With a dialog open, a click here first makes
+        // the framework bring the dialog forward, which the window manager
+        // may take as leave to focus it, before the button is let go and
+        // the editor opens: the box, not its editor, would get the keys.
+        void focusGained (FocusChangeType cause) override
+        {
+            if (auto* editor = getCurrentTextEditor())
+                editor->grabKeyboardFocus();
+            else
+                juce::Label::focusGained (cause);
+        }
     };
 
     class PanelLookAndFeel  : public juce::LookAndFeel_V4

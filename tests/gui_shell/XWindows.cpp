@@ -453,6 +453,53 @@ bool XDesktop::hasFocus (unsigned long window) const
     });
 }
 
+void XDesktop::watchFocus (unsigned long window)
+{
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XSelectInput (display, (Window) window, FocusChangeMask);
+    XSync (display, False);
+}
+
+void XDesktop::readFocusEvents()
+{
+    if (! isOpen())
+        return;
+
+    Trap trap (display);
+    XSync (display, False);
+
+    while (XPending (display) > 0)
+    {
+        XEvent event {};
+        XNextEvent (display, &event);
+
+        // not the pointer's window taking a focus that went to the root
+        if (event.type == FocusIn && event.xfocus.detail != NotifyPointer)
+            arrivals.push_back ((unsigned long) event.xfocus.window);
+    }
+}
+
+bool XDesktop::focusArrived (unsigned long window)
+{
+    readFocusEvents();
+    const auto found = std::find (arrivals.begin(), arrivals.end(), window);
+
+    if (found == arrivals.end())
+        return false;
+
+    arrivals.erase (std::remove (arrivals.begin(), arrivals.end(), window), arrivals.end());
+    return true;
+}
+
+void XDesktop::forgetFocusArrivals()
+{
+    readFocusEvents();
+    arrivals.clear();
+}
+
 void XDesktop::moveMouse (int x, int y)
 {
     if (! isOpen())

@@ -52,6 +52,15 @@ public:
     /** True while the input focus is on that window or inside it. */
     bool hasFocus (unsigned long window) const;
 
+    /** From now on every time the focus comes to that window is kept, so
+        that none goes unseen however briefly the window held it. */
+    void watchFocus (unsigned long window);
+
+    /** True when the focus has come to a watched window since it was last
+        asked about (or since forgetFocusArrivals()). */
+    bool focusArrived (unsigned long window);
+    void forgetFocusArrivals();
+
     void moveMouse (int x, int y);
     void click (int x, int y, int button = 1);
 
@@ -73,7 +82,10 @@ public:
     std::vector<unsigned int> pixels (int x, int y, int width, int height) const;
 
 private:
+    void readFocusEvents();
+
     _XDisplay* display = nullptr;
+    std::vector<unsigned long> arrivals;
 };
 
 /** Maps and destroys top-level windows on that display, one after the other,
