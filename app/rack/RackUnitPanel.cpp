@@ -12,9 +12,16 @@ namespace
     /** A knob's box hands the wheel on to the page, as the knob does: the
         framework's own box keeps it, and the page would stop scrolling
         whenever a box came under the pointer. */
-    class BoxLabel  : public juce::Label
+    class BoxLabel  : public juce::Label,
+                      private juce::FocusChangeListener,
+                      private juce::Timer
     {
     public:
+        ~BoxLabel() override
+        {
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
+        }
+
         std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
         {
             return createIgnoredAccessibilityHandler (*this);     // the knob speaks for its box
@@ -32,6 +39,59 @@ namespace
             else
                 juce::Label::focusGained (cause);
         }
+
+    protected:
+        void editorShown (juce::TextEditor* editor) override
+        {
+            juce::Desktop::getInstance().addFocusChangeListener (this);
+            startTimer (20);
+            juce::Label::editorShown (editor);
+        }
+
+        void editorAboutToBeHidden (juce::TextEditor* editor) override
+        {
+            stopTimer();
+            juce::Desktop::getInstance().removeFocusChangeListener (this);
+            juce::Label::editorAboutToBeHidden (editor);
+        }
+
+        // The window manager focuses a dialog and hands the focus back as it
+        // pleases, and the framework may miss that the rack has it again:
+        // the edit survives the focus going off to another window while a
+        // dialog is open, and the editor takes the keys whenever the rack
+        // has the keyboard and nothing in it holds them. A click elsewhere
+        // in the rack still ends the edit.
+        void textEditorFocusLost (juce::TextEditor& editor) override
+        {
+            if (! (isDialogOpen() && focusIsOutsideTheWindow()))
+                juce::Label::textEditorFocusLost (editor);
+        }
+
+    private:
+        static bool isDialogOpen()
+        {
+            return juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0;
+        }
+
+        bool focusIsOutsideTheWindow() const
+        {
+            auto* focused = juce::Component::getCurrentlyFocusedComponent();
+            auto* window = getTopLevelComponent();
+            return focused == nullptr || ! (focused == window || window->isParentOf (focused));
+        }
+
+        void giveTheEditorTheKeys()
+        {
+            auto* editor = getCurrentTextEditor();
+            auto* peer = getPeer();
+
+            if (editor != nullptr && peer != nullptr && ! editor->hasKeyboardFocus (false)
+                 && focusIsOutsideTheWindow() && peer->isFocused())
+                editor->grabKeyboardFocus();
+        }
+
+        void globalFocusChanged (juce::Component*) override     { giveTheEditorTheKeys(); }
+        void timerCallback() override                           { giveTheEditorTheKeys(); }
     };
 
     class PanelLookAndFeel  : public juce::LookAndFeel_V4
