@@ -117,4 +117,29 @@ void keepAboveOwner (juce::Component& window, juce::Component& owner)
                         reinterpret_cast<const unsigned char*> (&root), 1);
     x->xFlush (display);
 }
+
+void activate (juce::Component& window)
+{
+    auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    auto* peer = window.getPeer();
+
+    if (display == nullptr || peer == nullptr)
+        return;
+
+    auto* x = juce::X11Symbols::getInstance();
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.send_event = True;
+    event.xclient.message_type = x->xInternAtom (display, "_NET_ACTIVE_WINDOW", False);
+    event.xclient.window = (::Window) reinterpret_cast<juce::pointer_sized_uint> (peer->getNativeHandle());
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 2;        // as a pager asks: not refused as a focus steal
+
+    const auto root = x->xRootWindow (display, x->xDefaultScreen (display));
+    x->xSendEvent (display, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    x->xFlush (display);
+}
 }

@@ -31,4 +31,8 @@ namespace displayconnection
         desktop; call it before the window is shown, when a window manager
         reads it first. */
     void keepAboveOwner (juce::Component& window, juce::Component& owner);
+
+    /** Asks the window manager to activate the window (focus and raise it),
+        as a pager does. */
+    void activate (juce::Component& window);
 }

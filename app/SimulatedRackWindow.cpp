@@ -51,6 +51,23 @@ void SimulatedRackWindow::closeButtonPressed()
     setMinimised (true);
 }
 
+void SimulatedRackWindow::broughtToFront()
+{
+    juce::DocumentWindow::broughtToFront();
+
+    // A click here brings the window forward, and with it the framework
+    // brings an open dialog forward too, asking the window manager to
+    // activate the dialog: the focus would go there after the click, and the
+    // keys typed into this window with it. Asked again for this window, after.
+    if (auto* modal = juce::Component::getCurrentlyModalComponent())
+        if (modal->getTopLevelComponent() != this)
+            juce::MessageManager::callAsync ([self = juce::Component::SafePointer<juce::Component> (this)]
+            {
+                if (self != nullptr)
+                    displayconnection::activate (*self);
+            });
+}
+
 namespace
 {
     /** The window manager's frame around a window on the desktop, once it has told it. */

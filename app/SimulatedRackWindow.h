@@ -28,6 +28,7 @@ public:
     ~SimulatedRackWindow() override;
 
     void closeButtonPressed() override;
+    void broughtToFront() override;
 
     /** Places the window by the main window, as RackPlacement::place says, on
         the screen the main window is on; the main window may be moved aside.
