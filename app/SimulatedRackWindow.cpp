@@ -70,6 +70,39 @@ void SimulatedRackWindow::broughtToFront()
 
 namespace
 {
+    juce::TextEditor* openEditorIn (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                if (auto* editor = label->getCurrentTextEditor(); editor != nullptr && editor->isShowing())
+                    return editor;
+
+            if (auto* editor = openEditorIn (*child))
+                return editor;
+        }
+
+        return nullptr;
+    }
+}
+
+void SimulatedRackWindow::focusGained (FocusChangeType cause)
+{
+    // The window itself gets the keyboard when the framework finds nothing
+    // in it to hand it back to (the window manager has moved the focus to a
+    // dialog and back while a box was being edited): the box's editor had it.
+    if (cause != focusChangedByMouseClick)
+        if (auto* editor = openEditorIn (*this))
+        {
+            editor->grabKeyboardFocus();
+            return;
+        }
+
+    juce::DocumentWindow::focusGained (cause);
+}
+
+namespace
+{
     /** The window manager's frame around a window on the desktop, once it has told it. */
     std::optional<juce::BorderSize<int>> frameOf (const juce::Component& window)
     {

@@ -29,6 +29,7 @@ public:
 
     void closeButtonPressed() override;
     void broughtToFront() override;
+    void focusGained (FocusChangeType cause) override;
 
     /** Places the window by the main window, as RackPlacement::place says, on
         the screen the main window is on; the main window may be moved aside.
