@@ -100,10 +100,15 @@ juce::String usage()
            "  TYPE       " + UnitTypeInfo::listOfNumbers() + "\n"
            "  P or S     the role of a " + UnitTypeInfo::listOfNumbers (true) + ": primary (the default) or secondary\n"
            "  NAME       " + unitprotocol::nameRule() + "\n"
-           "  FIRMWARE   the firmware version the unit reports, 0 to 255\n"
+           "  FIRMWARE   the firmware version the unit reports, 0 to 255; a firmware\n"
+           "             update makes it one more, whatever file was written\n"
            "Without a LIST the rack holds\n"
            "  ") + RackList::defaultUnits + "\n"
-           "Example: VeskRecall --simulate 6460P:Mix,6440P:Faders,3190:Comp@4\n";
+           "Example: VeskRecall --simulate 6460P:Mix,6440P:Faders,3190:Comp@4\n"
+           "\n"
+           "Only the LIST sets a unit's role: after \"Multiple Primary or Secondary units\"\n"
+           "start again with another LIST. After a firmware update, Rescan stands for\n"
+           "disconnecting and reconnecting the unit.\n";
 }
 
 }

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace
 {
@@ -237,6 +238,11 @@ juce::String SettingsFile::currentText()
 
     for (int i = 0; i < all.size(); ++i)
     {
+        // written as a character reference it would make the whole file one
+        // the next start sets aside
+        if (! xmlCanCarry (all.getAllKeys()[i]) || ! xmlCanCarry (all.getAllValues()[i]))
+            continue;
+
         auto* e = doc.createNewChildElement (valueTag);
         e->setAttribute (nameAttribute, all.getAllKeys()[i]);
 
@@ -259,15 +265,38 @@ juce::Result SettingsFile::saveIfChanged()
     if (text == writtenText)
         return juce::Result::ok();
 
-    if (! file.getParentDirectory().createDirectory())
-        return juce::Result::fail ("could not create " + file.getParentDirectory().getFullPathName());
+    auto result = file.getParentDirectory().createDirectory();
 
-    auto result = safefile::writeWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
+    if (result.failed())
+        result = juce::Result::fail ("its folder cannot be made: " + result.getErrorMessage());
+    else
+        result = safefile::writeWhole (file, text.toRawUTF8(), text.getNumBytesAsUTF8());
 
     if (result.wasOk())
+    {
         writtenText = text;
+    }
+    else if (! std::exchange (toldWriteFailure, true))
+    {
+        std::cerr << "VeskRecall: the settings file " << utf8text::escaped (file.getFullPathName()).quoted()
+                  << " cannot be written (" << utf8text::escaped (result.getErrorMessage())
+                  << "): changed settings are not kept" << std::endl;
+    }
 
     return result;
+}
+
+bool SettingsFile::xmlCanCarry (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xfffe || c == 0xffff)
+            return false;
+    }
+
+    return true;
 }
 
 void SettingsFile::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -19,7 +19,9 @@
     Its writer can leave a cut-off file behind on a full disk, so this writes
     the file instead, whole, in the same form, the given delay after the last
     change and once more when it goes. A failed write keeps the old file as
-    it was; as before, nothing is reported.
+    it was and is said in one line on standard error, once a run. A value
+    that XML 1.0 cannot carry (a control character) is not written: the
+    file is always one the next start reads.
 */
 class SettingsFile  : private juce::ChangeListener,
                       private juce::Timer
@@ -35,8 +37,13 @@ public:
     /** The settings, read and changed as any properties. */
     juce::PropertiesFile* getUserSettings()     { return properties.get(); }
 
-    /** Writes the settings when they differ from what was last read or written. */
+    /** Writes the settings when they differ from what was last read or
+        written; the first failure of a run is said on standard error. */
     juce::Result saveIfChanged();
+
+    /** True when XML 1.0 can carry the text: no control character other
+        than tab, line feed and carriage return, no U+FFFE or U+FFFF. */
+    static bool xmlCanCarry (const juce::String& text);
 
     /** Where the settings are written; File() in a run without settings. */
     const juce::File& getFile() const           { return file; }
@@ -94,6 +101,7 @@ private:
     const int delayMs;
     std::unique_ptr<juce::PropertiesFile> properties;
     bool mayWrite = true;
+    bool toldWriteFailure = false;
     juce::String writtenText;
 
     JUCE_DECLARE_NON_COPYABLE (SettingsFile)

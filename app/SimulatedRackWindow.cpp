@@ -5,6 +5,8 @@
 #include "sim/SimulatedRack.h"
 #include "widgets/ProgramDialogWindow.h"
 
+#include <optional>
+
 SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToShow, juce::Component* mainWindow)
     : juce::DocumentWindow ("Simulated rack", juce::Colours::darkgrey, juce::DocumentWindow::minimiseButton, false),
       rack (std::move (rackToShow))
@@ -25,6 +27,9 @@ SimulatedRackWindow::SimulatedRackWindow (std::shared_ptr<SimulatedRack> rackToS
 
     addToDesktop();
     setVisible (true);
+
+    if (placedBeside != nullptr)
+        startTimer (50);
 }
 
 SimulatedRackWindow::~SimulatedRackWindow()
@@ -40,17 +45,73 @@ void SimulatedRackWindow::closeButtonPressed()
     setMinimised (true);
 }
 
+namespace
+{
+    /** The window manager's frame around a window on the desktop, once it has told it. */
+    std::optional<juce::BorderSize<int>> frameOf (const juce::Component& window)
+    {
+        if (auto* peer = window.getPeer())
+            if (const auto frame = peer->getFrameSizeIfPresent())
+                return *frame;
+
+        return std::nullopt;
+    }
+}
+
 void SimulatedRackWindow::placeBeside (juce::Component& mainWindow)
 {
-    const auto mainBounds = mainWindow.getScreenBounds();
-    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (mainBounds);
-    const auto where = RackPlacement::place (display != nullptr ? display->userArea : mainBounds, mainBounds,
-                                             { getWidth(), getHeight() }, getNarrowestWidth());
+    placeBeside (mainWindow, mainWindow.getScreenBounds());
+}
 
-    if (where.main != mainBounds)
-        mainWindow.setTopLeftPosition (where.main.getPosition());
+void SimulatedRackWindow::placeBeside (juce::Component& mainWindow, juce::Rectangle<int> mainBefore)
+{
+    // the same window manager frames both alike
+    const auto mainFrame = frameOf (mainWindow).value_or (juce::BorderSize<int>());
+    const auto ownFrame = frameOf (*this);
+    const auto rackFrame = ownFrame.value_or (mainFrame);
 
-    setBounds (where.rack);
+    const auto mainOuter = mainFrame.addedTo (mainBefore);
+    auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (mainOuter);
+    const auto where = RackPlacement::place (display != nullptr ? display->userArea : mainOuter, mainOuter,
+                                             { getWidth() + rackFrame.getLeftAndRight(), getHeight() + rackFrame.getTopAndBottom() },
+                                             getNarrowestWidth() + rackFrame.getLeftAndRight(), mainFrame);
+
+    if (where.main != mainFrame.addedTo (mainWindow.getScreenBounds()))
+        mainWindow.setTopLeftPosition (mainFrame.subtractedFrom (where.main).getPosition());
+
+    // A window not yet framed goes with its frame's corner where it asks to
+    // be (the framework knows of no frame to allow for yet).
+    const auto rackBounds = rackFrame.subtractedFrom (where.rack);
+    setBounds (ownFrame ? rackBounds : rackBounds.withPosition (where.rack.getPosition()));
+
+    placedBeside = &mainWindow;
+    mainBeforePlacing = mainBefore;
+    mainFrameTaken = mainFrame;
+    rackFrameTaken = rackFrame;
+    placedAt = juce::Time::getMillisecondCounter();
+}
+
+void SimulatedRackWindow::timerCallback()
+{
+    // The frames come as the window manager takes the windows on, well
+    // before anyone could have moved them; after that they are left alone.
+    auto* main = placedBeside.getComponent();
+
+    if (main == nullptr || juce::Time::getMillisecondCounter() - placedAt > 3000)
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto mainFrame = frameOf (*main), rackFrame = frameOf (*this);
+
+    if (! mainFrame || ! rackFrame)
+        return;
+
+    stopTimer();
+
+    if (*mainFrame != mainFrameTaken || *rackFrame != rackFrameTaken)
+        placeBeside (*main, mainBeforePlacing);
 }
 
 int SimulatedRackWindow::getNarrowestWidth() const

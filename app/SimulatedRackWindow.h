@@ -16,7 +16,8 @@ class SimulatedRack;
     It has no close button (a close request from the window manager only
     minimises it); the program's quit takes it down.
 */
-class SimulatedRackWindow  : public juce::DocumentWindow
+class SimulatedRackWindow  : public juce::DocumentWindow,
+                             private juce::Timer
 {
 public:
     /** Opens the window, placed beside the main window when one is given
@@ -27,14 +28,27 @@ public:
     void closeButtonPressed() override;
 
     /** Places the window by the main window, as RackPlacement::place says, on
-        the screen the main window is on; the main window may be moved aside. */
+        the screen the main window is on; the main window may be moved aside.
+        Both are placed by their frames, the window manager's borders and
+        title bars included: this window's not yet framed is taken to be as
+        the main window's, and both are placed again once the window manager
+        has told their frames, where they were not as taken. */
     void placeBeside (juce::Component& mainWindow);
 
     /** The narrowest the window can be with every control laid out in sight. */
     int getNarrowestWidth() const;
 
 private:
+    void placeBeside (juce::Component& mainWindow, juce::Rectangle<int> mainBefore);
+    void timerCallback() override;
+
     std::shared_ptr<SimulatedRack> rack;
+
+    // what the placement took the frames to be, until the window manager tells
+    juce::Component::SafePointer<juce::Component> placedBeside;
+    juce::Rectangle<int> mainBeforePlacing;
+    juce::BorderSize<int> mainFrameTaken, rackFrameTaken;
+    juce::uint32 placedAt = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SimulatedRackWindow)
 };

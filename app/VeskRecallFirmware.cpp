@@ -6,6 +6,7 @@
 // thread waits in the progress window's modal loop.
 
 #include "app/VeskRecall.h"
+#include "app/StoreChooser.h"
 
 #include "app/FirmwareFileName.h"
 #include "app/UnitTypeTable.h"
@@ -262,13 +263,14 @@ juce::File VeskRecall::browseForFirmwareFile()
     }
     else
     {
-        juce::FileChooser chooser ("Select The .hex Firmware File For Your Unit", firmwareChooserFolder(), "*.hex");
-
-        if (chooser.browseForFileToOpen())
-            chosen = chooser.getResult();
+        // the program's own, as the stores': the framework's overruns its
+        // buffer on a name that is not UTF-8 and reads user-dirs.dirs unbounded
+        chosen = StoreChooser::run ("Select The .hex Firmware File For Your Unit", StoreChooser::Mode::open,
+                                    firmwareChooserFolder(), "*.hex", {},
+                                    [this] (const juce::String& text) { showMessageBox (updateTitle, "Firmware File Rejected", text); });
     }
 
-    // the chooser lists names in any bytes: one that is not text goes no further
+    // a path from anywhere else that is not text goes no further
     if (! utf8text::holdsValidText (chosen.getFullPathName()))
     {
         showMessageBox (updateTitle, "Firmware File Rejected",

@@ -4,6 +4,7 @@
 
 #include "app/DocumentsFolder.h"
 #include "app/RecallStoreFile.h"
+#include "app/StoreChooser.h"
 #include "app/UnitTypeTable.h"
 #include "units/C3190.h"
 #include "units/C6420.h"
@@ -110,27 +111,24 @@ juce::File VeskRecall::browseForStoreFile (bool forSaving, const juce::File& off
     {
         chosen = storeFileChooser (forSaving);
     }
-    else if (forSaving)
-    {
-        juce::FileChooser chooser ("Save - select a name and location for the file",
-                                   offered != juce::File() ? offered : storeChooserFolder(), "*.xml");
-
-        // The chooser would ask about the name typed, which may not be the
-        // file written: chooseSaveFile asks about that one.
-        if (chooser.browseForFileToSave (false))
-            chosen = chooser.getResult();
-    }
     else
     {
-        juce::FileChooser chooser ("Load - browse to load a file (.xml or old .txt format)", storeChooserFolder(), "*.xml; *.txt");
+        // the program's own chooser: the framework's takes names that are not
+        // UTF-8 for others and reads user-dirs.dirs unbounded
+        const auto warn = [this] (const juce::String& text) { showWarning (text); };
 
-        if (chooser.browseForFileToOpen())
-            chosen = chooser.getResult();
+        if (forSaving)
+            chosen = StoreChooser::run ("Save - select a name and location for the file", StoreChooser::Mode::save,
+                                        offered != juce::File() ? offered.getParentDirectory() : storeChooserFolder(), "*.xml",
+                                        offered != juce::File() ? offered.getFileName() : juce::String(), warn);
+        else
+            chosen = StoreChooser::run ("Load - browse to load a file (.xml or old .txt format)", StoreChooser::Mode::open,
+                                        storeChooserFolder(), "*.xml; *.txt", {}, warn);
     }
 
     redrawAfterModal();   // where the chooser was
 
-    // The chooser lists what the system names, in any bytes; a path that is
+    // The chooser hands back text only; a path from anywhere else that is
     // not text is refused before anything takes it as text.
     if (! utf8text::holdsValidText (chosen.getFullPathName()))
     {
@@ -147,8 +145,15 @@ void VeskRecall::rememberStoreFolder (const juce::File& chosen)
 {
     storeFolder = chosen.getParentDirectory();
 
+    // A folder the settings file cannot carry is not remembered: the next
+    // start opens where a first start does.
     if (auto* props = settings.getUserSettings())
-        props->setValue ("Path", storeFolder.getFullPathName());
+    {
+        if (SettingsFile::xmlCanCarry (storeFolder.getFullPathName()))
+            props->setValue ("Path", storeFolder.getFullPathName());
+        else
+            props->removeValue ("Path");
+    }
 }
 
 bool VeskRecall::chooseSaveFile()

@@ -132,9 +132,9 @@ namespace
     // aren't UTF-8 is named by the link.
     juce::String shownPath (const Landing& landing, const juce::File& target)
     {
-        if (landing.throughLink && ! landing.path.empty()
-             && juce::CharPointer_UTF8::isValidString (landing.path.c_str(), (int) landing.path.size()))
-            return juce::String (juce::CharPointer_UTF8 (landing.path.c_str()));
+        if (landing.throughLink && ! landing.path.empty())
+            if (auto text = utf8text::toString (landing.path))
+                return *text;
 
         return target.getFullPathName();
     }

@@ -6,6 +6,7 @@
 #include "app/SettingsFile.h"
 #include "app/VeskRecall.h"
 #include "app/SimulatedRackWindow.h"
+#include "app/StartFiles.h"
 #include "app/rack/RackList.h"
 #include "sim/SimulatedRack.h"
 #include "units/HidBackend.h"
@@ -80,6 +81,15 @@ public:
 
             hid::setBackend (simulatedRack->createBackend());
         }
+
+        // Files of the user's that the X library and the font scan open
+        // without looking at them first, looked at before the display opens
+        // and before any text is drawn.
+        if (const auto line = startfiles::checkXAuthority(); line.isNotEmpty())
+            std::cerr << "VeskRecall: " << line << std::endl;
+
+        for (auto& line : startfiles::limitFontScan())
+            std::cerr << "VeskRecall: " << line << std::endl;
 
         // Without an X server JUCE has no display at all, and the first
         // window would be placed on a screen that is not there. A display

@@ -21,7 +21,8 @@ RackContent::RackContent (SimulatedRack& rack)
         watches.push_back (std::move (watch));
 
         const auto name = RackTabColumn::tabText (*unit);
-        tabColumn.addTab (name);
+        tabColumn.addTab (*unit);
+        widestTab = juce::jmax (widestTab, RackTabColumn::widestTabWidth (*unit));
 
         auto page = std::make_unique<RackUnitPage> (*unit);
         page->setName (name);
@@ -36,8 +37,10 @@ RackContent::RackContent (SimulatedRack& rack)
     if (! units.empty())
         show (0);
 
+    // room for the widest tab any rename can bring, so that no rename
+    // makes a page scroll sideways or lose a column
     tabWidth = tabColumn.getNeededWidth();
-    setSize (tabWidth + juce::jmax ((int) RackUnitPanel::preferredWidth, getWidestPanel()) + 24, 620);
+    setSize (widestTab + juce::jmax ((int) RackUnitPanel::preferredWidth, getWidestPanel()) + 24, 620);
 
     // a unit may have been asked before its window opened
     for (auto* unit : units)
@@ -52,7 +55,7 @@ RackContent::~RackContent()
 
 int RackContent::getNarrowestWidth() const
 {
-    return tabWidth + getWidestPanel() + tabColumn.getScrollBarThickness();
+    return widestTab + getWidestPanel() + tabColumn.getScrollBarThickness();
 }
 
 int RackContent::getWidestPanel() const
@@ -94,7 +97,7 @@ void RackContent::followName (int index)
 
     if (const auto name = RackTabColumn::tabText (unit); name != pages[(size_t) index]->getName())
     {
-        tabColumn.setTabText (index, name);
+        tabColumn.setTabText (index, unit);
         pages[(size_t) index]->setName (name);
 
         // as wide as the names held now need, so that a long name gone

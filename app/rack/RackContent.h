@@ -24,8 +24,9 @@ public:
     ~RackContent() override;
 
     /** The narrowest the window may be with every control of every page in
-        sight, none scrolling sideways (the pages' scroll bar is as thick as
-        the tab column's). */
+        sight, none scrolling sideways whatever the units are renamed to (the
+        tab column as wide as the widest name can make it; the pages' scroll
+        bar is as thick as the tab column's). */
     int getNarrowestWidth() const;
 
     void resized() override;
@@ -52,6 +53,7 @@ private:
 
     RackTabColumn tabColumn;
     int tabWidth = RackTabColumn::minimumWidth;
+    int widestTab = RackTabColumn::minimumWidth;    // with the widest name each unit can hold
     int flashPhase = 0;     // even: lit
     std::vector<std::unique_ptr<RackUnitPage>> pages;
     std::vector<SimulatedUnit*> units;

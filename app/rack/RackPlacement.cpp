@@ -3,7 +3,7 @@
 #include "app/VeskRecall.h"
 
 RackPlacement RackPlacement::place (juce::Rectangle<int> area, juce::Rectangle<int> main,
-                                    juce::Point<int> rackSize, int narrowest)
+                                    juce::Point<int> rackSize, int narrowest, juce::BorderSize<int> mainFrame)
 {
     constexpr int gap = 8;
     juce::Rectangle<int> rack (rackSize.x, rackSize.y);
@@ -35,7 +35,8 @@ RackPlacement RackPlacement::place (juce::Rectangle<int> area, juce::Rectangle<i
     // The boxes and file choosers open in the middle of the screen or of the
     // main window, the widest (a chooser) 600 pixels wide.
     constexpr int widestDialog = 600;
-    const auto mainControls = main.getPosition() + VeskRecall::toolColumnAndBottomRow ({ main.getWidth(), main.getHeight() });
+    const auto mainInside = mainFrame.subtractedFrom (main);
+    const auto mainControls = mainInside.getPosition() + VeskRecall::toolColumnAndBottomRow ({ mainInside.getWidth(), mainInside.getHeight() });
     const int clearOfTools = mainControls.x + gap;
     const int clearOfDialogs = juce::jmax (area.getCentreX(), main.getCentreX()) + widestDialog / 2 + gap;
     const int clearBottom = juce::jmin (area.getBottom(), mainControls.y - gap);

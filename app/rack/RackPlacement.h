@@ -22,7 +22,9 @@ struct RackPlacement
         while it can stay at least narrowestRackWidth wide, of the dialogs
         that open in the middle (else no wider than narrowestRackWidth, so
         as to cover as little of them as it can); smaller where it must be
-        to fit there. */
+        to fit there. The bounds and sizes are the windows' frames; mainFrame
+        is the main window's own (its controls lie inside it). */
     static RackPlacement place (juce::Rectangle<int> screenArea, juce::Rectangle<int> mainBounds,
-                                juce::Point<int> rackSize, int narrowestRackWidth);
+                                juce::Point<int> rackSize, int narrowestRackWidth,
+                                juce::BorderSize<int> mainFrame = {});
 };

@@ -1,6 +1,7 @@
 #include "FirmwareFixture.h"
 
 #include "app/FirmwareFileName.h"
+#include "app/StoreChooser.h"
 #include "app/UnitEntry.h"
 #include "AssembledFirmware.h"
 #include "units/Utf8Text.h"
@@ -701,10 +702,9 @@ namespace
     {
         EXPECT_EQ (start.getFullPathName(), expected.getFullPathName()) << what;
 
-        juce::FileBrowserComponent browser (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                            start, nullptr, nullptr);
-        EXPECT_EQ (browser.getRoot().getFullPathName(), expected.getFullPathName()) << what;
-        EXPECT_EQ (browser.getSelectedFile (0).getFullPathName(), expected.getFullPathName()) << what << ": no file name typed in";
+        StoreChooser chooser (StoreChooser::Mode::open, start, "*.hex", {}, {});
+        EXPECT_EQ (chooser.getFolder().getFullPathName(), expected.getFullPathName()) << what;
+        EXPECT_TRUE (chooser.nameBox.isEmpty()) << what << ": no file name typed in";
     }
 }
 
@@ -815,4 +815,66 @@ TEST_F (FirmwareFixture, AChosenPathThatIsNotUtf8IsRefusedWithTheReason)
         ::unlink (path.c_str());
         ::rmdir (folder.c_str());
     }
+}
+
+// The firmware chooser is the program's own too: a folder whose name is not
+// UTF-8 is listed escaped and refused with the reason, never opened as
+// another (the framework's chooser also writes past a buffer listing it).
+TEST (FirmwareChooser, AFolderWhoseNameIsNotUtf8IsRefused)
+{
+    harness::ScratchHome home;
+    const auto documents = home.folder.getChildFile ("Documents");
+    ASSERT_TRUE (documents.createDirectory());
+    const std::string bad = documents.getFullPathName().toStdString() + "/st\xE0re";
+    ASSERT_EQ (::mkdir (bad.c_str(), 0755), 0);
+
+    VeskRecall main (nullptr);
+    main.stopTimer (VeskRecall::scanTimerId);
+
+    harness::ModalAnswerer answerer;
+    juce::Component::SafePointer<StoreChooser> driven;
+    juce::File folderAfter;
+
+    answerer.handle = [&] (juce::Component& modal)
+    {
+        auto* window = dynamic_cast<juce::DialogWindow*> (&modal);
+        auto* chooser = window != nullptr ? dynamic_cast<StoreChooser*> (window->getContentComponent()) : nullptr;
+
+        if (chooser == nullptr)
+        {
+            modal.exitModalState (1);
+            return;
+        }
+
+        if (chooser == driven.getComponent())
+            return;     // back in front after its box
+
+        driven = chooser;
+        juce::MessageManager::callAsync ([&, safe = juce::Component::SafePointer<StoreChooser> (chooser)]
+        {
+            if (safe == nullptr)
+                return;
+
+            const auto& entries = safe->getEntries();
+
+            for (size_t i = 0; i < entries.size(); ++i)
+                if (entries[i].bytes == "st\xE0re")
+                    safe->list.selectRow ((int) i);
+
+            safe->list.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            folderAfter = safe->getFolder();
+            safe->cancelButton.onClick();
+        });
+    };
+
+    EXPECT_EQ (main.browseForFirmwareFile(), juce::File());
+    ASSERT_NE (folderAfter, juce::File()) << "no chooser of the program's own";
+    EXPECT_EQ (folderAfter, documents);
+
+    auto said = answerer.texts();
+    said.removeEmptyStrings();
+    ASSERT_EQ (said, juce::StringArray ("Firmware File Rejected"));
+
+    const auto labels = answerer.labelTexts().joinIntoString ("|");
+    EXPECT_TRUE (labels.contains ("\"st\\xE0re\" cannot be opened: its name is not valid UTF-8")) << labels;
 }

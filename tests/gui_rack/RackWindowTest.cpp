@@ -5,6 +5,7 @@
 // (needs ImageMagick's import).
 
 #include "app/rack/RackPlacement.h"
+#include "app/rack/RackTabColumn.h"
 #include "editors/Vesk6460Edit.h"
 #include "app/rack/RackList.h"
 #include "sim/Sim3190.h"
@@ -89,6 +90,35 @@ namespace
     }
 }
 
+namespace
+{
+    juce::StringArray linesOf (juce::TextButton& tab)
+    {
+        auto* unitTab = dynamic_cast<RackTabColumn::Tab*> (&tab);
+        return unitTab != nullptr ? unitTab->getLines() : juce::StringArray();
+    }
+
+    /** What of a tab's lines does not fit in it whole, unsqueezed, with a
+        pixel or two to spare at either end; "" when all do. */
+    juce::String cutOff (juce::TextButton& tab)
+    {
+        const auto lines = linesOf (tab);
+        const auto font = RackTabColumn::Tab::getFont();
+
+        if (lines.isEmpty())
+            return "(no lines)";
+
+        if (font.getHeight() * (float) lines.size() > (float) tab.getHeight())
+            return lines.joinIntoString (" / ") + " (too tall for " + juce::String (tab.getHeight()) + " pixels)";
+
+        for (auto& line : lines)
+            if (font.getStringWidthFloat (line) + 4.0f > (float) tab.getWidth())
+                return line + " (in " + juce::String (tab.getWidth()) + " pixels)";
+
+        return {};
+    }
+}
+
 //==============================================================================
 TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
 {
@@ -114,10 +144,11 @@ TEST (SimulatedRackWindowTabs, EveryUnitsTabIsInSightAndTheChosenOneIsLit)
         EXPECT_TRUE (tab.isShowing());
         EXPECT_TRUE (content.contains (tab.getScreenBounds())) << tab.getScreenBounds().toString();
 
-        // its whole name is drawn, nothing cut off or squeezed: the look-and-feel
-        // keeps about 9 pixels a side free
-        const auto font = tab.getLookAndFeel().getTextButtonFont (tab, tab.getHeight());
-        EXPECT_LE (font.getStringWidthFloat (tab.getButtonText()) + 20.0f, (float) tab.getWidth());
+        // the type and role over the name, the whole of each drawn
+        const juce::StringArray lines { expected[(int) i].upToLastOccurrenceOf (" ", false, false),
+                                        expected[(int) i].fromLastOccurrenceOf (" ", false, false) };
+        EXPECT_EQ (linesOf (tab), lines);
+        EXPECT_EQ (cutOff (tab), "");
     }
 
     // the first unit is chosen at the start; then each in turn
@@ -288,14 +319,14 @@ protected:
 TEST_F (RackWindowRename, ARenamedUnitsTabShowsItsWholeNameAndItsPageFollows)
 {
     ASSERT_EQ (tab->getButtonText(), "6430 Old");
-    const auto font = tab->getLookAndFeel().getTextButtonFont (*tab, tab->getHeight());
     const juce::String renamed = "6430 WWWWWWWW";
-    ASSERT_GT (font.getStringWidthFloat (renamed) + 20.0f, (float) tab->getWidth()) << "no wider than the column";
+    ASSERT_GT (RackTabColumn::Tab::getFont().getStringWidthFloat ("WWWWWWWW") + 4.0f, (float) tab->getWidth())
+        << "no wider than the column";
 
     rack->getUnit (0)->setName ("WWWWWWWW");
     ASSERT_TRUE (pumpUntil ([&] { return tab->getButtonText() == renamed; })) << tab->getButtonText();
-    EXPECT_TRUE (pumpUntil ([&] { return font.getStringWidthFloat (renamed) + 20.0f <= (float) tab->getWidth(); }))
-        << tab->getWidth() << " wide";
+    EXPECT_EQ (linesOf (*tab), juce::StringArray ({ "6430", "WWWWWWWW" }));
+    EXPECT_TRUE (pumpUntil ([&] { return cutOff (*tab).isEmpty(); })) << cutOff (*tab);
 
     auto* page = choose (*window, renamed);
     ASSERT_NE (page, nullptr) << "no page by the new name";
@@ -459,31 +490,47 @@ TEST (SimulatedRackWindowTabs, The6440PageShowsAndSetsItsDirectOutputs)
 // Placed by the main window on screens from 1600 to 2560 pixels wide, the
 // rack window is never narrower than its widest row: no page scrolls
 // sideways, the 6460's (a channel's LEVEL, PAN, Cue, Cut and Solo) and the
-// 6440's (a channel's Cut, Solo and direct output) among them. It sits
-// beside the main window where both fit, else over its right-hand tiles
-// against the screen's right edge.
-TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlaced)
+// 6440's (a channel's Cut, Solo and direct output) among them, with the
+// default names and after every unit is renamed to the widest name a unit
+// can hold or to a long everyday one; nor does a rename take a column from
+// the 6430's page, nor cut off a tab's text. It sits beside the main window,
+// frames apart (as openbox frames them), where both fit, 1912 pixels and up,
+// else over its right-hand tiles against the screen's right edge; every tab
+// is in sight in the window's height, the column unscrolled.
+TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlacedWhateverTheNames)
 {
     juce::String error;
     auto rack = RackList::buildRack (RackList::defaultUnits, error);
     ASSERT_NE (rack, nullptr) << error;
 
+    juce::StringArray defaultNames;
+    for (int i = 0; i < rack->getNumUnits(); ++i)
+        defaultNames.add (rack->getUnit (i)->getName());
+
     SimulatedRackWindow window (rack);
     const int narrowest = window.getNarrowestWidth();
-    const juce::Point<int> ownSize (window.getWidth(), window.getHeight());
+    const juce::BorderSize<int> mainFrame (20, 1, 1, 1), rackFrame (20, 1, 5, 1);     // openbox's
+    const juce::Point<int> ownSize (window.getWidth() + rackFrame.getLeftAndRight(),
+                                    window.getHeight() + rackFrame.getTopAndBottom());
 
-    for (auto [width, height] : { std::pair { 1600, 1000 }, { 1776, 1000 }, { 1800, 1000 }, { 1912, 1080 },
-                                  { 1920, 1080 }, { 2560, 1440 } })
+    struct Case { int width, height; bool beside; };
+    const Case cases[] = { { 1600, 1000, false }, { 1776, 1000, false }, { 1800, 1000, false }, { 1912, 1080, true },
+                           { 1920, 1080, true }, { 2560, 1440, true } };
+
+    for (auto [width, height, beside] : cases)
     {
         const juce::Rectangle<int> screen (width, height);
-        const auto main = juce::Rectangle<int> (1334, 666).withCentre (screen.getCentre());
-        const auto placed = RackPlacement::place (screen, main, ownSize, narrowest);
-        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ": rack " + placed.rack.toString()
-                      + ", narrowest " + juce::String (narrowest));
+        const auto main = mainFrame.addedTo (juce::Rectangle<int> (1334, 666).withCentre (screen.getCentre()));
+        const auto placed = RackPlacement::place (screen, main, ownSize, narrowest + rackFrame.getLeftAndRight(), mainFrame);
+        const auto rackBounds = rackFrame.subtractedFrom (placed.rack);
+        SCOPED_TRACE (juce::String (width) + " x " + juce::String (height) + ": rack's frame " + placed.rack.toString()
+                      + ", main's " + placed.main.toString() + ", narrowest " + juce::String (narrowest));
 
-        EXPECT_GE (placed.rack.getWidth(), narrowest);
+        EXPECT_GE (rackBounds.getWidth(), narrowest);
+        EXPECT_TRUE (screen.contains (placed.rack));
+        EXPECT_TRUE (screen.contains (placed.main));
 
-        if (width >= 1334 + 8 + narrowest)
+        if (beside)
         {
             EXPECT_FALSE (placed.rack.intersects (placed.main)) << "there was room beside the main window";
         }
@@ -493,26 +540,102 @@ TEST (SimulatedRackWindowTabs, NoPageScrollsSidewaysWhereverTheWindowIsPlaced)
             EXPECT_TRUE (placed.rack.intersects (placed.main));
         }
 
-        window.setSize (placed.rack.getWidth(), placed.rack.getHeight());
+        window.setBounds (rackBounds);
+        int eqColumns = 0;
 
-        for (auto* tab : tabsOf (window))
+        for (auto* name : { "", "WWWWWWWW", "Faders12" })
         {
-            SCOPED_TRACE (tab->getName());
-            auto* page = choose (window, tab->getName());
-            ASSERT_NE (page, nullptr);
-            ASSERT_TRUE (pumpUntil ([&] { return page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
+            SCOPED_TRACE (*name == 0 ? juce::String ("the default names") : juce::String ("renamed ") + name);
 
-            EXPECT_LE (page->getViewedComponent()->getWidth(), page->getMaximumVisibleWidth()) << "the page scrolls sideways";
-            EXPECT_FALSE (page->getHorizontalScrollBar().isVisible());
+            for (int i = 0; i < rack->getNumUnits(); ++i)
+                rack->getUnit (i)->setName (*name == 0 ? defaultNames[i] : juce::String (name));
+
+            ASSERT_TRUE (pumpUntil ([&]
+            {
+                const auto tabs = tabsOf (window);
+
+                for (size_t i = 0; i < tabs.size(); ++i)
+                    if (! tabs[i]->getButtonText().endsWith (" " + rack->getUnit ((int) i)->getName()))
+                        return false;
+
+                return (int) tabs.size() == rack->getNumUnits();
+            }));
+
+            for (auto* tab : tabsOf (window))
+            {
+                SCOPED_TRACE (tab->getName());
+                EXPECT_EQ (cutOff (*tab), "");
+                EXPECT_TRUE (window.getContentComponent()->getScreenBounds().contains (tab->getScreenBounds()))
+                    << "the tab column scrolls: tab at " << tab->getScreenBounds().toString();
+
+                auto* page = choose (window, tab->getName());
+                ASSERT_NE (page, nullptr);
+                ASSERT_TRUE (pumpUntil ([&] { return page->getX() >= tab->getRight()
+                                                     && page->getWidth() == window.getContentComponent()->getWidth() - page->getX(); }));
+
+                EXPECT_LE (page->getViewedComponent()->getWidth(), page->getMaximumVisibleWidth()) << "the page scrolls sideways";
+                EXPECT_FALSE (page->getHorizontalScrollBar().isVisible());
+
+                if (tab->getName().startsWith ("6430"))
+                {
+                    if (eqColumns == 0)
+                        eqColumns = knobsInFirstRow (*page);
+
+                    EXPECT_EQ (knobsInFirstRow (*page), eqColumns) << "the rename took a column from the page";
+                }
+            }
         }
+
+        EXPECT_EQ (window.getBounds(), rackBounds) << "a rename moved the window or changed its size";
+
+        for (int i = 0; i < rack->getNumUnits(); ++i)
+            rack->getUnit (i)->setName (defaultNames[i]);
+    }
+}
+
+// More units than the window's height has room for: the tab column scrolls,
+// each tab can be scrolled into sight, and no tab's text is cut off by the
+// scroll bar beside the tabs, the widest names' neither, at the window's
+// narrowest width.
+TEST (SimulatedRackWindowTabs, ATabColumnTallerThanTheWindowScrollsAndCutsOffNoTab)
+{
+    juce::StringArray units;
+
+    for (int i = 0; i < 8; ++i)
+        units.addArray ({ "6460S:WWWWWWWW", "3190:Comp" + juce::String (i) });
+
+    auto rack = rackOf (units.joinIntoString (","));
+    ASSERT_NE (rack, nullptr);
+    SimulatedRackWindow window (rack);
+    window.setSize (window.getNarrowestWidth(), 620);
+
+    auto* column = findNamed<juce::Component> (window, "unit tabs");
+    ASSERT_NE (column, nullptr);
+    auto* view = column->findParentComponentOfClass<juce::Viewport>();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return view->getHeight() == window.getContentComponent()->getHeight(); }));
+
+    EXPECT_GT (column->getHeight(), view->getHeight());
+    EXPECT_TRUE (view->getVerticalScrollBar().isVisible()) << "the column does not scroll";
+
+    const auto tabs = tabsOf (window);
+    ASSERT_EQ ((int) tabs.size(), units.size());
+
+    for (auto* tab : tabs)
+    {
+        SCOPED_TRACE (tab->getName());
+        view->setViewPosition (0, tab->getY());
+        EXPECT_TRUE (view->getViewArea().contains (tab->getBounds())) << "not to be scrolled into sight";
+        EXPECT_LE (tab->getRight(), view->getMaximumVisibleWidth()) << "under the scroll bar";
+        EXPECT_EQ (cutOff (*tab), "");
     }
 }
 
 // The mixer unit's page reads a channel a row: LEVEL n, PAN n and the
 // channel's Cue, Cut and Solo side by side, channel n + 1 under channel n,
-// then the master pots and the monitor choice. So at the width the window
-// has beside the main window on a 1920 x 1080 screen (all in sight there),
-// at a wider one, and at one so narrow that the page must scroll sideways.
+// then the master pots and the monitor choice. So at the window's narrowest
+// width (all in sight there), at a wider one, and at one so narrow that the
+// page must scroll sideways.
 TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
 {
     juce::String error;
@@ -525,7 +648,7 @@ TEST (SimulatedRackWindowTabs, The6460PageShowsEachChannelAsARow)
     auto& panel = *page->getViewedComponent();
 
     struct Case { int width; bool allInSight; };
-    const Case cases[] = { { 578, true }, { 1000, true }, { 400, false } };
+    const Case cases[] = { { window.getNarrowestWidth(), true }, { 1000, true }, { 400, false } };
 
     for (const auto& c : cases)
     {

@@ -126,31 +126,40 @@ TEST_F (RackWindowPlacement, BesideTheMainWindowOrClearOfItsButtonsAndTheBoxesIn
     ASSERT_NE (rack, nullptr) << error;
     SimulatedRackWindow window (rack);
 
+    // The rack fits beside at its own width from bothFit on, and narrowed
+    // against the main window at the screen's left edge from exactFit on.
+    const int bothFit = 1334 + 8 + window.getWidth(), exactFit = 1334 + 8 + window.getNarrowestWidth();
+    const int narrowedFit = (bothFit + exactFit) / 2;
+
     const juce::Rectangle<int> desk (0, 0, 2560, 1440), fullHd (0, 0, 1920, 1080), small (0, 0, 1600, 1000);
-    const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, 1334 + 8 + window.getNarrowestWidth() - 1, 1000);
-    const juce::Rectangle<int> underAPanel (0, 32, 1920, 1048), justTooNarrow (0, 0, 1940, 1100);
-    const juce::Rectangle<int> exactFit (0, 0, 1334 + 8 + window.getNarrowestWidth(), 1000);
+    const juce::Rectangle<int> noRoomForTheNarrowest (0, 0, exactFit - 1, 1000), exactly (0, 0, exactFit, 1000);
+    const juce::Rectangle<int> narrowed (0, 0, narrowedFit, 1080), underAPanel (0, 32, narrowedFit, 1048);
+    const juce::Rectangle<int> justTooNarrow (0, 0, bothFit + 20, 1100);
     // user areas that do not start at x = 0: a panel down the left, a second monitor
-    const juce::Rectangle<int> besideALeftPanel (70, 0, 1850, 1080), secondMonitor (1920, 0, 1920, 1080);
-    const juce::Rectangle<int> secondMonitorJustTooNarrow (1920, 0, 1940, 1100);
+    const juce::Rectangle<int> besideALeftPanel (70, 0, 1850, 1080), secondMonitor (1920, 0, narrowedFit, 1080);
+    const juce::Rectangle<int> secondMonitorJustTooNarrow (1920, 0, bothFit + 20, 1100);
 
     const Case cases[] =
     {
         { "2560 x 1440",                          desk,          centredIn (desk, 1334, 666),          Where::right },
+        // no room beside it: over its right-hand tiles
+        { "1600 x 1000",                          small,         centredIn (small, 1334, 666),         Where::over },
         // side by side with the rack narrowed, the main window against the left edge
         { "1920 x 1080",                          fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false },
-        { "1600 x 1000",                          small,         centredIn (small, 1334, 666),         Where::over },
-        { "1920 x 1080 below a 32-pixel panel",   underAPanel,   centredIn (underAPanel, 1334, 666),   Where::right, true, false },
-        { "1940 x 1100: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
+        { "1912 x 1080",                          { 1912, 1080 }, centredIn ({ 1912, 1080 }, 1334, 666), Where::right, true, false },
+        { "narrowed beside it",                   narrowed,      centredIn (narrowed, 1334, 666),      Where::right, true, false },
+        { "narrowed beside it below a 32-pixel panel", underAPanel, centredIn (underAPanel, 1334, 666), Where::right, true, false },
+        { "just wide enough for both: the two fit side by side", justTooNarrow, centredIn (justTooNarrow, 1334, 666), Where::right, true },
         { "2560 x 1440, main window moved right", desk,          { 1200, 300, 1334, 666 },             Where::left, false, false },
         // no room beside it for the rack's widest row: over its right-hand tiles
         { "2560 x 1440, main window large",       desk,          centredIn (desk, 2001, 999),          Where::over, false, false },
+        { "narrowed beside it, a rack window made tall", narrowed, centredIn (narrowed, 1334, 666),    Where::right, true, false, 1000 },
         { "1920 x 1080, a rack window made tall", fullHd,        centredIn (fullHd, 1334, 666),        Where::right, true, false, 1000 },
         { "a pixel too narrow for the narrowest rack beside it", noRoomForTheNarrowest, centredIn (noRoomForTheNarrowest, 1334, 666), Where::over },
-        { "just wide enough for the narrowest rack beside it", exactFit, centredIn (exactFit, 1334, 666), Where::right, true, false },
+        { "just wide enough for the narrowest rack beside it", exactly, centredIn (exactly, 1334, 666), Where::right, true, false },
         { "1920 x 1080 with a 70-pixel panel on the left", besideALeftPanel, centredIn (besideALeftPanel, 1334, 666), Where::over },
-        { "a second 1920 x 1080 monitor", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
-        { "a second 1940 x 1100 monitor: the two fit side by side", secondMonitorJustTooNarrow,
+        { "a second monitor, narrowed beside it", secondMonitor, centredIn (secondMonitor, 1334, 666), Where::right, true, false },
+        { "a second monitor: the two fit side by side", secondMonitorJustTooNarrow,
           centredIn (secondMonitorJustTooNarrow, 1334, 666), Where::right, true },
     };
 
@@ -280,10 +289,101 @@ TEST_F (RackWindowPlacement, TheProgramsRackWindowLeavesTheMainWindowsButtonsInS
             EXPECT_EQ (rack.getRight(), screen.getRight());
         }
 
-        // beside it wherever the narrowest rack fits there (1920 x 1080 and wider)
-        if (screenWidth >= 1920)
+        // beside it wherever the narrowest rack fits there
+        if (screenWidth >= main.getWidth() + 8 + rackWindowNarrowest())
         {
             EXPECT_FALSE (rack.intersects (main)) << "there was room beside it";
+        }
+    }
+}
+
+//==============================================================================
+// Under a window manager each window has a frame (borders and a title bar),
+// and both frames lie wholly on the screen: against its right edge the
+// rack's frame ends at the screen's last column, against its left edge the
+// main window's starts at its first. The rack is never narrower than a page
+// needs to scroll no page sideways, and from 1912 pixels on the two frames
+// lie side by side: with the default rack, and with every unit holding the
+// widest name a unit can.
+TEST (ProgramWindowsOnADesktop, BothWindowsLieInsideTheScreenFramesIncluded)
+{
+    juce::String error;
+    auto rack = RackList::buildRack (RackList::defaultUnits, error);
+    ASSERT_NE (rack, nullptr) << error;
+    const int narrowest = SimulatedRackWindow (rack).getNarrowestWidth();
+
+    // the default rack's types and roles, each unit named "WWWWWWWW"
+    juce::StringArray renamed;
+    for (auto& unit : juce::StringArray::fromTokens (RackList::defaultUnits, ",", {}))
+        renamed.add (unit.upToFirstOccurrenceOf (":", false, false) + ":WWWWWWWW");
+
+    enum class Where { overAgainstTheRight, narrowedBeside };
+    struct Screen { const char* size; juce::String units; Where where; };
+    const Screen screens[] =
+    {
+        { "1600x1000", RackList::defaultUnits, Where::overAgainstTheRight },
+        { "1912x1080", RackList::defaultUnits, Where::narrowedBeside },
+        { "1920x1080", RackList::defaultUnits, Where::narrowedBeside },
+        { "1912x1080", renamed.joinIntoString (","), Where::narrowedBeside },
+        { "1920x1080", renamed.joinIntoString (","), Where::narrowedBeside },
+    };
+
+    for (const auto& [screenSize, units, where] : screens)
+    {
+        SCOPED_TRACE (juce::String (screenSize) + ", " + units);
+        OwnDisplay display (screenSize);
+        ASSERT_TRUE (display.name.isNotEmpty()) << "no Xvfb of its own: " << display.failure;
+
+        XDesktop desktop (display.name.toStdString());
+        ASSERT_TRUE (desktop.isOpen());
+        WindowManager windowManager (display.name);
+        ASSERT_GT (windowManager.pid, 0) << "openbox could not be started";
+        ASSERT_TRUE (messageloop::pumpUntil ([&] { return desktop.hasWindowManager(); }, 30000)) << "openbox did not take the display";
+
+        ProgramProcess process ({ "--simulate", units }, display.name);
+        ASSERT_GT (process.pid, 0);
+
+        int screenWidth = 0, screenHeight = 0;
+        ShownWindow main, rackWindow;
+
+        // framed both, and the scan that finds the rack done: long after both were placed
+        const bool placed = messageloop::pumpUntil ([&]
+        {
+            main = rackWindow = {};
+
+            for (auto& w : shownWindowsOf (process.pid, display.name.toStdString(), screenWidth, screenHeight))
+            {
+                if (w.title == "VeskRecall")
+                    main = w;
+                else if (w.title == "Simulated rack")
+                    rackWindow = w;
+            }
+
+            return main.frameWidth > main.width && rackWindow.frameWidth > rackWindow.width
+                && process.hasThreadStartingWith ({ "Reader6460S" })
+                && ! process.hasThreadStartingWith ({ "Reader3190", "Reader6420", "Reader6430" });
+        }, 60000);
+
+        ASSERT_TRUE (placed) << (process.hasEnded() ? "it ended" : "threads " + process.threadNames().joinIntoString (" "));
+
+        const juce::Rectangle<int> screen (screenWidth, screenHeight);
+        const juce::Rectangle<int> mainFrame (main.frameX, main.frameY, main.frameWidth, main.frameHeight);
+        const juce::Rectangle<int> rackFrame (rackWindow.frameX, rackWindow.frameY, rackWindow.frameWidth, rackWindow.frameHeight);
+        SCOPED_TRACE ("main's frame " + mainFrame.toString() + ", rack's " + rackFrame.toString());
+
+        EXPECT_TRUE (screen.contains (mainFrame));
+        EXPECT_TRUE (screen.contains (rackFrame));
+        EXPECT_EQ (rackFrame.getRight(), screen.getRight()) << "not against the right edge";
+        EXPECT_GE (rackWindow.width, narrowest);
+
+        if (where == Where::narrowedBeside)
+        {
+            EXPECT_EQ (mainFrame.getX(), 0) << "not against the left edge";
+            EXPECT_FALSE (mainFrame.intersects (rackFrame));
+        }
+        else
+        {
+            EXPECT_TRUE (mainFrame.intersects (rackFrame));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "ShellFixture.h"
 
 #include "app/MainWindow.h"
+#include "app/StoreChooser.h"
 
 namespace
 {
@@ -103,10 +104,9 @@ TEST (StoreChooser, StartsInAFolderThatIsThereWithAnEmptyName)
         const auto start = main.storeChooserFolder();
         EXPECT_EQ (start, c.expected) << c.what;
 
-        // what the framework's own chooser makes of it
-        juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                                            start, nullptr, nullptr);
-        EXPECT_EQ (browser.getRoot(), c.expected) << c.what;
-        EXPECT_EQ (browser.getSelectedFile (0), c.expected) << c.what << ": no file name typed in";
+        // what the chooser makes of it
+        StoreChooser chooser (StoreChooser::Mode::save, start, "*.xml", {}, {});
+        EXPECT_EQ (chooser.getFolder(), c.expected) << c.what;
+        EXPECT_TRUE (chooser.nameBox.isEmpty()) << c.what << ": no file name typed in";
     }
 }

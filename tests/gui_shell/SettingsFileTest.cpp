@@ -282,6 +282,60 @@ TEST (SettingsRead, NoFileIsTheDefaultsAndAFolderIsNotAFile)
 }
 
 //==============================================================================
+// A settings file that cannot be written, for reasons that hold for root too,
+// is said in one line naming it, the first time only: not at every change,
+// not again when the settings go.
+TEST (SettingsWrite, AFileThatCannotBeWrittenIsSaidOnceARun)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& home)> block;
+        const char* reason;
+    };
+
+    const Case cases[] =
+    {
+        { "a file where its folder's folder should be", [] (const juce::File& home)
+          {
+              ASSERT_TRUE (home.getChildFile (".config").replaceWithText ("not a folder"));
+          }, "its folder cannot be made: " },
+        { "a folder where the file should be", [] (const juce::File& home)
+          {
+              ASSERT_TRUE (settingsFileIn (home).createDirectory());
+          }, "Is a directory" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        harness::ScratchHome home;
+        const auto file = settingsFileIn (home.folder);
+
+        ::testing::internal::CaptureStderr();
+        {
+            SettingsFile settings (VeskRecall::makeSettingsOptions());
+            c.block (home.folder);
+
+            for (auto* path : { "/one", "/two", "/three" })
+            {
+                settings.getUserSettings()->setValue ("Path", path);
+                EXPECT_TRUE (settings.saveIfChanged().failed()) << path;
+            }
+
+            settings.getUserSettings()->setValue ("Path", "/at the end");
+        }
+        const juce::String said (::testing::internal::GetCapturedStderr());
+
+        auto lines = juce::StringArray::fromLines (said);
+        lines.removeEmptyStrings();
+        ASSERT_EQ (lines.size(), 1) << said;
+        EXPECT_TRUE (lines[0].startsWith ("VeskRecall: the settings file " + file.getFullPathName().quoted() + " cannot be written (")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.reason)) << lines[0];
+    }
+}
+
+//==============================================================================
 // What the main component's settings make of each file: it is set aside with
 // its bytes, never over an earlier one, and the next save writes a new file.
 TEST (SettingsFileAtStart, AnUnusableFileIsSetAsideBesideTheEarlierOnesAndTheDefaultsRun)

@@ -198,6 +198,38 @@ namespace
         return found;
     }
 
+    /** The outermost window holding this one below the root (the window
+        manager's frame, or the window itself), borders included, on the screen. */
+    void frameOf (Display* display, Window w, ShownWindow& window)
+    {
+        for (;;)
+        {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+
+            if (XQueryTree (display, w, &root, &parent, &children, &count) == 0)
+                return;
+
+            if (children != nullptr)
+                XFree (children);
+
+            if (parent == root || parent == 0)
+                break;
+
+            w = parent;
+        }
+
+        XWindowAttributes attributes {};
+
+        if (XGetWindowAttributes (display, w, &attributes) == 0)
+            return;
+
+        window.frameX = attributes.x;
+        window.frameY = attributes.y;
+        window.frameWidth = attributes.width + 2 * attributes.border_width;
+        window.frameHeight = attributes.height + 2 * attributes.border_width;
+    }
+
     /** The title the framework gives a window (UTF8_STRING, which XFetchName does not read). */
     std::string titleOf (Display* display, Window w)
     {
@@ -248,6 +280,7 @@ std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& displayNa
             window.title = titleOf (display, w);
             window.id = (unsigned long) w;
             window.overrideRedirect = attributes.override_redirect != False;
+            frameOf (display, w, window);
             found.push_back (window);
         }
 

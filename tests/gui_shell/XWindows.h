@@ -14,6 +14,7 @@ struct ShownWindow
 {
     std::string title;
     int x = 0, y = 0, width = 0, height = 0;    // on the screen
+    int frameX = 0, frameY = 0, frameWidth = 0, frameHeight = 0;    // with a window manager's frame (else as above)
     unsigned long id = 0;
     bool overrideRedirect = false;              // a menu, which no window manager frames
 };

@@ -360,6 +360,13 @@ TEST (SafeFile, LinksThatLeadNowhereWritableAreRefusedBeforeAnythingChanges)
     ::symlink ("gone/Rack.xml", temp.at ("ToMissing.xml").c_str());
     ::symlink ("open", temp.at ("ToFolder.xml").c_str());
 
+    // bytes the framework's own check passes (an overlong '/', a surrogate)
+    // that are no text: the reason names the link
+    ::mkdir (temp.at ("\xC0\xAF").c_str(), 0755);
+    ::mkdir (temp.at ("\xED\xA0\x80").c_str(), 0755);
+    ::symlink ("\xC0\xAF", temp.at ("ToOverlong.xml").c_str());
+    ::symlink ("\xED\xA0\x80", temp.at ("ToSurrogate.xml").c_str());
+
     const struct { const char* name; std::string reason; std::string names; } cases[] = {
         { "ToShut.xml",     "Permission denied",                  temp.at ("shut/Rack.xml") },
         { "ToShutNew.xml",  "Permission denied",                  temp.at ("shut/New.xml") },
@@ -367,6 +374,8 @@ TEST (SafeFile, LinksThatLeadNowhereWritableAreRefusedBeforeAnythingChanges)
         { "Self.xml",       "Too many levels of symbolic links",  temp.at ("Self.xml") },
         { "ToMissing.xml",  "No such file or directory",          temp.at ("ToMissing.xml") },
         { "ToFolder.xml",   "Is a directory",                     temp.at ("open") },
+        { "ToOverlong.xml", "Is a directory",                     temp.at ("ToOverlong.xml") },
+        { "ToSurrogate.xml","Is a directory",                     temp.at ("ToSurrogate.xml") },
     };
 
     const auto before = entriesOf (temp.path);
