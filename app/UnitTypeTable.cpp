@@ -291,11 +291,6 @@ void queueSetup (PacketReader& reader, SetupCode code, std::initializer_list<juc
     reader.queuePacket (length, reader.commandBuffer);
 }
 
-bool waitForEmptyQueue (PacketReader& reader, int sleepMs, int maxLooks)
-{
-    return reader.waitForEmptyQueue (sleepMs * maxLooks);
-}
-
 juce::String accessProblem (const juce::String& path)
 {
     if (! path.startsWith ("/dev/"))

@@ -162,10 +162,6 @@ namespace unittypes
     void queueSetup (PacketReader& reader, SetupCode code, std::initializer_list<juce::uint8> arguments,
                      int length = unitprotocol::commandPacketLength);
 
-    /** Waits until the reader's send queue is empty, for at most as long as
-        maxLooks looks sleepMs apart would take. True when it emptied. */
-    bool waitForEmptyQueue (PacketReader& reader, int sleepMs, int maxLooks);
-
     /** Why a unit that is listed cannot be opened, when the system refuses
         access to its device node; empty otherwise (also for paths that are
         not device nodes, such as the simulated rack's). */

@@ -341,28 +341,21 @@ bool VeskRecall::probeUnit (const DeviceInfo& device, int& acceptedCount)
         }
     }
 
-    // Identity
-    juce::Thread::sleep (10);
-    unittypes::queueCommand (reader, UnitCommand::stopStreaming);
-    juce::Thread::sleep (20);
-    unittypes::queueCommand (reader, UnitCommand::requestIdentity);
-
-    if (reader.getIdentityReplyLength() == 0)
+    // Identity: asked for, and asked again once when it is slow to come
+    auto requestIdentity = [&reader]
     {
-        for (int sleeps = 1; sleeps <= 101; ++sleeps)
-        {
-            juce::Thread::sleep (10);
+        unittypes::queueCommand (reader, UnitCommand::stopStreaming);
+        juce::Thread::sleep (scanwait::identityAfterStopMs);
+        unittypes::queueCommand (reader, UnitCommand::requestIdentity);
+    };
 
-            if (sleeps == 30)
-            {
-                unittypes::queueCommand (reader, UnitCommand::stopStreaming);
-                juce::Thread::sleep (20);
-                unittypes::queueCommand (reader, UnitCommand::requestIdentity);
-            }
+    juce::Thread::sleep (10);
+    requestIdentity();
 
-            if (reader.getIdentityReplyLength() != 0)
-                break;
-        }
+    if (! reader.waitForIdentityReply (scanwait::identityResendMs))
+    {
+        requestIdentity();
+        reader.waitForIdentityReply (scanwait::identityGiveUpMs);
     }
 
     if (reader.getIdentityReplyLength() == 0)
@@ -414,18 +407,12 @@ bool VeskRecall::probeUnit (const DeviceInfo& device, int& acceptedCount)
     };
 
     requestState();
+    bool replied = reader.waitForStateReply (scanwait::stateResendMs);
 
-    bool replied = reader.getReplyCounter() != 0;
-
-    for (int sleeps = 1; ! replied && sleeps <= 100; ++sleeps)
+    if (! replied)
     {
-        juce::Thread::sleep (25);
-
-        if (sleeps == 50)
-            requestState();
-
-        if (sleeps < 100 && reader.getReplyCounter() != 0)
-            replied = true;
+        requestState();
+        replied = reader.waitForStateReply (scanwait::stateGiveUpMs);
     }
 
     if (! replied)
@@ -435,7 +422,7 @@ bool VeskRecall::probeUnit (const DeviceInfo& device, int& acceptedCount)
     }
 
     if (is6460)
-        juce::Thread::sleep (250);
+        juce::Thread::sleep (scanwait::after6460ReplyMs);
 
     const auto reply = reader.getReplyData();
     model->decodeReply (reply.data());

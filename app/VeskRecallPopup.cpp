@@ -19,8 +19,8 @@ namespace
     // Bounds of the waits for a reader's queue to empty. A reader writes one
     // packet per cycle of at most about 200 ms, so two seconds cover the
     // handful of packets these actions queue with room to spare.
-    constexpr int renameStopWaitLooks = 80;     // 25 ms steps
-    constexpr int renameWaitLooks = 40;         // 50 ms steps
+    constexpr int renameStopWaitMs = 2000;
+    constexpr int renameWaitMs = 2000;
 
     void runUnitDialog (const juce::String& title, juce::Component* content)
     {
@@ -219,7 +219,7 @@ void VeskRecall::identifyUnit()
     unittypes::queueSetup (*reader, SetupCode::identify, { 0 });
     juce::Thread::sleep (identifywait::afterIdentifyMs);
 
-    unittypes::waitForEmptyQueue (*reader, identifywait::queueLookMs, identifywait::queueLooks);
+    reader->waitForEmptyQueue (identifywait::queueEmptyMs);
 
     if (isTemporary)
         currentReader.reset();
@@ -258,7 +258,7 @@ bool VeskRecall::writeUnitName (juce::String newName)
             return false;
 
         unittypes::queueCommand (*reader, UnitCommand::stopStreaming);
-        unittypes::waitForEmptyQueue (*reader, 25, renameStopWaitLooks);
+        reader->waitForEmptyQueue (renameStopWaitMs);
     }
     else
     {
@@ -285,7 +285,7 @@ bool VeskRecall::writeUnitName (juce::String newName)
     // A unit that cannot take the packet keeps its old name, so neither do we
     // show the new one: the packet must have left the queue, and its write
     // must not have failed on the way.
-    const bool delivered = unittypes::waitForEmptyQueue (*reader, 50, renameWaitLooks)
+    const bool delivered = reader->waitForEmptyQueue (renameWaitMs)
                             && reader->getFailedWriteCount() == failedBefore;
 
     if (delivered)

@@ -19,8 +19,8 @@
 
 namespace
 {
-    // each wait of a save: about 21 looks 50 ms apart
-    constexpr int saveWaitMs = 21 * 50;
+    // each wait of a save, for a reply or for the queue to empty
+    constexpr int saveWaitMs = 1050;
 
     using unittypes::queueCommand;   // argument bytes a command does not write keep what earlier ones left
 

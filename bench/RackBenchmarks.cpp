@@ -93,16 +93,16 @@ namespace bench
         }
 
         /** The sleeps a scan of the rack must make, answered at once: per unit
-            10 and 20 ms around the stop command, one 10 ms poll for the
-            identity reply and one 25 ms poll for the state (neither reply can
-            be there when the scan first looks, right after asking), and for a
-            6460 the 250 ms pause after its state. */
+            10 and 20 ms around the stop command, and for a 6460 the 250 ms
+            pause after its state. The waits for the identity reply and for
+            the state end as each comes. */
         double mandatedScanSeconds (VeskRecall& m)
         {
             double ms = 0;
 
             for (auto& e : m.unitList)
-                ms += 10 + 20 + 10 + 25 + (e.productId == unitprotocol::type6460 ? 250 : 0);
+                ms += 10 + unitprotocol::scanwait::identityAfterStopMs
+                        + (e.productId == unitprotocol::type6460 ? unitprotocol::scanwait::after6460ReplyMs : 0);
 
             return ms / 1000.0;
         }

@@ -313,7 +313,7 @@ void EditorFramework::waitForSendQueue (const PacketReader* r)
 {
     // a stalled unit must not hold the message thread for longer than this
     if (r != nullptr)
-        r->waitForEmptyQueue (sendQueueMaxWaits * sendQueueWaitMs);
+        r->waitForEmptyQueue (sendQueueWaitMs);
 }
 
 void EditorFramework::stopStreamingAndWait()

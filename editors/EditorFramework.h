@@ -105,9 +105,8 @@ public:
     /** The refresh period the main component's editorRefreshTimerId runs at. */
     static constexpr int refreshIntervalMs = 20;
 
-    /** Bounded waits for a reader's send queue to empty. */
-    static constexpr int sendQueueWaitMs = 25;
-    static constexpr int sendQueueMaxWaits = 11;
+    /** The bound of a wait for a reader's send queue to empty. */
+    static constexpr int sendQueueWaitMs = 275;
 
     /** The glView stands outside the window while no recall is shown. */
     static juce::Rectangle<int> hiddenGlViewBounds() noexcept    { return { 820, 1300, 40, 40 }; }

@@ -9,6 +9,8 @@
 
 #include "HidApiOnRack.h"
 #include "MessageLoop.h"
+#include "WaitUntil.h"
+#include "WatchedRack.h"
 #include "app/MainWindow.h"
 #include "app/SimulatedRackWindow.h"
 #include "app/rack/RackList.h"
@@ -298,17 +300,45 @@ namespace harness
             the reason, when the list is wrong. */
         bool makeRack (const juce::String& units, juce::String& error)
         {
-            rack = RackList::buildRack (units, error);
-            return rack != nullptr;
+            auto made = newWatchedRack();
+
+            if (! RackList::addUnits (*made, units, error))
+                return false;
+
+            rack = made;
+            return true;
         }
 
         /** The rack, made empty when there is none yet. */
         SimulatedRack& theRack()
         {
             if (rack == nullptr)
-                rack = std::make_shared<SimulatedRack>();
+                rack = newWatchedRack();
 
             return *rack;
+        }
+
+        /** Ends every write left hanging on the rack, shuts the program down
+            (shutDown) and lets the rack go, then waits until its last holder,
+            perhaps the thread of a write that hung, has let go of it too.
+            False when that never came; a rack the test made itself is let go
+            without a wait. */
+        bool releaseRack()
+        {
+            if (rack != nullptr)
+            {
+                for (int i = 0; i < rack->getNumUnits(); ++i)
+                {
+                    rack->getUnit (i)->setWriteDelay (0);
+                    rack->getUnit (i)->setStalled (false);
+                }
+            }
+
+            shutDown();
+            const bool watched = rack != nullptr && rack.get() == watchedRack;
+            rack.reset();
+            watchedRack = nullptr;
+            return ! watched || rackReleased->waitFor (generousWaitMs);
         }
 
         /** A main component on the rack, as the window makes it, with a quit
@@ -453,12 +483,22 @@ namespace harness
 
         ScratchHome home;                       // first in, last out: the program's settings live under it
         std::shared_ptr<SimulatedRack> rack;
+        std::shared_ptr<RackReleased> rackReleased;     // told when the rack the rig made last has gone
+        const SimulatedRack* watchedRack = nullptr;
         std::unique_ptr<VeskRecall> main;
         std::unique_ptr<MainWindow> window;
         bool closeRequested = false;
         int quitCount = 0;
 
     private:
+        std::shared_ptr<SimulatedRack> newWatchedRack()
+        {
+            rackReleased = std::make_shared<RackReleased>();
+            auto made = ::watchedRack (rackReleased);
+            watchedRack = made.get();
+            return made;
+        }
+
         JUCE_DECLARE_NON_COPYABLE (Rig)
     };
 }

@@ -5,8 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #if JUCE_LINUX
@@ -82,6 +83,55 @@ size_t readOutputReportLength (const juce::String& path)
 }
 
 //==============================================================================
+/** A lock whose taker may wait for it with a bound (TimedLockable): a flag
+    under a mutex, waited for on a condition variable. std::timed_mutex would
+    do, but its timed wait (pthread_mutex_clocklock) is not seen by the
+    thread checker of the toolchain this project builds with. */
+class TimedLock
+{
+public:
+    void lock()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        released.wait (guard, [this] { return ! held; });
+        held = true;
+    }
+
+    bool try_lock()
+    {
+        const std::lock_guard<std::mutex> guard (mutex);
+        return ! std::exchange (held, true);
+    }
+
+    template <typename Rep, typename Period>
+    bool try_lock_for (const std::chrono::duration<Rep, Period>& bound)
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+
+        if (! released.wait_for (guard, bound, [this] { return ! held; }))
+            return false;
+
+        held = true;
+        return true;
+    }
+
+    void unlock()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (mutex);
+            held = false;
+        }
+
+        released.notify_all();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+//==============================================================================
 /** The open device, shared by the connection and a write that may outlive it.
     hidapi's calls on one device are not safe against each other (they share
     its error text), so every call is made under ioLock. It is closed only on
@@ -95,7 +145,7 @@ struct OpenDevice
         that is (a hanging write); false when it still runs. */
     bool closeWithin (int ms)
     {
-        std::unique_lock<std::mutex> guard (ioLock, std::defer_lock);
+        std::unique_lock<TimedLock> guard (ioLock, std::defer_lock);
 
         if (! lockWithin (guard, ms))
             return false;
@@ -124,24 +174,14 @@ struct OpenDevice
 
     hid_device* const device;
     const HidApiCalls calls;        // a copy: a stuck write can outlive the back-end
-    std::mutex ioLock;
+    TimedLock ioLock;
 
-    /** Takes ioLock, waiting at most ms for a call that holds it. Polled
-        rather than timed: a timed lock is not seen by every thread checker. */
-    bool lockWithin (std::unique_lock<std::mutex>& guard, int ms)
+    /** Takes ioLock, waiting at most ms for a call that holds it. */
+    static bool lockWithin (std::unique_lock<TimedLock>& guard, int ms)
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms);
-
-        while (! guard.try_lock())
-        {
-            if (std::chrono::steady_clock::now() >= until)
-                return false;
-
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-        }
-
-        return true;
+        return guard.try_lock_for (std::chrono::milliseconds (juce::jmax (0, ms)));
     }
+
     std::mutex errorLock;
     juce::String lastError;
 
@@ -297,7 +337,7 @@ private:
         {
             const auto left = juce::jmax (0, (int) std::chrono::duration_cast<std::chrono::milliseconds> (deadline - Clock::now()).count());
             const auto slice = juce::jmin (left, sliceMs);
-            std::unique_lock<std::mutex> guard (open->ioLock, std::defer_lock);
+            std::unique_lock<TimedLock> guard (open->ioLock, std::defer_lock);
 
             // a write stuck in the kernel holds the device: that counts as nothing read
             if (open->lockWithin (guard, slice))
@@ -342,7 +382,7 @@ public:
           writer ([o = open] (const juce::uint8* data, size_t length)
                   {
                       // hid_write on hidraw blocks in the kernel until the unit takes the report
-                      const std::lock_guard<std::mutex> guard (o->ioLock);
+                      const std::lock_guard<TimedLock> guard (o->ioLock);
 
                       if (o->isClosed())
                           return -1;

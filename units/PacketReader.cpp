@@ -134,7 +134,7 @@ void PacketReader::stopReader()
 
 void PacketReader::exitSignalSent()
 {
-    pauseEnds.signal();
+    notify();
 
     if (slotOwned)
         hid::currentDeviceSlot (slot).wakeRead();
@@ -143,7 +143,7 @@ void PacketReader::exitSignalSent()
 void PacketReader::setReplyInterval (int milliseconds) noexcept
 {
     if (replyIntervalMs.exchange (juce::jmax (0, milliseconds)) != milliseconds)
-        pauseEnds.signal();
+        notify();
 }
 
 //==============================================================================
@@ -179,7 +179,7 @@ int PacketReader::enqueue (int length, const juce::uint8* data, bool freshReques
     // the thread may be waiting in a read: it writes this packet first, and
     // reads the unit's answer as it comes
     replyIntervalMs = 0;
-    pauseEnds.signal();
+    notify();
 
     if (slotOwned)
         hid::currentDeviceSlot (slot).wakeRead();
@@ -267,7 +267,7 @@ void PacketReader::run()
             readWaitingReports (64);
 
             if (getQueuedPacketCount() == 0 && replyIntervalMs.load() > 0 && ! threadShouldExit())
-                pauseEnds.wait (interval);
+                wait (interval);
 
             continue;
         }
@@ -277,10 +277,11 @@ void PacketReader::run()
 
         if (hid::currentDeviceSlot (slot).readReport (report, &n).failed() || n <= 0)
         {
-            // woken to write or to stop: at once; otherwise the pause keeps a
-            // reader on an unplugged unit from spinning
-            if (getQueuedPacketCount() == 0 && ! threadShouldExit())
-                juce::Thread::sleep (1);
+            // A read that failed at once (the unit is gone) fails again at
+            // once: the thread waits as long as a read would, woken early by
+            // a packet to write or a stop.
+            if (n < 0 && getQueuedPacketCount() == 0 && ! threadShouldExit())
+                wait (hid::ioTimeoutMs);
 
             continue;
         }
@@ -327,10 +328,7 @@ void PacketReader::writeQueuedPackets()
         if (state == hid::WriteState::written)
         {
             // a write goes out only once the transfer before it has ended
-            if (std::exchange (writeInFlight, false) && freshRequestInFlight != 0)
-                freshRequestWritten = freshRequestInFlight;
-
-            freshRequestInFlight = 0;
+            writeInFlight = false;
 
             if (freshRequest != 0 && earlierWritesEnded)
                 freshRequestWritten = freshRequest;
@@ -394,11 +392,9 @@ bool PacketReader::settleWriteInFlight (int timeoutMs, hid::WriteState* ended)
 
 void PacketReader::answer (int freshRequest)
 {
+    // announced with the reply that answers it
     if (freshRequest > answeredRequest.load (std::memory_order_relaxed))
-    {
         answeredRequest.store (freshRequest, std::memory_order_release);
-        announceProgress();
-    }
 }
 
 void PacketReader::announceProgress()
@@ -424,7 +420,20 @@ bool PacketReader::waitForEmptyQueue (int timeoutMs) const
 
 bool PacketReader::waitForAnswer (int request, int timeoutMs) const
 {
-    return waitUntil (timeoutMs, [this, request] { return getAnsweredRequest() >= request; });
+    return waitUntil (timeoutMs, [this, request] { return getAnsweredRequest() >= request || threadEnded.load(); })
+            && getAnsweredRequest() >= request;
+}
+
+bool PacketReader::waitForIdentityReply (int timeoutMs) const
+{
+    return waitUntil (timeoutMs, [this] { return getIdentityReplyLength() != 0 || threadEnded.load(); })
+            && getIdentityReplyLength() != 0;
+}
+
+bool PacketReader::waitForStateReply (int timeoutMs, int counterSeen) const
+{
+    return waitUntil (timeoutMs, [this, counterSeen] { return getReplyCounter() != counterSeen || threadEnded.load(); })
+            && getReplyCounter() != counterSeen;
 }
 
 void PacketReader::handleReport (const juce::uint8* report, int length)
@@ -460,6 +469,7 @@ void PacketReader::handleReport (const juce::uint8* report, int length)
             {
                 answer (freshRequestWritten);
                 replyCounter.fetch_add (1, std::memory_order_release);
+                announceProgress();
             }
             break;
         }
@@ -475,6 +485,7 @@ void PacketReader::handleReport (const juce::uint8* report, int length)
                 // both halves must come after the request
                 answer (juce::jmin (firstHalfAnswers, freshRequestWritten));
                 replyCounter.fetch_add (1, std::memory_order_release);
+                announceProgress();
             }
             break;
 
@@ -488,6 +499,7 @@ void PacketReader::handleReport (const juce::uint8* report, int length)
             }
 
             identityReplyLength.store (n, std::memory_order_release);
+            announceProgress();
             break;
         }
 

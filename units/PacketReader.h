@@ -13,7 +13,7 @@
 /**
     The thread that talks to one open unit: it writes the packets queued for
     the unit, in order, and keeps the unit's latest replies where the message
-    thread can poll them. Nothing is pushed: callers poll.
+    thread can poll them. Nothing is pushed: callers poll, or wait.
 
     A queued packet wakes the thread out of its read, so it goes out at once
     rather than after the unit's next report or the read's time-out; a stop
@@ -26,13 +26,15 @@
         reader.queuePacket (unitprotocol::commandPacketLength, reader.commandBuffer);
 
     or reader.queueCommand (UnitCommand::stopStreaming) for a command without
-    arguments. Learning the answer:
+    arguments. Learning the answer, by polling or by a bounded wait that the
+    thread wakes:
 
         - a state reply: getReplyCounter() changes (or leaves 0), then decode
-          getReplyData().data() with the unit's model;
+          getReplyData().data() with the unit's model (waitForStateReply);
         - the identity report: getIdentityReplyLength() leaves 0, then read
-          getIdentityReply();
-        - every queued packet written: getQueuedPacketCount() is 0.
+          getIdentityReply() (waitForIdentityReply);
+        - every queued packet written: getQueuedPacketCount() is 0
+          (waitForEmptyQueue).
 
     The nine concrete readers (Reader3190 ... Reader6460D) fix the device
     slot, the bytes written per packet and whether a state comes in one
@@ -129,9 +131,19 @@ public:
     bool waitForEmptyQueue (int timeoutMs) const;
 
     /** Waits until getAnsweredRequest() reaches request (true), or until
-        timeoutMs has passed (false); woken by the reader's thread as it
-        answers. Any thread but the reader's own. */
+        timeoutMs has passed or the reader's thread has ended (false); woken
+        by the reader's thread as it answers. Any thread but the reader's own. */
     bool waitForAnswer (int request, int timeoutMs) const;
+
+    /** Waits until getIdentityReplyLength() is not 0 (true), or until
+        timeoutMs has passed or the reader's thread has ended (false). Any
+        thread but the reader's own. */
+    bool waitForIdentityReply (int timeoutMs) const;
+
+    /** Waits until getReplyCounter() differs from counterSeen (true), or
+        until timeoutMs has passed or the reader's thread has ended (false).
+        Any thread but the reader's own. */
+    bool waitForStateReply (int timeoutMs, int counterSeen = 0) const;
 
     /** Packets known not to have reached the unit: a write that failed (each
         is lost), or one left in flight that had not ended after
@@ -230,8 +242,7 @@ private:
     std::array<juce::uint8, packetSize> stagingPacket {};
     std::atomic<int> queuedCount { 0 };
     std::atomic<int> failedWrites { 0 };
-    std::atomic<int> replyIntervalMs { 0 };
-    juce::WaitableEvent pauseEnds;      // a packet queued, the interval changed, or stop
+    std::atomic<int> replyIntervalMs { 0 };     // the thread's pause is woken (notify) when it changes
 
     mutable std::mutex replyLock;       // held only for the copy in or out
     ReplyData replyData {};
@@ -250,7 +261,7 @@ private:
     int freshRequestInFlight = 0;
     std::atomic<int> answeredRequest { 0 };
 
-    // wakes the waits above: a packet written, a request answered, the thread ended
+    // wakes the waits above: a packet written, a reply read, the thread ended
     mutable std::mutex progressLock;
     mutable std::condition_variable progress;
     std::atomic<bool> threadEnded { false };

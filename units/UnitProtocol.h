@@ -168,12 +168,35 @@ namespace unitprotocol
         constexpr int beforeIdentifyMs     = 300;
         constexpr int afterIdentifyMs      = 5000;
 
-        /** Then the reader's queue is waited for, looking this often, at most this many times. */
-        constexpr int queueLookMs = 250;
-        constexpr int queueLooks  = 8;
+        /** Then at most this long for the reader's queue to empty. */
+        constexpr int queueEmptyMs = 2000;
 
         /** The whole wait: by its end the queue is empty (a reader writes a
-            packet per cycle of at most about 200 ms), so the looks end at once. */
+            packet per cycle of at most about 200 ms), so the queue's wait ends at once. */
         constexpr int totalMs = beforeStateRequestMs + beforeIdentifyMs + afterIdentifyMs;
+    }
+
+    /** How long a scan waits for a probed unit's answers, each wait counted
+        from the request: when the unit is asked again, and when it is given up. */
+    namespace scanwait
+    {
+        /** stopStreaming, then requestIdentity this long after it. */
+        constexpr int identityAfterStopMs = 20;
+
+        /** The identity is asked for again (stopStreaming, requestIdentity)
+            when none came this long after the request, and the unit is given
+            up when none came this long after the second request. */
+        constexpr int identityResendMs = 300;
+        constexpr int identityGiveUpMs = 710;
+
+        /** The state is asked for again when no state reply came this long
+            after the request, and the unit is given up when none came this
+            long after the second request. */
+        constexpr int stateResendMs = 1250;
+        constexpr int stateGiveUpMs = 1225;
+
+        /** How long a 6460 goes on reporting after its first state reply
+            before the scan reads its state. */
+        constexpr int after6460ReplyMs = 250;
     }
 }

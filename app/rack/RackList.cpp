@@ -86,16 +86,21 @@ namespace
 
 std::shared_ptr<SimulatedRack> RackList::buildRack (const juce::String& units, juce::String& error)
 {
+    auto rack = std::make_shared<SimulatedRack>();
+    return addUnits (*rack, units, error) ? rack : nullptr;
+}
+
+bool RackList::addUnits (SimulatedRack& rack, const juce::String& units, juce::String& error)
+{
     // Nothing walks a list whose bytes are not text: JUCE would walk them
     // past their end.
     if (! utf8text::holdsValidText (units))
     {
         error = "the list is not valid UTF-8: \"" + utf8text::escaped (units) + "\"";
-        return {};
+        return false;
     }
 
-    auto rack = std::make_shared<SimulatedRack>();
-    int serial = 1;
+    int serial = 1, added = 0;
 
     for (auto text : juce::StringArray::fromTokens (units, ",", {}))
     {
@@ -107,7 +112,7 @@ std::shared_ptr<SimulatedRack> RackList::buildRack (const juce::String& units, j
         Item item;
 
         if (! readItem (text, item, error))
-            return {};
+            return false;
 
         if (item.firmware < 0)
             item.firmware = createSimulatedUnit (item.productId)->getFirmwareVersion();
@@ -115,14 +120,15 @@ std::shared_ptr<SimulatedRack> RackList::buildRack (const juce::String& units, j
         auto unit = createSimulatedUnit (item.productId, "SIM" + item.typeText + "-" + juce::String (serial++), item.firmware);
         unit->setPrimary (item.primary);
         unit->setName (item.name);
-        rack->addUnit (std::move (unit));
+        rack.addUnit (std::move (unit));
+        ++added;
     }
 
-    if (rack->getNumUnits() == 0)
+    if (added == 0)
     {
         error = "no units given";
-        return {};
+        return false;
     }
 
-    return rack;
+    return true;
 }

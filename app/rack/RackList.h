@@ -21,4 +21,8 @@ struct RackList
         or 6440 (primary when left out); NAME is as unitprotocol::isValidName
         takes it. Returns null and sets error for a list it cannot read. */
     static std::shared_ptr<SimulatedRack> buildRack (const juce::String& units, juce::String& error);
+
+    /** Adds the units of such a list to a rack; false, with error set, for a
+        list it cannot read (the units before the fault are added). */
+    static bool addUnits (SimulatedRack& rack, const juce::String& units, juce::String& error);
 };

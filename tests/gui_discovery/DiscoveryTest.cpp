@@ -3,6 +3,8 @@
 #include "sim/Sim6460.h"
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -358,6 +360,138 @@ TEST_F (RackFixture, LateIdentityAnswerAfterTheResend)
 
     EXPECT_EQ (visibleTiles().joinIntoString (" / "), "3190/R|Late|");
     EXPECT_EQ (packetsWith (late, UnitCommand::requestIdentity).size(), 2u);
+    EXPECT_EQ (main->pendingWarning, "");
+}
+
+// A unit that does not answer is asked again once and given up at the
+// scan's times, each counted from the request: the next unit is not asked
+// before then. Times are the units' own, taken as a request reaches them or
+// a report leaves them, so only lower bounds hold on a busy machine.
+TEST_F (RackFixture, AUnitThatDoesNotAnswerIsAskedAgainOnceAndGivenUpAtItsTimes)
+{
+    struct Case
+    {
+        const char* what;
+        bool answersIdentity;
+        const char* warning;
+    };
+
+    const Case cases[] =
+    {
+        { "no identity",                 false, "3190 present but unresponsive, re-power the unit" },
+        { "the identity but no state",   true,  "3190 Unresponsive" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        useRack ("3190:Mute,6420:Next");
+        auto& mute = *rack->getUnit (0);
+        auto& next = *rack->getUnit (1);
+
+        using Clock = std::chrono::steady_clock;
+        struct Seen
+        {
+            std::vector<Clock::time_point> identityRequests, stateRequests;
+            Clock::time_point identitySent {}, nextAsked {};
+        };
+
+        // taken inside the units' observers, with a unit's lock held: never the other way round
+        struct Times
+        {
+            std::mutex lock;
+            Seen seen;
+        };
+        auto times = std::make_shared<Times>();
+
+        mute.setSilent (! c.answersIdentity);
+        mute.setPacketObserver ([times] (const std::vector<juce::uint8>& packet)
+        {
+            const std::lock_guard<std::mutex> guard (times->lock);
+
+            if (packet.size() > 1 && packet[1] == (juce::uint8) UnitCommand::requestIdentity)
+                times->seen.identityRequests.push_back (Clock::now());
+            else if (packet.size() > 1 && packet[1] == (juce::uint8) UnitCommand::requestState)
+                times->seen.stateRequests.push_back (Clock::now());
+        });
+        mute.setReportObserver ([times, &mute] (const std::vector<juce::uint8>& report)
+        {
+            if (! report.empty() && report[0] == (juce::uint8) ReportType::identityReport)
+            {
+                { const std::lock_guard<std::mutex> guard (times->lock); times->seen.identitySent = Clock::now(); }
+                mute.setSilent (true);
+            }
+        });
+        next.setPacketObserver ([times] (const std::vector<juce::uint8>&)
+        {
+            const std::lock_guard<std::mutex> guard (times->lock);
+
+            if (times->seen.nextAsked == Clock::time_point {})
+                times->seen.nextAsked = Clock::now();
+        });
+
+        const auto scanStart = Clock::now();
+        scan();
+        mute.setPacketObserver (nullptr);
+        mute.setReportObserver (nullptr);
+        next.setPacketObserver (nullptr);
+
+        EXPECT_EQ (visibleTiles().joinIntoString (" / "), "6420|Next|");
+        EXPECT_EQ (main->pendingWarning, c.warning);
+
+        const auto seen = [&times] { const std::lock_guard<std::mutex> guard (times->lock); return times->seen; }();
+        const auto ms = [] (Clock::duration d) { return (int) std::chrono::duration_cast<std::chrono::milliseconds> (d).count(); };
+        using namespace unitprotocol::scanwait;
+
+        if (! c.answersIdentity)
+        {
+            EXPECT_EQ (packetsWith (mute, UnitCommand::stopStreaming).size(), 2u);
+            ASSERT_EQ (seen.identityRequests.size(), 2u);
+            EXPECT_TRUE (seen.stateRequests.empty());
+
+            // the first request goes out after the scan began
+            EXPECT_GE (ms (seen.identityRequests[1] - scanStart), identityAfterStopMs + identityResendMs + identityAfterStopMs);
+            EXPECT_GE (ms (seen.nextAsked - seen.identityRequests[1]), identityGiveUpMs);
+        }
+        else
+        {
+            EXPECT_EQ (seen.identityRequests.size(), 1u);
+            ASSERT_EQ (seen.stateRequests.size(), 2u);
+            EXPECT_EQ (packetsWith (mute, UnitCommand::unitSetup, (int) SetupCode::prepareRequest).size(), 2u);
+
+            // the state is asked for after the identity came
+            EXPECT_GE (ms (seen.stateRequests[1] - seen.identitySent), stateResendMs);
+            EXPECT_GE (ms (seen.nextAsked - seen.stateRequests[1]), stateGiveUpMs);
+        }
+
+        main.reset();
+    }
+}
+
+// Silent to the first state request and answering the one asked again.
+TEST_F (RackFixture, LateStateAnswerAfterTheResend)
+{
+    useRack ("3190:Late");
+    auto& late = *rack->getUnit (0);
+    std::atomic<int> stateRequests { 0 };
+
+    late.setReportObserver ([&late] (const std::vector<juce::uint8>& report)
+    {
+        if (! report.empty() && report[0] == (juce::uint8) ReportType::identityReport)
+            late.setSilent (true);
+    });
+    late.setPacketObserver ([&late, &stateRequests] (const std::vector<juce::uint8>& packet)
+    {
+        if (packet.size() > 1 && packet[1] == (juce::uint8) UnitCommand::unitSetup && ++stateRequests == 2)
+            late.setSilent (false);
+    });
+
+    scan();
+    late.setReportObserver (nullptr);
+    late.setPacketObserver (nullptr);
+
+    EXPECT_EQ (visibleTiles().joinIntoString (" / "), "3190/R|Late|");
+    EXPECT_EQ (stateRequests.load(), 2);
     EXPECT_EQ (main->pendingWarning, "");
 }
 

@@ -315,8 +315,7 @@ TEST_F (RackFixture, ARenameWhoseWriteLandsLateIsARename)
             EXPECT_EQ (dialogs.texts().joinIntoString (" / "), " / The unit was not renamed: the new name did not reach it");
         }
 
-        unit.setWriteDelay (0);
-        main.reset();
+        EXPECT_TRUE (releaseRack()) << "a write left hanging still holds the rack";
     }
 }
 

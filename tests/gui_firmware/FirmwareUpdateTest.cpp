@@ -354,6 +354,7 @@ TEST_F (FirmwareFixture, AWriteThatNeverEndsEndsTheUploadAndIsNeverSentTwice)
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuControl).size(), 1u);
     const auto state = unit.getFirmwareState();
     EXPECT_TRUE (state.getErrors().isEmpty()) << state.getErrors().joinIntoString ("; ");
+    EXPECT_TRUE (releaseRack()) << "the write that hung still holds the rack";
 }
 
 TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
@@ -371,6 +372,7 @@ TEST_F (FirmwareFixture, AnEraseRequestThatNeverEndsIsNotRepeated)
     ASSERT_TRUE (delivered());    // the upload is over: the write left hanging was its last
     EXPECT_EQ (packetsWith (unit, UnitCommand::dfuControl).size(), 1u);
     EXPECT_TRUE (packetsWith (unit, UnitCommand::dfuWriteRecord).empty());
+    EXPECT_TRUE (releaseRack()) << "the write that hung still holds the rack";
 }
 
 TEST_F (FirmwareFixture, TheProgressWindowsShowHowFarTheirWorkHasCome)

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -70,6 +72,39 @@ TEST (DesktopHelpers, AnXErrorOrAServerThatGoesIsNoEndOfTheTest)
     EXPECT_TRUE (desktop.pixels (0, 0, 2, 2).empty());
     EXPECT_FALSE (desktop.isOpen());
     EXPECT_FALSE (desktop.hasWindowManager());
+}
+
+// Xlib calls its error handlers on whichever thread met the error: errors
+// met on several threads at once, each on a connection of its own, are each
+// an answer on that connection, and none ends the process.
+TEST (DesktopHelpers, XErrorsOnSeveralThreadsAtOnceAreEachAnAnswerOnTheirOwnConnection)
+{
+    OwnDisplay display ("640x480");
+    ASSERT_TRUE (display.name.isNotEmpty()) << display.failure;
+
+    constexpr int threads = 4, rounds = 200;
+    std::atomic<int> wrong { 0 };
+    std::vector<std::thread> workers;
+
+    for (int t = 0; t < threads; ++t)
+    {
+        workers.emplace_back ([&display, &wrong]
+        {
+            XDesktop desktop (display.name.toStdString());
+
+            for (int i = 0; i < rounds; ++i)
+            {
+                // an area off the screen (BadMatch), then the connection still usable
+                wrong += desktop.pixels (600, 400, 100, 100).empty() ? 0 : 1;
+                wrong += desktop.pixels (0, 0, 2, 2).size() == 4u ? 0 : 1;
+            }
+        });
+    }
+
+    for (auto& w : workers)
+        w.join();
+
+    EXPECT_EQ (wrong.load(), 0);
 }
 
 // A test killed mid-case leaves none of what it started running, and no

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace
 {
@@ -16,14 +18,55 @@ namespace
     // Xlib's default handlers end the process: on a BadWindow from a window
     // that went between two requests (a menu closing), and on a connection
     // that broke. Its handlers belong to the process, not to a connection, so
-    // they are swapped in around each use of a connection of ours: errors on
-    // it are counted, any other goes on to the handler that was there (the
-    // framework's, for its own connection).
-    std::vector<Display*> brokenConnections;
+    // ours are put in while any connection of ours is in use, on any thread:
+    // errors on such a connection are counted, any other goes on to the
+    // handler that was there before (the framework's, for its own connection).
+    // Xlib calls the handlers on whichever thread met the error, without its
+    // own locks held, so everything here is under one lock.
+    class Trap;
+
+    struct Traps
+    {
+        std::mutex lock;
+        std::vector<Trap*> active;                  // in the order made
+        std::vector<Display*> brokenConnections;
+        XErrorHandler previousError = nullptr;      // while any trap is active
+        XIOErrorHandler previousIOError = nullptr;
+    };
+
+    Traps& traps()
+    {
+        static auto* t = new Traps();   // never destroyed: a handler may run at exit
+        return *t;
+    }
 
     bool isBroken (Display* display)
     {
-        return std::find (brokenConnections.begin(), brokenConnections.end(), display) != brokenConnections.end();
+        auto& t = traps();
+        const std::lock_guard<std::mutex> guard (t.lock);
+        return std::find (t.brokenConnections.begin(), t.brokenConnections.end(), display) != t.brokenConnections.end();
+    }
+
+    /** Under the lock. */
+    void addBroken (Traps& t, Display* display)
+    {
+        if (std::find (t.brokenConnections.begin(), t.brokenConnections.end(), display) == t.brokenConnections.end())
+            t.brokenConnections.push_back (display);
+    }
+
+    void markBroken (Display* display)
+    {
+        auto& t = traps();
+        const std::lock_guard<std::mutex> guard (t.lock);
+        addBroken (t, display);
+    }
+
+    void forgetBroken (Display* display)
+    {
+        auto& t = traps();
+        const std::lock_guard<std::mutex> guard (t.lock);
+        t.brokenConnections.erase (std::remove (t.brokenConnections.begin(), t.brokenConnections.end(), display),
+                                   t.brokenConnections.end());
     }
 
     class Trap
@@ -31,17 +74,30 @@ namespace
     public:
         explicit Trap (Display* d)  : display (d)
         {
-            outer = current.load();
-            current = this;
-            previousError = XSetErrorHandler (onError);
-            previousIOError = XSetIOErrorHandler (onIOError);
+            auto& t = traps();
+            const std::lock_guard<std::mutex> guard (t.lock);
+
+            // the handlers that were there are kept before a trap is seen
+            if (t.active.empty())
+            {
+                t.previousError = XSetErrorHandler (onError);
+                t.previousIOError = XSetIOErrorHandler (onIOError);
+            }
+
+            t.active.push_back (this);
         }
 
         ~Trap()
         {
-            XSetErrorHandler (previousError);
-            XSetIOErrorHandler (previousIOError);
-            current = outer;
+            auto& t = traps();
+            const std::lock_guard<std::mutex> guard (t.lock);
+            t.active.erase (std::find (t.active.begin(), t.active.end(), this));
+
+            if (t.active.empty())
+            {
+                XSetErrorHandler (t.previousError);
+                XSetIOErrorHandler (t.previousIOError);
+            }
         }
 
         /** True when every request made so far went through without an error. */
@@ -50,66 +106,62 @@ namespace
             if (! isBroken (display))
                 XSync (display, False);
 
-            return errors == 0 && ! isBroken (display);
+            return errors.load() == 0 && ! isBroken (display);
         }
 
     private:
+        /** The latest active trap on that display, or null. Under the lock. */
+        static Trap* trapOf (Traps& t, Display* d)
+        {
+            for (auto i = t.active.rbegin(); i != t.active.rend(); ++i)
+                if ((*i)->display == d)
+                    return *i;
+
+            return nullptr;
+        }
+
         static int onError (Display* d, XErrorEvent* event)
         {
-            auto* const innermost = current.load();
+            auto& t = traps();
+            XErrorHandler previous = nullptr;
 
-            if (innermost == nullptr)
-                return 0;
-
-            for (auto* t = innermost; t != nullptr; t = t->outer)
             {
-                if (t->display == d)
+                const std::lock_guard<std::mutex> guard (t.lock);
+
+                if (auto* trap = trapOf (t, d))
                 {
-                    ++t->errors;
+                    ++trap->errors;
                     return 0;
                 }
+
+                previous = t.previousError;
             }
 
-            auto* t = innermost;
-            while (t->outer != nullptr)
-                t = t->outer;
-
-            return t->previousError != nullptr ? t->previousError (d, event) : 0;
+            return previous != nullptr ? previous (d, event) : 0;
         }
 
         static int onIOError (Display* d)
         {
-            auto* const innermost = current.load();
+            auto& t = traps();
+            XIOErrorHandler previous = nullptr;
 
-            if (innermost == nullptr)
-                return 0;
-
-            for (auto* t = innermost; t != nullptr; t = t->outer)
             {
-                if (t->display == d)
-                {
-                    if (! isBroken (d))
-                        brokenConnections.push_back (d);
+                const std::lock_guard<std::mutex> guard (t.lock);
 
+                if (trapOf (t, d) != nullptr)
+                {
+                    addBroken (t, d);
                     return 0;
                 }
+
+                previous = t.previousIOError;
             }
 
-            auto* t = innermost;
-            while (t->outer != nullptr)
-                t = t->outer;
-
-            return t->previousIOError != nullptr ? t->previousIOError (d) : 0;
+            return previous != nullptr ? previous (d) : 0;
         }
 
-        // Xlib calls the handlers on whichever thread met the error (the
-        // framework's message thread among them)
-        static inline std::atomic<Trap*> current { nullptr };
-        Trap* outer = nullptr;
-        Display* display;
-        int errors = 0;
-        XErrorHandler previousError = nullptr;
-        XIOErrorHandler previousIOError = nullptr;
+        Display* const display;
+        std::atomic<int> errors { 0 };
     };
 
     /** A connection of ours: one that breaks is left unusable, not ended with the process. */
@@ -118,11 +170,7 @@ namespace
         auto* display = XOpenDisplay (name);
 
         if (display != nullptr)
-            XSetIOErrorExitHandler (display, [] (Display* d, void*)
-            {
-                if (! isBroken (d))
-                    brokenConnections.push_back (d);
-            }, nullptr);
+            XSetIOErrorExitHandler (display, [] (Display* d, void*) { markBroken (d); }, nullptr);
 
         return display;
     }
@@ -137,8 +185,7 @@ namespace
             XCloseDisplay (display);
         }
 
-        brokenConnections.erase (std::remove (brokenConnections.begin(), brokenConnections.end(), display),
-                                 brokenConnections.end());
+        forgetBroken (display);
     }
 
     /** Runs a query until it ran without an X error (a window it read went

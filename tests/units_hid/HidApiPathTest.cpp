@@ -3,7 +3,7 @@
 // woken by an eventfd.
 
 #include "HidApiOnRack.h"
-#include "units_sim/TestUnit.h"
+#include "SimRackTest.h"
 #include "sim/Sim3190.h"
 #include "sim/Sim6440.h"
 
@@ -190,7 +190,8 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
     for (int hangsPastTheEnd = 0; hangsPastTheEnd < 2; ++hangsPastTheEnd)
     {
         SCOPED_TRACE (hangsPastTheEnd ? "hanging past the end" : "ending before the end");
-        auto rack = std::make_shared<SimulatedRack>();
+        auto released = std::make_shared<RackReleased>();
+        auto rack = watchedRack (released);
         auto& unit = rack->addUnit (std::make_unique<Sim3190>());
         auto log = std::make_shared<Log>();
         auto calls = hidapionrack::callsFor (rack);
@@ -245,5 +246,10 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
         // the device left open goes with the process; the test's own goes here
         if (hangsPastTheEnd)
             closeDevice (*opened);
+
+        // and the write's thread lets go of the rack
+        calls = {};
+        rack.reset();
+        EXPECT_TRUE (released->waitFor (generousWaitMs)) << "the write's thread still holds the rack";
     }
 }

@@ -1,4 +1,4 @@
-#include "units_sim/TestUnit.h"
+#include "SimRackTest.h"
 #include "units/BoundedWriter.h"
 #include "units/HidApiBackend.h"
 #include "units/HidPlatform.h"

@@ -291,7 +291,7 @@ TEST (Model3190, HasNoOldTextRecord)
 }
 
 //==============================================================================
-using Sim3190Loop = SimulatedUnitLoop;
+using Sim3190Loop = SimRackTest;
 
 TEST_F (Sim3190Loop, SwitchesSentToTheUnitComeBackInItsNextReport)
 {

@@ -394,7 +394,7 @@ TEST (Model6420, OldRecordOrderThatNamesABlockTwiceLeavesTheThirdPositionAlone)
 }
 
 //==============================================================================
-using Sim6420Loop = SimulatedUnitLoop;
+using Sim6420Loop = SimRackTest;
 
 TEST_F (Sim6420Loop, SettingsSentToTheUnitComeBackInItsNextReport)
 {

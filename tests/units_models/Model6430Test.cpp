@@ -294,7 +294,7 @@ TEST (Model6430, OldRecordFieldMap)
 }
 
 //==============================================================================
-using Sim6430Loop = SimulatedUnitLoop;
+using Sim6430Loop = SimRackTest;
 
 TEST_F (Sim6430Loop, SwitchesSentToTheUnitComeBackInItsNextReport)
 {

@@ -1,11 +1,7 @@
 #pragma once
 
-#include "sim/SimulatedRack.h"
-#include "units/HidDevice.h"
+#include "SimRackTest.h"
 #include "units/PacketReader.h"
-
-#include <gtest/gtest.h>
-#include "WaitUntil.h"
 
 #include <array>
 
@@ -59,59 +55,3 @@ inline juce::String textRecord (const juce::StringArray& fields)
 
     return line;
 }
-
-//==============================================================================
-/**
-    One simulated unit behind the HID layer, with the reader the program would
-    give it: what a test queues goes out as the program sends it (the reader
-    writes its first 15 bytes), and the unit's next state report comes back in
-    the reader's receive area.
-*/
-class SimulatedUnitLoop : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        rack = std::make_shared<SimulatedRack>();
-        hid::setBackend (rack->createBackend());
-        ASSERT_TRUE (hid::initHidApi().wasOk());
-    }
-
-    void TearDown() override
-    {
-        reader.reset();
-        hid::closeAllDeviceSlots();
-        hid::exitHidApi();
-        hid::setBackend (nullptr);
-        rack.reset();
-    }
-
-    template <typename ReaderType, typename UnitType>
-    UnitType& addUnitWithReader (std::unique_ptr<UnitType> unit)
-    {
-        auto& added = static_cast<UnitType&> (rack->addUnit (std::move (unit)));
-        reader = std::make_unique<ReaderType> (added.getPath(), hid::enumerateHidDevices(), "ModelTestReader");
-        reader->startThread();
-        return added;
-    }
-
-    /** Queues length bytes of the reader's command buffer, then a state
-        request, and returns the state that answers it. */
-    PacketReader::ReplyData sendThenReadState (int length)
-    {
-        reader->queuePacket (length, reader->commandBuffer);
-        return readState();
-    }
-
-    PacketReader::ReplyData readState()
-    {
-        const int before = reader->getReplyCounter();
-        reader->queueStateRequest();
-
-        EXPECT_TRUE (waitUntil ([&] { return reader->getReplyCounter() != before; }, "a state report of the unit"));
-        return reader->getReplyData();
-    }
-
-    std::shared_ptr<SimulatedRack> rack;
-    std::unique_ptr<PacketReader> reader;
-};

@@ -1,4 +1,4 @@
-#include "units_sim/TestUnit.h"
+#include "SimRackTest.h"
 #include "units/Readers.h"
 
 #include <array>
@@ -810,6 +810,17 @@ TEST_F (PacketReaderTest, TheWaitsEndAsTheQueueEmptiesOrTheAnswerComesAndFailAtT
     const auto request = reader->queueFreshRequest (unitprotocol::commandPacketLength, reader->commandBuffer);
     EXPECT_TRUE (reader->waitForAnswer (request, longBoundMs));
     EXPECT_GE (reader->getAnsweredRequest(), request);
+    EXPECT_TRUE (reader->waitForStateReply (longBoundMs));
+    EXPECT_NE (reader->getReplyCounter(), 0);
+
+    // the next state, and the identity
+    const auto replies = reader->getReplyCounter();
+    reader->queueStateRequest();
+    EXPECT_TRUE (reader->waitForStateReply (longBoundMs, replies));
+    EXPECT_NE (reader->getReplyCounter(), replies);
+    reader->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_TRUE (reader->waitForIdentityReply (longBoundMs));
+    EXPECT_NE (reader->getIdentityReplyLength(), 0);
 
     // a silent unit never answers: the bound ends the wait
     unit.setSilent (true);
@@ -827,6 +838,112 @@ TEST_F (PacketReaderTest, TheWaitsEndAsTheQueueEmptiesOrTheAnswerComesAndFailAtT
     dead->queueCommand (UnitCommand::requestIdentity);
     EXPECT_FALSE (dead->waitForEmptyQueue (longBoundMs));
     EXPECT_EQ (dead->getQueuedPacketCount(), 1);
+}
+
+// Nothing more can come once the reader's thread has ended: every wait on
+// the reader ends then, long before its bound, whether the thread ended
+// before the wait began (a unit gone before its reader opened it) or while
+// it ran (stopped from another thread).
+TEST_F (PacketReaderTest, EveryWaitEndsWhenTheReadersThreadHasEnded)
+{
+    constexpr int longBoundMs = 3 * generousWaitMs;
+
+    struct Wait
+    {
+        const char* what;
+        std::function<void (PacketReader&)> prepare;
+        std::function<bool (PacketReader&, int)> wait;
+    };
+
+    int request = 0;
+
+    const Wait waits[] =
+    {
+        { "an answer",
+          [&request] (PacketReader& r) { r.startCommand (UnitCommand::unitSetup);
+                                         request = r.queueFreshRequest (unitprotocol::commandPacketLength, r.commandBuffer); },
+          [&request] (PacketReader& r, int ms) { return r.waitForAnswer (request, ms); } },
+        { "the identity",    [] (PacketReader&) {}, [] (PacketReader& r, int ms) { return r.waitForIdentityReply (ms); } },
+        { "a state reply",   [] (PacketReader&) {}, [] (PacketReader& r, int ms) { return r.waitForStateReply (ms); } },
+        { "an empty queue",
+          [] (PacketReader& r) { for (int i = 0; i < 100; ++i) r.queueCommand (UnitCommand::requestIdentity); },
+          [] (PacketReader& r, int ms) { return r.waitForEmptyQueue (ms); } },
+    };
+
+    for (auto& w : waits)
+    {
+        for (const bool endsDuringTheWait : { false, true })
+        {
+            SCOPED_TRACE (juce::String (w.what) + (endsDuringTheWait ? ", stopped during the wait" : ", ended before it"));
+            auto& unit = addUnit();
+            const auto listed = devices();
+            std::unique_ptr<PacketReader> r;
+
+            if (endsDuringTheWait)
+            {
+                // silent, and every write refused until its bound
+                unit.setSilent (true);
+                unit.setStalled (true);
+                r = std::make_unique<Reader3190> (unit.getPath(), listed, "Reader3190");
+            }
+            else
+            {
+                unit.setPluggedIn (false);
+                r = std::make_unique<Reader3190> (unit.getPath(), listed, "Reader3190");
+                EXPECT_TRUE (r->getSlotResult().failed());
+            }
+
+            r->startThread();
+            w.prepare (*r);
+            std::thread stopper;
+
+            if (endsDuringTheWait)
+                stopper = std::thread ([&r] { r->signalThreadShouldExit(); });
+
+            bool ended = true;
+            const auto elapsed = testutil::timeMs ([&] { ended = w.wait (*r, longBoundMs); });
+
+            if (stopper.joinable())
+                stopper.join();
+
+            EXPECT_FALSE (ended);
+            EXPECT_LT (elapsed, longBoundMs / 2) << "the wait went on after the thread had ended";
+
+            r.reset();
+            unit.setStalled (false);
+        }
+    }
+}
+
+// A unit that is gone fails every read at once. Its reader waits as a
+// silent unit's does (a read's time-out a cycle) instead of trying again
+// about a thousand times a second, and a packet queued to it still ends the
+// wait at once.
+TEST_F (PacketReaderTest, AReaderOnAnUnpluggedUnitReadsNoMoreOftenThanOneOnASilentUnit)
+{
+    auto& gone = addUnit();
+    auto& silent = addUnit();
+    silent.setSilent (true);
+
+    auto goneReader = startReader3190 (gone);
+    auto silentReader = startReader (readerKinds[3], silent);   // another slot
+    ASSERT_TRUE (waitUntil ([&] { return gone.getReadsBegun() > 0 && silent.getReadsBegun() > 0; }, "both threads' first reads"));
+
+    gone.setPluggedIn (false);
+    const auto unpluggedAt = gone.getReadsBegun();
+    ASSERT_TRUE (waitUntil ([&] { return gone.getReadsBegun() > unpluggedAt + 1; }, "a read after the unplug"));
+
+    // the silent reader's reads are the clock: each waits a whole time-out
+    const auto goneBefore = gone.getReadsBegun();
+    const auto silentBefore = silent.getReadsBegun();
+    ASSERT_TRUE (waitUntil ([&] { return silent.getReadsBegun() >= silentBefore + 5; }, "five reads on the silent unit"));
+    const auto goneReads = gone.getReadsBegun() - goneBefore;
+    const auto silentReads = silent.getReadsBegun() - silentBefore;
+    EXPECT_LE (goneReads, 2 * silentReads + 2) << goneReads << " reads on the unplugged unit beside " << silentReads << " on the silent one";
+
+    goneReader->queueCommand (UnitCommand::requestIdentity);
+    EXPECT_TRUE (goneReader->waitForEmptyQueue (generousWaitMs));
+    EXPECT_EQ (goneReader->getFailedWriteCount(), 1);
 }
 
 // A slot serves one reader: a second one on it is refused and touches

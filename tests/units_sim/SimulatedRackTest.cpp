@@ -1,4 +1,4 @@
-#include "units_sim/TestUnit.h"
+#include "SimRackTest.h"
 
 #include <thread>
 

@@ -2,10 +2,14 @@
 
 #include "sim/SimulatedRack.h"
 #include "units/HidDevice.h"
+#include "units/PacketReader.h"
 #include "units/UnitTypes.h"
 
 #include <gtest/gtest.h>
 #include "WaitUntil.h"
+#include "WatchedRack.h"
+
+#include <memory>
 
 //==============================================================================
 /** A test-only simulated unit: its payload is a fill byte per report (so a
@@ -105,23 +109,44 @@ bool waitFor (Condition&& condition, int timeoutMs = 10000)
 } // namespace testutil
 
 //==============================================================================
-/** Installs a fresh simulated rack behind the HID layer for each test. */
+/**
+    A fresh simulated rack behind the HID layer for each test, and the reader
+    the program would give one of its units (addUnitWithReader): what a test
+    queues goes out as the program sends it, and the unit's next state report
+    comes back in the reader's receive area.
+
+    A write a test left hanging holds the rack until its transfer ends. At
+    the end the fixture ends such writes and waits until the rack has been
+    let go, so that nothing of the test outlives it (the leak detector counts
+    what is left at exit).
+*/
 class SimRackTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        rack = std::make_shared<SimulatedRack>();
+        rack = watchedRack (rackReleased);
+
         hid::setBackend (rack->createBackend());
         ASSERT_TRUE (hid::initHidApi().wasOk());
     }
 
     void TearDown() override
     {
+        reader.reset();
         hid::closeAllDeviceSlots();
+
+        for (int i = 0; i < rack->getNumUnits(); ++i)
+        {
+            rack->getUnit (i)->setWriteDelay (0);
+            rack->getUnit (i)->setStalled (false);
+        }
+
         hid::exitHidApi();
         hid::setBackend (nullptr);
         rack.reset();
+
+        EXPECT_TRUE (rackReleased->waitFor (generousWaitMs)) << "a write the test left hanging still holds the rack";
     }
 
     TestUnit& addUnit (juce::uint16 type = unitprotocol::type3190, int firmware = 5, int reports = 1)
@@ -130,9 +155,37 @@ protected:
         return static_cast<TestUnit&> (unit);
     }
 
-    static juce::Array<DeviceInfo> devices()    { return hid::enumerateHidDevices(); }
+    /** Adds a unit and starts the reader of ReaderType on it. */
+    template <typename ReaderType, typename UnitType>
+    UnitType& addUnitWithReader (std::unique_ptr<UnitType> unit)
+    {
+        auto& added = static_cast<UnitType&> (rack->addUnit (std::move (unit)));
+        reader = std::make_unique<ReaderType> (added.getPath(), hid::enumerateHidDevices(), "TestReader");
+        reader->startThread();
+        return added;
+    }
 
+    /** Queues length bytes of the reader's command buffer, then a state
+        request, and returns the state that answers it. */
+    PacketReader::ReplyData sendThenReadState (int length)
+    {
+        reader->queuePacket (length, reader->commandBuffer);
+        return readState();
+    }
+
+    PacketReader::ReplyData readState()
+    {
+        const int before = reader->getReplyCounter();
+        reader->queueStateRequest();
+
+        EXPECT_TRUE (waitUntil ([&] { return reader->getReplyCounter() != before; }, "a state report of the unit"));
+        return reader->getReplyData();
+    }
+
+    static juce::Array<DeviceInfo> devices()                { return hid::enumerateHidDevices(); }
     static DeviceInfo infoOf (const SimulatedUnit& unit)    { return unit.getDeviceInfo(); }
 
+    std::shared_ptr<RackReleased> rackReleased = std::make_shared<RackReleased>();
     std::shared_ptr<SimulatedRack> rack;
+    std::unique_ptr<PacketReader> reader;
 };
