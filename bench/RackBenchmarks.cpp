@@ -107,14 +107,6 @@ namespace bench
             return ms / 1000.0;
         }
 
-        /** The sleeps a save of every unit must make: per unit one 50 ms wait
-            for the reply (asked for right before) and one for the stop
-            command to be written (queued right before the look). */
-        double mandatedSaveSeconds (VeskRecall& m)
-        {
-            return 2 * 0.050 * (double) m.unitList.size();
-        }
-
         void reportMandated (benchmark::State& state, double totalSeconds, double mandatedSeconds)
         {
             if (state.iterations() > 0 && mandatedSeconds > 0)
@@ -198,7 +190,6 @@ namespace bench
                    "the store holds " + std::to_string (models.size()) + " units");
             state.counters["units"] = (double) models.size();
             state.counters["bytes"] = (double) file.getSize();
-            reportMandated (state, total, mandatedSaveSeconds (m));
         }
 
         /** The file part of a save: the 16 snapshots built and the file written. */

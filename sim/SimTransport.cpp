@@ -52,6 +52,7 @@ int SimTransport::read (const std::shared_ptr<Inbox>& inbox, juce::uint8* buffer
 
 int SimTransport::write (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs)
 {
+    ++writesBegun;
     const auto n = writeLocked (inbox, data, length, timeoutMs);
     unit.tellChanges();
     return n;
@@ -59,6 +60,7 @@ int SimTransport::write (const std::shared_ptr<Inbox>& inbox, const juce::uint8*
 
 int SimTransport::writeAfterDelay (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length)
 {
+    ++writesBegun;
     const auto n = writeAfterDelayLocked (inbox, data, length);
     unit.tellChanges();
     return n;

@@ -62,6 +62,10 @@ public:
         thread to be inside one instead of guessing how long that takes. */
     int getReadsBegun() const noexcept                          { return readsBegun.load(); }
 
+    /** How many writes' transfers have begun on any connection (a write
+        withdrawn before its transfer began is not one). */
+    int getWritesBegun() const noexcept                         { return writesBegun.load(); }
+
     /** A write to a unit with no write delay: length, -2 at the time-out of
         a stalled unit (nothing of it arrives later), -1 for a dead connection. */
     int write (const std::shared_ptr<Inbox>& inbox, const juce::uint8* data, size_t length, int timeoutMs);
@@ -103,7 +107,7 @@ private:
 
     std::vector<std::shared_ptr<Inbox>> inboxes;
     int generation = 0;
-    std::atomic<int> readsBegun { 0 };
+    std::atomic<int> readsBegun { 0 }, writesBegun { 0 };
     std::condition_variable_any changed;    // wakes waiting readers and writers to re-check
 
     JUCE_DECLARE_NON_COPYABLE (SimTransport)

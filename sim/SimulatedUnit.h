@@ -97,6 +97,9 @@ public:
     /** How many reads of the unit's reports have begun, on any connection. */
     int getReadsBegun() const noexcept                  { return transport.getReadsBegun(); }
 
+    /** How many writes to the unit have begun their transfer, on any connection. */
+    int getWritesBegun() const noexcept                 { return transport.getWritesBegun(); }
+
     /** True for identifyDurationMs after the unit was last told to identify
         itself, the time a real unit shows that it is the one asked. */
     bool isIdentifying() const;

@@ -106,6 +106,22 @@ bool waitFor (Condition&& condition, int timeoutMs = 10000)
     return true;
 }
 
+/** Calls write (which sets state) until it leaves something other than
+    notSent or a transfer to the unit has begun: a write withdrawn before its
+    transfer began never runs, and a busy machine may begin none within a
+    write's bound. */
+template <typename Write>
+void writeUntilBegun (const SimulatedUnit& unit, const hid::WriteState& state, Write&& write)
+{
+    const auto begun = unit.getWritesBegun();
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) generousWaitMs;
+
+    do
+        write();
+    while (state == hid::WriteState::notSent && unit.getWritesBegun() == begun
+            && (int) (end - juce::Time::getMillisecondCounter()) > 0);
+}
+
 } // namespace testutil
 
 //==============================================================================

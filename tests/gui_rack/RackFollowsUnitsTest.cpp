@@ -265,11 +265,20 @@ TEST (SimulatedRackWindowChanges, ARackChangeLosesNothingTheProgramSentMeanwhile
         // widgets, the unit's news shown meanwhile. Once a change is made,
         // the unit holds what the last packet it took set, or a later one:
         // one older than that was undone by the change.
-        int lost = 0;
+        // The program's thread may run late beside this one on a loaded
+        // machine: the changes go on past their number until more packets
+        // than changes came to tell.
+        int lost = 0, made = 0;
         juce::String firstLost;
         pumpUntil ([&] { return taken > 0 || sendFailed; });
+        const auto enoughPacketsBy = juce::Time::getMillisecondCounter() + (juce::uint32) generousWaitMs;
+        const auto goesOn = [&] (int k)
+        {
+            return k <= numRackChanges
+                || (taken <= numRackChanges && juce::Time::getMillisecondCounter() < enoughPacketsBy);
+        };
 
-        for (int k = 1; k <= numRackChanges && ! sendFailed; ++k)
+        for (int k = 1; goesOn (k) && ! sendFailed; ++k)
         {
             rackChange (k);
             const int from = taken;
@@ -293,7 +302,7 @@ TEST (SimulatedRackWindowChanges, ARackChangeLosesNothingTheProgramSentMeanwhile
                 firstLost = "after packet " + juce::String (from) + ", which set " + sets[(size_t) (from % ring)]
                               + ", the unit holds " + held;
 
-            rackChanges = k;
+            rackChanges = made = k;
 
             if (k % 32 == 0)
                 pump (1);
@@ -312,7 +321,7 @@ TEST (SimulatedRackWindowChanges, ARackChangeLosesNothingTheProgramSentMeanwhile
         ASSERT_TRUE (send (*toUnit, UnitCommand::setSwitches, last));
         EXPECT_TRUE (pumpUntil ([&] { return c.shown (*page, unit); })) << "the rack does not show the last packet";
 
-        const int lastChange = numRackChanges + 1;
+        const int lastChange = made + 1;
         rackChange (lastChange);
         EXPECT_EQ (c.packetPart (unit), c.packetPart (twin));
         EXPECT_EQ (c.rackPart (unit), c.expectedRackPart (lastChange));

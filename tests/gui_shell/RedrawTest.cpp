@@ -50,7 +50,7 @@ TEST (Redraw, TheMainViewIsDrawnAgainWhenABoxCloses)
     ASSERT_TRUE (answer.done);
 
     const int atClose = view.probe.paints;
-    EXPECT_TRUE (pumpUntil ([&] { return view.probe.paints > atClose; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return view.probe.paints > atClose; }, generousWaitMs));
 }
 
 TEST (Redraw, TheMainViewIsDrawnAgainWhenTheChooserCloses)
@@ -63,7 +63,7 @@ TEST (Redraw, TheMainViewIsDrawnAgainWhenTheChooserCloses)
     view.main.browseForStoreFile (true);
     ASSERT_GE (atClose, 0);
 
-    EXPECT_TRUE (pumpUntil ([&] { return view.probe.paints > atClose; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return view.probe.paints > atClose; }, generousWaitMs));
 }
 
 // The save chooser gets a folder that is there, so it starts with an empty

@@ -174,6 +174,7 @@ TEST (StoreChooser, EscapeInTheNameBoxCancels)
     {
         SCOPED_TRACE (saving ? "Save" : "Load");
         ChooserSession session;
+        ASSERT_TRUE (session.program().settings.saveIfChanged().wasOk());
         const auto before = everythingBelow (session.home);
         auto stillOpen = std::make_shared<std::atomic<bool>> (false);
 
@@ -218,6 +219,8 @@ TEST (StoreChooser, AFolderWhoseNameIsNotUtf8IsRefusedNeverTakenForAnother)
         ASSERT_EQ (::mkdir ((documents + "/" + name).c_str(), 0755), 0) << name;
 
     session.program().settings.getUserSettings()->setValue ("Path", session.documents.getFullPathName());
+    // written now, so that no delayed write of it lands among the cases' files
+    ASSERT_TRUE (session.program().settings.saveIfChanged().wasOk());
 
     struct Case
     {

@@ -207,7 +207,9 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
 
         unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
         auto state = hid::WriteState::notSent;
-        EXPECT_LT (connection->write (packet, sizeof (packet), 50, state), 0);
+        auto n = 0;
+        testutil::writeUntilBegun (unit, state, [&] { n = connection->write (packet, sizeof (packet), 50, state); });
+        EXPECT_LT (n, 0);
         ASSERT_EQ (state, hid::WriteState::inFlight);
 
         connection.reset();
@@ -229,9 +231,11 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
         }
 
         backend.reset();
+        calls = {};
 
-        // whatever the write's own thread does as it lets go, it closes nothing
-        ASSERT_FALSE (testutil::waitFor ([&] { return log->get().size() > (hangsPastTheEnd ? 1u : 2u); }, 300));
+        // whatever the write's own thread does as it lets go, it closes
+        // nothing: once it has let go of the calls, nothing else can
+        ASSERT_TRUE (testutil::waitFor ([&] { return log.use_count() == 1; }, generousWaitMs)) << "the write's thread still holds the calls";
         const auto events = log->get();
         const std::vector<std::string> expected = hangsPastTheEnd ? std::vector<std::string> { "exit" }
                                                                   : std::vector<std::string> { "close", "exit" };
@@ -248,7 +252,6 @@ TEST (HidApiClose, ADeviceWhoseWriteHangsIsClosedByTheLibrarysOwnerBeforeTheEnd)
             closeDevice (*opened);
 
         // and the write's thread lets go of the rack
-        calls = {};
         rack.reset();
         EXPECT_TRUE (released->waitFor (generousWaitMs)) << "the write's thread still holds the rack";
     }

@@ -362,63 +362,77 @@ TEST_F (HidLayer, AWriteToADeviceOfUnknownReportLengthGoesOutAsTheLongestReport)
 
 TEST_F (HidLayer, AWriteStillInFlightAtItsBoundIsToldAndItsEndTakenWhenAwaited)
 {
+    // the unit takes no write until the test lets it, so a late caller can't
+    // find one already done
     auto& unit = addUnit();
-    unit.setWriteDelay (250);
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
     const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
     const juce::uint8 packet[15] = { 0, (juce::uint8) UnitCommand::requestIdentity, 1 };
 
-    auto state = hid::WriteState::written;
+    auto state = hid::WriteState::notSent;
     juce::int64 written = 0;
-    EXPECT_TRUE (device.writeReport (packet, 15, &written, &state).failed());
+    auto result = juce::Result::ok();
+    testutil::writeUntilBegun (unit, state, [&] { result = device.writeReport (packet, 15, &written, &state); });
+    EXPECT_TRUE (result.failed());
     EXPECT_EQ (state, hid::WriteState::inFlight);
     EXPECT_EQ (written, -1);
 
-    // it ends on its own and reaches the unit once
-    EXPECT_TRUE (device.awaitWrite (5000, &written, &state).wasOk());
+    // still in flight at the wait's bound, and nothing of it arrived
+    EXPECT_TRUE (device.awaitWrite (200, &written, &state).failed());
+    EXPECT_EQ (state, hid::WriteState::inFlight);
+    EXPECT_TRUE (unit.getReceivedPackets().empty());
+
+    // once the unit takes it, its end is taken and it arrived once
+    unit.setWriteDelay (0);
+    EXPECT_TRUE (device.awaitWrite (generousWaitMs, &written, &state).wasOk());
     EXPECT_EQ (state, hid::WriteState::written);
     EXPECT_EQ (written, 65);
     EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
 
-    // a write that never ends is still in flight at the wait's bound, and
-    // arrives once when it does end
-    unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
-    EXPECT_TRUE (device.writeReport (packet, 15, nullptr, &state).failed());
-    EXPECT_EQ (state, hid::WriteState::inFlight);
-    EXPECT_TRUE (device.awaitWrite (200, nullptr, &state).failed());
-    EXPECT_EQ (state, hid::WriteState::inFlight);
-    EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
-
-    unit.setWriteDelay (0);
-    EXPECT_TRUE (device.awaitWrite (5000, nullptr, &state).wasOk());
-    EXPECT_EQ (unit.getReceivedPackets().size(), 2u);
-
     // a write that ends in an error was not sent
-    unit.setWriteDelay (250);
-    EXPECT_TRUE (device.writeReport (packet, 15, nullptr, &state).failed());
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds);
+    state = hid::WriteState::notSent;
+    testutil::writeUntilBegun (unit, state, [&] { result = device.writeReport (packet, 15, nullptr, &state); });
+    EXPECT_TRUE (result.failed());
     EXPECT_EQ (state, hid::WriteState::inFlight);
     unit.setPluggedIn (false);
-    EXPECT_TRUE (device.awaitWrite (5000, nullptr, &state).failed());
+    EXPECT_TRUE (device.awaitWrite (generousWaitMs, nullptr, &state).failed());
     EXPECT_EQ (state, hid::WriteState::notSent);
-    EXPECT_EQ (unit.getReceivedPackets().size(), 2u);
+    EXPECT_EQ (unit.getReceivedPackets().size(), 1u);
 }
 
 TEST_F (HidLayer, OnlyEveryNthWriteOfASlowUnitIsSlow)
 {
+    // a slow write here ends only when the test lets it, so it is still in
+    // flight however late the caller wakes
     auto& unit = addUnit();
-    unit.setWriteDelay (250, 3);
+    unit.setWriteDelay (SimulatedUnit::writeNeverEnds, 3);
     const auto device = hid::openDeviceSlot (hid::sharedSlot, infoOf (unit));
     const juce::uint8 packet[15] = {};
 
     for (int i = 1; i <= 6; ++i)
     {
+        SCOPED_TRACE ("write " + std::to_string (i));
         auto state = hid::WriteState::notSent;
-        device.writeReport (packet, 15, nullptr, &state);
-        EXPECT_EQ (state == hid::WriteState::inFlight, i % 3 == 0) << "write " << i;
+        testutil::writeUntilBegun (unit, state, [&] { device.writeReport (packet, 15, nullptr, &state); });
 
-        if (state == hid::WriteState::inFlight)
-            device.awaitWrite (5000, nullptr, &state);
+        if (i % 3 == 0)
+        {
+            ASSERT_EQ (state, hid::WriteState::inFlight);
+            EXPECT_TRUE (device.awaitWrite (50, nullptr, &state).failed());
+            ASSERT_EQ (state, hid::WriteState::inFlight);
 
-        EXPECT_EQ (state, hid::WriteState::written) << "write " << i;
+            unit.setWriteDelay (0);
+            EXPECT_TRUE (device.awaitWrite (generousWaitMs, nullptr, &state).wasOk());
+            unit.setWriteDelay (SimulatedUnit::writeNeverEnds, 3);
+        }
+        else if (state == hid::WriteState::inFlight)
+        {
+            // a busy machine may leave a quick one in flight too, but it ends on its own
+            device.awaitWrite (generousWaitMs, nullptr, &state);
+        }
+
+        ASSERT_EQ (state, hid::WriteState::written);
     }
 
     EXPECT_EQ (unit.getReceivedPackets().size(), 6u);

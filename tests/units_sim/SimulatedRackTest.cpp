@@ -365,7 +365,7 @@ TEST_F (SimulatedRackTest, AWakeEndsTheWaitingReadOrTheNextButIsNotKeptPastARepo
     std::thread reader ([&] { reading = true; std::vector<juce::uint8> r (64); result = connection->read (r.data(), 62, longRead); });
     ASSERT_TRUE (testutil::waitFor ([&] { return reading.load(); }));
     connection->wakeRead();
-    EXPECT_TRUE (testutil::waitFor ([&] { return result.load() == 0; }, 5000));
+    EXPECT_TRUE (testutil::waitFor ([&] { return result.load() == 0; }));
     reader.join();
 
     // no read waiting: the next one ends at once
