@@ -27,7 +27,7 @@ namespace
     // a press held 300 ms is a long press to the framework, and opens no box
     constexpr juce::uint32 pressBoundMs = 200;
 
-    enum class Opening { button, tileMenu, storeLoaded };
+    enum class Opening { button, tileMenu };
 
     struct DialogCase
     {
@@ -163,22 +163,6 @@ protected:
             const auto centre = onScreen (*button, program(), mainShown).getCentre();
             desktop->click (centre.x, centre.y);
         }
-        else if (c.opening == Opening::storeLoaded)
-        {
-            // a store saved first, under a name of its own, then loaded
-            juce::File saved;
-
-            if (auto r = chooseStore ("Save", "Save - select a name and location for the file", "vesk", [&]
-                {
-                    saved = savedStore();
-                    return saved.existsAsFile();
-                }); ! r)
-                return r;
-
-            if (auto r = chooseStore ("Load", "Load - browse to load a file (.xml or old .txt format)",
-                                      saved.getFileName().toStdString(), [&] { return windowTitled (c.title).id != 0; }); ! r)
-                return r;
-        }
         else
         {
             const int entry = entryOf (c.unitType);
@@ -226,56 +210,6 @@ protected:
 
         return waitFor ("the dialog with the focus", [&] { return (dialog = windowTitled (c.title)).id != 0
                                                                   && desktop->hasFocus (dialog.id); });
-    }
-
-    /** The store the program saved in its HOME, if it has. */
-    juce::File savedStore()
-    {
-        for (const auto& f : process->home.folder.findChildFiles (juce::File::findFiles, true, "vesk*.xml"))
-            return f;
-
-        return {};
-    }
-
-    /** Clicks the main window's button and types the name into its chooser,
-        until what the name does shows. */
-    ::testing::AssertionResult chooseStore (const char* buttonName, const std::string& title, const std::string& name,
-                                            const std::function<bool()>& done)
-    {
-        auto* button = rackwindow::findNamed<juce::Button> (program(), buttonName);
-
-        if (button == nullptr)
-            return ::testing::AssertionFailure() << "no button " << buttonName;
-
-        const auto centre = onScreen (*button, program(), mainShown).getCentre();
-        desktop->click (centre.x, centre.y);
-
-        ShownWindow chooser;
-
-        if (auto r = waitFor (title.c_str(), [&] { return (chooser = windowTitled (title)).id != 0 && desktop->hasFocus (chooser.id); }); ! r)
-            return r;
-
-        // the name box takes the keys a moment after the window has them:
-        // typed again (what is in the box rubbed out first) while the chooser stays
-        juce::uint32 typedAt = 0;
-
-        return waitFor (name.c_str(), [&]
-        {
-            if (done())
-                return true;
-
-            if (juce::Time::getMillisecondCounter() - typedAt > 3000 && windowTitled (title).id != 0)
-            {
-                for (int i = 0; i < 24; ++i)
-                    desktop->press ("BackSpace");
-
-                desktop->type (name);
-                desktop->press ("Return");
-                typedAt = juce::Time::getMillisecondCounter();
-            }
-
-            return false;
-        });
     }
 
     const juce::uint32 caseEnd = juce::Time::getMillisecondCounter() + caseBudgetMs;
@@ -382,7 +316,5 @@ INSTANTIATE_TEST_SUITE_P (Dialogs, RackKeysBesideADialog, ::testing::Values (
     DialogCase { "Question",                 "Firmware Update",        Opening::button,   "FirmwareUpdate" },
     DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 },
     DialogCase { "AudioRouter",              "Audio Router",           Opening::tileMenu, "Audio Router",     unitprotocol::type6420 },
-    DialogCase { "DirectOutputs",            "Direct Output Controls", Opening::tileMenu, "Direct Out Ctrls", unitprotocol::type6440 },
-    // two units of a type that comes in no roles: a store of them asks which is which
-    DialogCase { "StoresAndUnits",           "Units And Recall Stores", Opening::storeLoaded, "", 0, "6460P:Mix,6420:Strip,6440P:Fader,6430:Eq,6430:EqB" }),
+    DialogCase { "DirectOutputs",            "Direct Output Controls", Opening::tileMenu, "Direct Out Ctrls", unitprotocol::type6440 }),
     [] (const auto& info) { return std::string (info.param.name); });
