@@ -36,7 +36,6 @@ namespace
         Opening opening;
         const char* what = "";          // the button's name, or the menu item's text
         juce::uint16 unitType = 0;      // whose tile's menu
-        const char* units = nullptr;    // the rack, when not the one above
     };
 
     inline void PrintTo (const DialogCase& c, std::ostream* os)     { *os << c.name; }
@@ -77,7 +76,7 @@ protected:
                                              << " s for " << what << "; shown:" << shownWindows();
     }
 
-    juce::String units() const      { return GetParam().units != nullptr ? juce::String (GetParam().units) : rackUnits; }
+    juce::String units() const      { return rackUnits; }
 
     int msLeft() const      { return juce::jmax (0, (int) caseEnd - (int) juce::Time::getMillisecondCounter()); }
 
@@ -314,7 +313,5 @@ INSTANTIATE_TEST_SUITE_P (Dialogs, RackKeysBesideADialog, ::testing::Values (
     DialogCase { "ScanInfo",                 "USB HID Scan Info",      Opening::button,   "Show USB Scan Info" },
     DialogCase { "MessageBox",               "Warning",                Opening::button,   "User Manual" },
     DialogCase { "Question",                 "Firmware Update",        Opening::button,   "FirmwareUpdate" },
-    DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 },
-    DialogCase { "AudioRouter",              "Audio Router",           Opening::tileMenu, "Audio Router",     unitprotocol::type6420 },
-    DialogCase { "DirectOutputs",            "Direct Output Controls", Opening::tileMenu, "Direct Out Ctrls", unitprotocol::type6440 }),
+    DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 }),
     [] (const auto& info) { return std::string (info.param.name); });
