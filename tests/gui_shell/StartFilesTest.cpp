@@ -3,6 +3,7 @@
 // stop the start, and fonts that are plain files still draw the text.
 
 #include "ProgramProcess.h"
+#include "ProgramStart.h"
 #include "XWindows.h"
 
 #include "app/StartFiles.h"
@@ -64,12 +65,6 @@ namespace
         out << "x";
         out.close();
         ASSERT_TRUE (out.good());
-    }
-
-    juce::String endOf (int waitStatus)
-    {
-        return WIFSIGNALED (waitStatus) ? "signal " + juce::String (WTERMSIG (waitStatus))
-                                        : "status " + juce::String (WEXITSTATUS (waitStatus));
     }
 
     // The version label's place in the main view at its small size; its
@@ -243,9 +238,7 @@ TEST (StartFiles, TheProgramDrawsItsTextPastEachFileItReadsAtStart)
         if (c.asGiven != nullptr)
             environment.add (c.asGiven);
 
-        for (auto* keep : { "ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
-            if (auto value = juce::SystemStats::getEnvironmentVariable (keep, {}); value.isNotEmpty())
-                environment.add (juce::String (keep) + "=" + value);
+        keepSanitizerOptions (environment);
 
         const auto errors = home.folder.getChildFile ("stderr.txt");
         const auto pid = ProgramProcess::spawn ({ VESK_PROGRAM }, environment, errors);

@@ -5,6 +5,7 @@
 // its own.
 
 #include "ProgramProcess.h"
+#include "ProgramStart.h"
 #include "XWindows.h"
 
 #include "app/DocumentsFolder.h"
@@ -74,41 +75,6 @@ namespace
         };
 
         return files;
-    }
-
-    juce::String endOf (int waitStatus)
-    {
-        return WIFSIGNALED (waitStatus) ? "signal " + juce::String (WTERMSIG (waitStatus))
-                                        : "status " + juce::String (WEXITSTATUS (waitStatus));
-    }
-
-    // the peak resident memory of a process, in MiB (VmHWM)
-    int peakMiB (pid_t pid)
-    {
-        for (auto& line : juce::StringArray::fromLines (juce::File ("/proc/" + juce::String (pid) + "/status").loadFileAsString()))
-            if (line.startsWith ("VmHWM:"))
-                return line.fromFirstOccurrenceOf (":", false, false).trim().getIntValue() / 1024;
-
-        return -1;
-    }
-
-   #if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
-    constexpr int peakBoundMiB = 1500;   // the sanitizers' shadow memory
-   #else
-    constexpr int peakBoundMiB = 256;    // a start takes some 65
-   #endif
-
-    // at the main view's size: the window is mapped once at a small size
-    // before the main component is in it
-    bool mainWindowShows (pid_t pid, const juce::String& display)
-    {
-        int width = 0, height = 0;
-
-        for (auto& w : shownWindowsOf (pid, display.toStdString(), width, height))
-            if (w.title == "VeskRecall" && ! w.overrideRedirect && w.width == 1334 && w.height == 666)
-                return true;
-
-        return false;
     }
 
     /** While it lives, a read that waits on a FIFO for a writer is let go
@@ -267,9 +233,7 @@ TEST (DocumentsFolder, TheProgramStartsPastEachUserDirsFile)
         juce::StringArray environment { "DISPLAY=" + display.name, "HOME=" + home.folder.getFullPathName(),
                                         "PATH=" + juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") };
 
-        for (auto* keep : { "ASAN_OPTIONS", "TSAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS" })
-            if (auto value = juce::SystemStats::getEnvironmentVariable (keep, {}); value.isNotEmpty())
-                environment.add (juce::String (keep) + "=" + value);
+        keepSanitizerOptions (environment);
 
         const auto errors = home.folder.getChildFile ("stderr.txt");
         const auto pid = ProgramProcess::spawn ({ VESK_PROGRAM }, environment, errors);
