@@ -85,13 +85,7 @@ protected:
 
     ShownWindow shownWindow (const std::function<bool (const ShownWindow&)>& fits)
     {
-        int screenWidth = 0, screenHeight = 0;
-
-        for (auto& w : shownWindowsOf (process->pid, display.name.toStdString(), screenWidth, screenHeight))
-            if (fits (w))
-                return w;
-
-        return {};
+        return firstShownWindowOf (process->pid, display.name.toStdString(), fits);
     }
 
     std::string shownWindows()

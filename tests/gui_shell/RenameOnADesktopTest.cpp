@@ -129,13 +129,7 @@ protected:
     /** The program's first shown window that fits; id 0 when there is none. */
     ShownWindow shownWindow (const std::function<bool (const ShownWindow&)>& fits)
     {
-        int screenWidth = 0, screenHeight = 0;
-
-        for (auto& w : shownWindowsOf (process->pid, display.name.toStdString(), screenWidth, screenHeight))
-            if (fits (w))
-                return w;
-
-        return {};
+        return firstShownWindowOf (process->pid, display.name.toStdString(), fits);
     }
 
     /** The program's shown windows, for a failure's message. */

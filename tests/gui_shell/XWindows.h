@@ -5,6 +5,7 @@
 // What the X server shows of a process's windows, read with Xlib
 // (XWindows.cpp: Xlib's names stay out of the JUCE code).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,18 @@ struct ShownWindow
     when the display cannot be opened. The windows are
     read again while a window goes away under the reading. */
 std::vector<ShownWindow> shownWindowsOf (pid_t pid, const std::string& display, int& screenWidth, int& screenHeight);
+
+/** The lowest of those windows that fits; id 0 when there is none. */
+inline ShownWindow firstShownWindowOf (pid_t pid, const std::string& display, const std::function<bool (const ShownWindow&)>& fits)
+{
+    int screenWidth = 0, screenHeight = 0;
+
+    for (auto& w : shownWindowsOf (pid, display, screenWidth, screenHeight))
+        if (fits (w))
+            return w;
+
+    return {};
+}
 
 /** Sends WM_DELETE_WINDOW, what a window manager sends when the close button
     is pressed, to the top-level window of that process with that width, on
