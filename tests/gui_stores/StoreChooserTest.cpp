@@ -173,25 +173,34 @@ TEST (StoreChooser, EscapeInTheNameBoxCancels)
     for (const bool saving : { true, false })
     {
         SCOPED_TRACE (saving ? "Save" : "Load");
+        // a chooser left open is closed after the bound, so the test can judge it
+        struct Rescue  : juce::Timer
+        {
+            void timerCallback() override
+            {
+                stopTimer();
+
+                if (chooser != nullptr)
+                {
+                    stillOpen = true;
+                    cancel (*chooser);
+                }
+            }
+
+            juce::Component::SafePointer<StoreChooser> chooser;
+            bool stillOpen = false;
+        } rescue;
+
         ChooserSession session;
         ASSERT_TRUE (session.program().settings.saveIfChanged().wasOk());
         const auto before = everythingBelow (session.home);
-        auto stillOpen = std::make_shared<std::atomic<bool>> (false);
 
-        session.drive = [stillOpen] (StoreChooser& chooser)
+        session.drive = [&rescue] (StoreChooser& chooser)
         {
             type (chooser, "probe");
             chooser.nameBox.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-
-            // left open: closed after the bound so the test can judge it
-            juce::Timer::callAfterDelay (generousWaitMs, [stillOpen, safe = juce::Component::SafePointer<StoreChooser> (&chooser)]
-            {
-                if (safe != nullptr)
-                {
-                    *stillOpen = true;
-                    cancel (*safe);
-                }
-            });
+            rescue.chooser = &chooser;
+            rescue.startTimer (generousWaitMs);
         };
 
         if (saving)
@@ -199,7 +208,7 @@ TEST (StoreChooser, EscapeInTheNameBoxCancels)
         else
             session.program().handleLoadButton();
 
-        EXPECT_FALSE (*stillOpen) << "Escape left the chooser open";
+        EXPECT_FALSE (rescue.stillOpen) << "Escape left the chooser open";
         EXPECT_EQ (session.choosersShown, 1);
         EXPECT_EQ (everythingBelow (session.home), before);
         EXPECT_TRUE (session.warnings().isEmpty()) << session.warnings().joinIntoString ("|");
