@@ -450,8 +450,10 @@ void StoreChooser::parentHierarchyChanged()    { focusOnceShown(); }
 
 void StoreChooser::focusOnceShown()
 {
-    if (! focusGiven && isShowing())
+    if (isShowing())
         startTimer (50);
+    else
+        stopTimer();
 }
 
 void StoreChooser::timerCallback()
@@ -463,11 +465,23 @@ void StoreChooser::timerCallback()
     if (peer == nullptr || ! peer->isFocused())
         return;
 
-    if (! hasKeyboardFocus (true))
-        nameBox.grabKeyboardFocus();
+    if (! focusGiven)
+    {
+        if (! hasKeyboardFocus (true))
+            nameBox.grabKeyboardFocus();
 
-    focusGiven = true;
-    stopTimer();
+        focusGiven = true;
+        return;
+    }
+
+    // The framework may see late that the window has the keys (the window
+    // manager moves them between the program's windows as the chooser
+    // opens) and then gives them to the window itself, away from the name:
+    // they go back to it, as nothing here holds them.
+    auto* focused = getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused == getTopLevelComponent())
+        nameBox.grabKeyboardFocus();
 }
 
 //==============================================================================

@@ -40,6 +40,23 @@ namespace
                 juce::Label::focusGained (cause);
         }
 
+        // While its editor is open the box is modal, and the framework hands
+        // it every key that comes to a component of the program but the
+        // editor. The window manager's focusing a dialog and back can leave
+        // the framework's focus on what had it before the click (the page's
+        // tab), and the keys typed into the box would end here: they go on
+        // to the editor.
+        bool keyPressed (const juce::KeyPress& key) override
+        {
+            auto* editor = getCurrentTextEditor();
+
+            if (editor == nullptr || editor->hasKeyboardFocus (true))
+                return juce::Label::keyPressed (key);
+
+            giveTheEditorTheKeys();
+            return editor->keyPressed (key);
+        }
+
     protected:
         void editorShown (juce::TextEditor* editor) override
         {
@@ -56,11 +73,12 @@ namespace
         }
 
         // The window manager focuses a dialog and hands the focus back as it
-        // pleases, and the framework may miss that the rack has it again:
-        // the edit survives the focus going off to another window while a
-        // dialog is open, and the editor takes the keys whenever the rack
-        // has the keyboard and nothing in it holds them. A click elsewhere
-        // in the rack still ends the edit.
+        // pleases, and the framework may miss that the rack has it again, or
+        // see it late and hand it to what had it before: the edit survives
+        // the focus going off to another window while a dialog is open, and
+        // the editor takes the keys back whenever the rack has the keyboard
+        // and the editor has not (while the box is edited nothing else in
+        // the rack takes them: a click elsewhere ends the edit).
         void textEditorFocusLost (juce::TextEditor& editor) override
         {
             if (! (isDialogOpen() && focusIsOutsideTheWindow()))
@@ -85,8 +103,7 @@ namespace
             auto* editor = getCurrentTextEditor();
             auto* peer = getPeer();
 
-            if (editor != nullptr && peer != nullptr && ! editor->hasKeyboardFocus (false)
-                 && focusIsOutsideTheWindow() && peer->isFocused())
+            if (editor != nullptr && peer != nullptr && ! editor->hasKeyboardFocus (false) && peer->isFocused())
                 editor->grabKeyboardFocus();
         }
 

@@ -9,11 +9,14 @@
 // once openbox has moved the focus (a quick window manager and a slow hand):
 // the box must still get every key.
 //
+// The program may take in the focus moves late, all at once with the keys
+// typed after them, and the framework then hands the keyboard to what had it
+// before the click (the page's tab): the keys must still reach the box. The
+// chooser of the store case must take the name typed into it as it opens,
+// though the window manager moves the focus between the program's windows then.
+//
 // What reached the unit is read off the rack: LEVEL 1's box set to 128 must
 // look exactly like PAN 1's beside it, which shows 128.
-//
-// Run by hand (--gtest_also_run_disabled_tests): on a machine busy enough the
-// keys are still lost now and then, so the suite does not run it yet.
 
 #include "ProgramProcess.h"
 #include "XWindows.h"
@@ -30,7 +33,7 @@ namespace
     // a press held 300 ms is a long press to the framework, and opens no box
     constexpr juce::uint32 pressBoundMs = 200;
 
-    enum class Opening { button, tileMenu };
+    enum class Opening { button, tileMenu, storeLoaded };
 
     struct DialogCase
     {
@@ -39,6 +42,7 @@ namespace
         Opening opening;
         const char* what = "";          // the button's name, or the menu item's text
         juce::uint16 unitType = 0;      // whose tile's menu
+        const char* units = nullptr;    // the rack, when not the one above
     };
 
     inline void PrintTo (const DialogCase& c, std::ostream* os)     { *os << c.name; }
@@ -79,7 +83,7 @@ protected:
                                              << " s for " << what << "; shown:" << shownWindows();
     }
 
-    juce::String units() const      { return rackUnits; }
+    juce::String units() const      { return GetParam().units != nullptr ? juce::String (GetParam().units) : rackUnits; }
 
     int msLeft() const      { return juce::jmax (0, (int) caseEnd - (int) juce::Time::getMillisecondCounter()); }
 
@@ -159,6 +163,22 @@ protected:
             const auto centre = onScreen (*button, program(), mainShown).getCentre();
             desktop->click (centre.x, centre.y);
         }
+        else if (c.opening == Opening::storeLoaded)
+        {
+            // a store saved first, under a name of its own, then loaded
+            juce::File saved;
+
+            if (auto r = chooseStore ("Save", "Save - select a name and location for the file", "vesk", [&]
+                {
+                    saved = savedStore();
+                    return saved.existsAsFile();
+                }); ! r)
+                return r;
+
+            if (auto r = chooseStore ("Load", "Load - browse to load a file (.xml or old .txt format)",
+                                      saved.getFileName().toStdString(), [&] { return windowTitled (c.title).id != 0; }); ! r)
+                return r;
+        }
         else
         {
             const int entry = entryOf (c.unitType);
@@ -208,6 +228,56 @@ protected:
                                                                   && desktop->hasFocus (dialog.id); });
     }
 
+    /** The store the program saved in its HOME, if it has. */
+    juce::File savedStore()
+    {
+        for (const auto& f : process->home.folder.findChildFiles (juce::File::findFiles, true, "vesk*.xml"))
+            return f;
+
+        return {};
+    }
+
+    /** Clicks the main window's button and types the name into its chooser,
+        until what the name does shows. */
+    ::testing::AssertionResult chooseStore (const char* buttonName, const std::string& title, const std::string& name,
+                                            const std::function<bool()>& done)
+    {
+        auto* button = rackwindow::findNamed<juce::Button> (program(), buttonName);
+
+        if (button == nullptr)
+            return ::testing::AssertionFailure() << "no button " << buttonName;
+
+        const auto centre = onScreen (*button, program(), mainShown).getCentre();
+        desktop->click (centre.x, centre.y);
+
+        ShownWindow chooser;
+
+        if (auto r = waitFor (title.c_str(), [&] { return (chooser = windowTitled (title)).id != 0 && desktop->hasFocus (chooser.id); }); ! r)
+            return r;
+
+        // the name box takes the keys a moment after the window has them:
+        // typed again (what is in the box rubbed out first) while the chooser stays
+        juce::uint32 typedAt = 0;
+
+        return waitFor (name.c_str(), [&]
+        {
+            if (done())
+                return true;
+
+            if (juce::Time::getMillisecondCounter() - typedAt > 3000 && windowTitled (title).id != 0)
+            {
+                for (int i = 0; i < 24; ++i)
+                    desktop->press ("BackSpace");
+
+                desktop->type (name);
+                desktop->press ("Return");
+                typedAt = juce::Time::getMillisecondCounter();
+            }
+
+            return false;
+        });
+    }
+
     const juce::uint32 caseEnd = juce::Time::getMillisecondCounter() + caseBudgetMs;
     OwnDisplay display { "1920x1080" };
     std::unique_ptr<WindowManager> windowManager;
@@ -217,7 +287,7 @@ protected:
     ShownWindow mainShown, rackShown;
 };
 
-TEST_P (RackKeysBesideADialog, DISABLED_ThePotBoxTakesEveryKey)
+TEST_P (RackKeysBesideADialog, ThePotBoxTakesEveryKey)
 {
     const auto& c = GetParam();
 
@@ -310,5 +380,9 @@ INSTANTIATE_TEST_SUITE_P (Dialogs, RackKeysBesideADialog, ::testing::Values (
     DialogCase { "ScanInfo",                 "USB HID Scan Info",      Opening::button,   "Show USB Scan Info" },
     DialogCase { "MessageBox",               "Warning",                Opening::button,   "User Manual" },
     DialogCase { "Question",                 "Firmware Update",        Opening::button,   "FirmwareUpdate" },
-    DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 }),
+    DialogCase { "RenameBox",                "Unit Rename",            Opening::tileMenu, "Rename Unit",      unitprotocol::type6430 },
+    DialogCase { "AudioRouter",              "Audio Router",           Opening::tileMenu, "Audio Router",     unitprotocol::type6420 },
+    DialogCase { "DirectOutputs",            "Direct Output Controls", Opening::tileMenu, "Direct Out Ctrls", unitprotocol::type6440 },
+    // two units of a type that comes in no roles: a store of them asks which is which
+    DialogCase { "StoresAndUnits",           "Units And Recall Stores", Opening::storeLoaded, "", 0, "6460P:Mix,6420:Strip,6440P:Fader,6430:Eq,6430:EqB" }),
     [] (const auto& info) { return std::string (info.param.name); });
