@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/shm.h>
 #include <thread>
 #include <vector>
 
@@ -145,6 +148,12 @@ TEST (DesktopHelpers, WhatAKilledTestStartedEndsWithIt)
 // hundreds (a full table leaves the programs after them without any).
 TEST (DesktopHelpers, AKilledProgramLeavesNoSharedMemoryBehind)
 {
+    // a system whose table is full gives the program none to leave
+    if (const auto probe = ::shmget (IPC_PRIVATE, 4096, IPC_CREAT | 0600); probe < 0)
+        GTEST_SKIP() << "the system gives no shared memory segment: " << std::strerror (errno);
+    else
+        ::shmctl (probe, IPC_RMID, nullptr);
+
     OwnDisplay display;
     ASSERT_TRUE (display.name.isNotEmpty()) << display.failure;
 
@@ -156,7 +165,7 @@ TEST (DesktopHelpers, AKilledProgramLeavesNoSharedMemoryBehind)
         ASSERT_TRUE (messageloop::pumpUntil ([&] { return mainWindowShows (program.pid, display.name); }, 60000));
         ASSERT_TRUE (messageloop::pumpUntil ([&] { segments = children::sharedMemoryOf (program.pid);
                                                    return ! segments.empty(); }, 10000))
-            << "the program drew its window without shared memory (is the system's table full?)";
+            << "the program drew its window without shared memory";
     }
 
     const auto left = [&]
