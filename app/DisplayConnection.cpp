@@ -8,6 +8,10 @@
 
 #include <cstdlib>
 
+#if defined (__SANITIZE_ADDRESS__)
+ #include <sanitizer/lsan_interface.h>
+#endif
+
 namespace juce
 {
     extern ::Window juce_messageWindowHandle;   // the framework's hidden window
@@ -32,6 +36,15 @@ namespace
 
         std::_Exit (1);
     }
+}
+
+bool open()
+{
+   #if defined (__SANITIZE_ADDRESS__)
+    const __lsan::ScopedDisabler notTheProgramsOwn;
+   #endif
+
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 void deliverQueuedEvents()

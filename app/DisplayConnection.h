@@ -11,6 +11,13 @@ namespace juce { class Component; }
 */
 namespace displayconnection
 {
+    /** Opens the framework's connection to the display (its Desktop), and
+        answers whether it has a screen. The framework's test of X shared
+        memory leaks the image it tries with when the system's segment table
+        is full, which any program on the machine can bring about; under the
+        leak checker that block is not counted against the program. */
+    bool open();
+
     /** Lets the message loop handle X events that Xlib took into its own queue
         during a call that blocked the message thread (a scan, a save): the
         loop wakes only when the connection has new data, so a close request

@@ -2,6 +2,10 @@
 #include <juce_events/juce_events.h>
 #include "HeadlessDisplay.h"
 
+#if VESK_GUI_TESTS
+ #include "app/DisplayConnection.h"
+#endif
+
 #include <link.h>
 
 #include <cstring>
@@ -69,10 +73,18 @@ int main (int argc, char** argv)
     // or Xvfb without a window manager ends the process on a BadAtom error.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
-    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+    const bool hasDisplay = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
+
+    if (hasDisplay)
         headless::makeWindowManagerAtomsExist();
 
     juce::ScopedJuceInitialiser_GUI juce;
+
+   #if VESK_GUI_TESTS
+    if (hasDisplay)
+        displayconnection::open();   // as the program opens it
+   #endif
+
     const auto result = RUN_ALL_TESTS();
     glDriverWasLoaded = glDriverLoaded();   // the driver may be gone by the leak check
     keepGLDriverLoaded();

@@ -100,7 +100,7 @@ public:
         const bool plainName = std::all_of (display.begin(), display.end(),
                                             [] (char c) { return c > 0x1f && c < 0x7f; });
 
-        if (! plainName || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        if (! plainName || ! displayconnection::open())
         {
             std::cerr << "VeskRecall: cannot open the display "
                       << (display.empty() ? juce::String ("(DISPLAY is not set)") : utf8text::escaped (display).quoted()) << std::endl;

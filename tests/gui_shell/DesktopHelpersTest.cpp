@@ -3,11 +3,15 @@
 // is an answer to the test, not the end of its process.
 
 #include "ProgramProcess.h"
+#include "ProgramStart.h"
 #include "XWindows.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <sys/shm.h>
 #include <thread>
 #include <vector>
 
@@ -137,6 +141,45 @@ TEST (DesktopHelpers, WhatAKilledTestStartedEndsWithIt)
                                                       && ! socket.exists(); }, 10000))
         << (isRunning (xvfb) ? " Xvfb runs;" : "") << (isRunning (spinner) ? " a busy loop runs;" : "")
         << (isRunning (grandchild) ? " a busy loop's own child runs;" : "") << (socket.exists() ? " the socket is left" : "");
+}
+
+// The program draws through shared memory segments that only it removes: a
+// killed one's would stay on the system for good, and the suite kills
+// hundreds (a full table leaves the programs after them without any).
+TEST (DesktopHelpers, AKilledProgramLeavesNoSharedMemoryBehind)
+{
+    // a system whose table is full gives the program none to leave
+    if (const auto probe = ::shmget (IPC_PRIVATE, 4096, IPC_CREAT | 0600); probe < 0)
+        GTEST_SKIP() << "the system gives no shared memory segment: " << std::strerror (errno);
+    else
+        ::shmctl (probe, IPC_RMID, nullptr);
+
+    OwnDisplay display;
+    ASSERT_TRUE (display.name.isNotEmpty()) << display.failure;
+
+    std::vector<int> segments;
+
+    {
+        ProgramProcess program ({ "--simulate" }, display.name);
+        ASSERT_GT (program.pid, 0);
+        ASSERT_TRUE (messageloop::pumpUntil ([&] { return mainWindowShows (program.pid, display.name); }, 60000));
+        ASSERT_TRUE (messageloop::pumpUntil ([&] { segments = children::sharedMemoryOf (program.pid);
+                                                   return ! segments.empty(); }, 10000))
+            << "the program drew its window without shared memory";
+    }
+
+    const auto left = [&]
+    {
+        int count = 0;
+        shmid_ds state {};
+        for (auto id : segments)
+            count += ::shmctl (id, IPC_STAT, &state) == 0 ? 1 : 0;
+        return count;
+    };
+
+    // a segment goes once the display server has let go of it as well
+    EXPECT_TRUE (messageloop::pumpUntil ([&] { return left() == 0; }, 10000))
+        << left() << " of the " << segments.size() << " segments the killed program made are still there";
 }
 
 TEST (DesktopHelpers, DISABLED_StartsChildrenAndWaits)

@@ -3,6 +3,7 @@
 // under it while its readers run, and a display it cannot open at all.
 
 #include "ProgramProcess.h"
+#include "ProgramStart.h"
 #include "XWindows.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +62,35 @@ TEST (ProgramEnd, CloseDuringAScanEndsWithStatusZeroAfterIt)
     }
 
     EXPECT_TRUE (closedDuringTheScan) << "every close came after the scan";
+}
+
+// With the system's shared memory used up the program draws without it and
+// ends as ever: the block the framework's test of shared memory leaves then
+// is not a leak of the program's.
+TEST (ProgramEnd, NoSharedMemoryLeftOnTheSystemChangesNothing)
+{
+    const auto display = juce::SystemStats::getEnvironmentVariable ("DISPLAY", {});
+
+    if (display.isEmpty())
+        GTEST_SKIP() << "needs a display";
+
+    // the preloaded library comes ahead of the sanitizer's runtime
+    const auto sanitizer = juce::SystemStats::getEnvironmentVariable ("ASAN_OPTIONS", {});
+    ProgramProcess program (std::vector<std::string> { "--simulate" },
+                            { "DISPLAY=" + display.toStdString(), "LD_PRELOAD=" VESK_NO_SHARED_MEMORY,
+                              "ASAN_OPTIONS=" + (sanitizer.isEmpty() ? juce::String() : sanitizer + ":").toStdString()
+                                  + "verify_asan_link_order=0" },
+                            true);
+    ASSERT_GT (program.pid, 0);
+
+    ASSERT_TRUE (messageloop::pumpUntil ([&] { return program.hasEnded() || mainWindowShows (program.pid, display); }, 60000));
+    ASSERT_FALSE (program.hasEnded()) << endOf (program) << "\n" << program.errorFile().loadFileAsString();
+    EXPECT_TRUE (children::sharedMemoryOf (program.pid).empty()) << "the program found shared memory after all";
+
+    ASSERT_TRUE (requestWindowClose (program.pid, 1334));
+    ASSERT_TRUE (program.waitForEnd (30000)) << "still running 30 s after the close";
+    EXPECT_TRUE (WIFEXITED (program.waitStatus) && WEXITSTATUS (program.waitStatus) == 0) << endOf (program);
+    EXPECT_FALSE (program.errorFile().loadFileAsString().contains ("LeakSanitizer")) << program.errorFile().loadFileAsString();
 }
 
 // Xlib ends the process when the display goes; the readers must be stopped

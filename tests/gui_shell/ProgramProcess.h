@@ -11,9 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 #include <sys/prctl.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,9 +224,42 @@ namespace children
         return start (std::move (argStrings), std::move (envStrings), errors, output, deathSignal, passFd);
     }
 
+    /** The System V shared memory segments a process made, by id. */
+    inline std::vector<int> sharedMemoryOf (pid_t pid)
+    {
+        std::vector<int> ids;
+        std::ifstream segments ("/proc/sysvipc/shm");
+        std::string line;
+        std::getline (segments, line);   // the column names
+
+        while (std::getline (segments, line))
+        {
+            std::istringstream fields (line);
+            long long key = 0, size = 0;
+            int id = -1, perms = 0;
+            pid_t creator = 0;
+
+            if (fields >> key >> id >> perms >> size >> creator && creator == pid)
+                ids.push_back (id);
+        }
+
+        return ids;
+    }
+
+    /** Removes the shared memory segments a process made. The framework draws
+        its windows through such segments and removes one only as it frees the
+        image: those of a program killed stay on the system until it restarts,
+        and a suite that kills hundreds fills the system's table. Call it while
+        the process is still unreaped, so that no other can hold its number. */
+    inline void removeSharedMemoryOf (pid_t pid)
+    {
+        for (auto id : sharedMemoryOf (pid))
+            ::shmctl (id, IPC_RMID, nullptr);   // gone once the display lets go of it too
+    }
+
     /** Reaps the child if it has ended, first ending whatever is left of its
         group (the group's number cannot be taken by another process while
-        its leader is unreaped). */
+        its leader is unreaped) and removing what it left in shared memory. */
     inline bool reapIfEnded (pid_t pid, int& status)
     {
         siginfo_t info {};
@@ -232,6 +269,7 @@ namespace children
 
         ::kill (-pid, SIGKILL);
         tellReaper (-pid);
+        removeSharedMemoryOf (pid);
 
         while (::waitpid (pid, &status, 0) < 0 && errno == EINTR) {}
         return true;
@@ -287,14 +325,24 @@ public:
 
     /** The same with the arguments as raw bytes, which need not be text, and
         the environment's DISPLAY (none unless given) and other values added
-        as "NAME=bytes". */
+        as "NAME=bytes", in place of the test's own. */
     ProgramProcess (const std::vector<std::string>& arguments, const std::vector<std::string>& environmentAdded, bool keepErrors)
     {
         std::vector<std::string> environment;
 
         // the test's own environment, but for what the program must not share
+        // and what is given in its place
+        const auto replaced = [&] (const char* entry)
+        {
+            for (auto& added : environmentAdded)
+                if (const auto name = added.substr (0, added.find ('=') + 1); std::strncmp (entry, name.c_str(), name.size()) == 0)
+                    return true;
+
+            return false;
+        };
+
         for (auto** e = environ; *e != nullptr; ++e)
-            if (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "DISPLAY=", 8) != 0)
+            if (std::strncmp (*e, "HOME=", 5) != 0 && std::strncmp (*e, "DISPLAY=", 8) != 0 && ! replaced (*e))
                 environment.push_back (*e);
 
         environment.push_back ("HOME=" + home.folder.getFullPathName().toStdString());
