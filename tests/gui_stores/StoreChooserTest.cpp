@@ -411,13 +411,11 @@ TEST (StoreChooser, OpensWhateverUserDirsDirsIs)
         c.make (userDirs);
 
         // a reader stuck on the FIFO is let go once the test has given up on it
-        std::atomic<bool> done { false }, rescued { false };
+        juce::WaitableEvent done;
+        std::atomic<bool> rescued { false };
         std::thread rescuer ([&]
         {
-            for (int waited = 0; ! done && waited < 2 * generousWaitMs; waited += 10)
-                juce::Thread::sleep (10);
-
-            if (! done && c.fifo)
+            if (! done.wait (2 * generousWaitMs) && c.fifo)
             {
                 rescued = true;
                 const int fd = ::open (userDirs.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
@@ -436,7 +434,7 @@ TEST (StoreChooser, OpensWhateverUserDirsDirsIs)
 
         session.program().handleSaveButton();
         const bool delivered = messagesDelivered();
-        done = true;
+        done.signal();
         rescuer.join();
 
         ASSERT_TRUE (delivered);
