@@ -7,11 +7,12 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <poll.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace
@@ -470,7 +471,11 @@ void XDesktop::readFocusEvents()
 
     Trap trap (display);
     XSync (display, False);
+    takeEvents();
+}
 
+void XDesktop::takeEvents()
+{
     while (XPending (display) > 0)
     {
         XEvent event {};
@@ -620,10 +625,32 @@ namespace
     }
 }
 
+namespace
+{
+    /** Waits until an event is queued or the connection has data, at most ms. */
+    bool nextEventWithin (Display* display, int ms)
+    {
+        if (XPending (display) > 0)
+            return true;
+
+        pollfd connection { ConnectionNumber (display), POLLIN, 0 };
+        return ::poll (&connection, 1, ms) > 0;
+    }
+}
+
 void XDesktop::pressWithAlt (const char* keyName)
 {
     if (! isOpen())
         return;
+
+    // A window switcher takes the keyboard at the key, shows its list and
+    // switches when Alt is let go: a release before it has the keyboard
+    // would never reach it. Alt is held until its list (a window of its own
+    // on the root) is mapped, bounded: the root's map events wake the wait.
+    const auto root = DefaultRootWindow (display);
+    XWindowAttributes rootAttributes {};
+    XGetWindowAttributes (display, root, &rootAttributes);
+    XSelectInput (display, root, rootAttributes.your_event_mask | SubstructureNotifyMask);
 
     const auto popupsBefore = cleanly (display, [this] { return unframedWindowsShown (display); });
 
@@ -632,14 +659,18 @@ void XDesktop::pressWithAlt (const char* keyName)
     XTestFakeKeyEvent (display, alt, True, CurrentTime);
     tap (display, XStringToKeysym (keyName), false);
 
-    // A window switcher takes the keyboard at the key, shows its list and
-    // switches when Alt is let go: a release before it has the keyboard
-    // would never reach it. Alt is held until its list shows (bounded).
     for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-         std::chrono::steady_clock::now() < end
-          && cleanly (display, [this] { return unframedWindowsShown (display); }) <= popupsBefore;)
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
+         cleanly (display, [this] { return unframedWindowsShown (display); }) <= popupsBefore;)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (end - std::chrono::steady_clock::now()).count();
 
+        if (left <= 0 || ! nextEventWithin (display, (int) left))
+            break;
+
+        takeEvents();   // the focus arrivals among them are kept
+    }
+
+    XSelectInput (display, root, rootAttributes.your_event_mask);
     XTestFakeKeyEvent (display, alt, False, CurrentTime);
     XFlush (display);
 }

@@ -96,6 +96,7 @@ public:
 
 private:
     void readFocusEvents();
+    void takeEvents();      // what is queued; the focus arrivals are kept
 
     _XDisplay* display = nullptr;
     std::vector<unsigned long> arrivals;
