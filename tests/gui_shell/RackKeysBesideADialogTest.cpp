@@ -18,8 +18,7 @@
 // What reached the unit is read off the rack: LEVEL 1's box set to 128 must
 // look exactly like PAN 1's beside it, which shows 128.
 
-#include "ProgramProcess.h"
-#include "XWindows.h"
+#include "DesktopCase.h"
 
 #include "RackTest.h"
 #include "RackWindowSearch.h"
@@ -49,9 +48,13 @@ namespace
 }
 
 //==============================================================================
-class RackKeysBesideADialog  : public RackTest,
+class RackKeysBesideADialog  : public DesktopCase,
+                               public RackTest,
                                public ::testing::WithParamInterface<DialogCase>
 {
+public:
+    RackKeysBesideADialog() : DesktopCase (caseBudgetMs) {}
+
 protected:
     void SetUp() override
     {
@@ -72,37 +75,7 @@ protected:
         RackTest::TearDown();
     }
 
-    ::testing::AssertionResult waitFor (const char* what, const std::function<bool()>& condition)
-    {
-        const auto started = juce::Time::getMillisecondCounter();
-
-        if (messageloop::pumpUntil (condition, msLeft()))
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "waited " << (juce::Time::getMillisecondCounter() - started) / 1000
-                                             << " s for " << what << "; shown:" << shownWindows();
-    }
-
     juce::String units() const      { return GetParam().units != nullptr ? juce::String (GetParam().units) : rackUnits; }
-
-    int msLeft() const      { return juce::jmax (0, (int) caseEnd - (int) juce::Time::getMillisecondCounter()); }
-
-    ShownWindow shownWindow (const std::function<bool (const ShownWindow&)>& fits)
-    {
-        return firstShownWindowOf (process->pid, display.name.toStdString(), fits);
-    }
-
-    std::string shownWindows()
-    {
-        std::string list;
-        int screenWidth = 0, screenHeight = 0;
-
-        if (process != nullptr)
-            for (auto& w : shownWindowsOf (process->pid, display.name.toStdString(), screenWidth, screenHeight))
-                list += " \"" + w.title + "\"" + (desktop->hasFocus (w.id) ? " (focused)" : "");
-
-        return list;
-    }
 
     ShownWindow windowTitled (const std::string& title)
     {
@@ -278,11 +251,6 @@ protected:
         });
     }
 
-    const juce::uint32 caseEnd = juce::Time::getMillisecondCounter() + caseBudgetMs;
-    OwnDisplay display { "1920x1080" };
-    std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<XDesktop> desktop;
-    std::unique_ptr<ProgramProcess> process;
     std::unique_ptr<SimulatedRackWindow> layout;
     ShownWindow mainShown, rackShown;
 };

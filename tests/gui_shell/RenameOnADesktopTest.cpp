@@ -7,8 +7,7 @@
 // What reached the unit is read off the main window: the renamed unit's tile
 // must look exactly like the tile of its twin that already holds the name.
 
-#include "ProgramProcess.h"
-#include "XWindows.h"
+#include "DesktopCase.h"
 
 #include "RackTest.h"
 
@@ -91,9 +90,13 @@ struct RenameKeys
 
 inline void PrintTo (const RenameKeys& keys, std::ostream* os)     { *os << keys.name; }
 
-class RenameOnADesktop  : public RackTest,
+class RenameOnADesktop  : public DesktopCase,
+                          public RackTest,
                           public ::testing::WithParamInterface<RenameKeys>
 {
+public:
+    RenameOnADesktop() : DesktopCase (caseBudgetMs) {}
+
 protected:
     void SetUp() override
     {
@@ -108,40 +111,6 @@ protected:
         nameBox = dialog.nameEditor.getBounds();
         okButton = dialog.okButton.getBounds();
         cancelButton = dialog.cancelButton.getBounds();
-    }
-
-    /** Runs the loop until the condition holds, within what is left of the
-        case's time; a failure says what it waited for. */
-    ::testing::AssertionResult waitFor (const char* what, const std::function<bool()>& condition)
-    {
-        const auto started = juce::Time::getMillisecondCounter();
-        const auto left = (int) caseEnd - (int) started;
-
-        if (messageloop::pumpUntil (condition, juce::jmax (0, left)))
-            return ::testing::AssertionSuccess();
-
-        return ::testing::AssertionFailure() << "waited " << (juce::Time::getMillisecondCounter() - started) / 1000
-                                             << " s for " << what;
-    }
-
-    int msLeft() const      { return juce::jmax (0, (int) caseEnd - (int) juce::Time::getMillisecondCounter()); }
-
-    /** The program's first shown window that fits; id 0 when there is none. */
-    ShownWindow shownWindow (const std::function<bool (const ShownWindow&)>& fits)
-    {
-        return firstShownWindowOf (process->pid, display.name.toStdString(), fits);
-    }
-
-    /** The program's shown windows, for a failure's message. */
-    std::string shownWindows()
-    {
-        std::string list;
-        int screenWidth = 0, screenHeight = 0;
-
-        for (auto& w : shownWindowsOf (process->pid, display.name.toStdString(), screenWidth, screenHeight))
-            list += " \"" + w.title + "\"" + (desktop->hasFocus (w.id) ? " (focused)" : "");
-
-        return list;
     }
 
     ShownWindow windowTitled (const std::string& title)
@@ -274,11 +243,6 @@ protected:
 
     void keepThePointerOffTheTiles()    { desktop->moveMouse (main.x + 60, main.y + main.height - 5); }
 
-    const juce::uint32 caseEnd = juce::Time::getMillisecondCounter() + caseBudgetMs;    // first: its clock runs from the start
-    OwnDisplay display { "1920x1080" };
-    std::unique_ptr<WindowManager> windowManager;
-    std::unique_ptr<XDesktop> desktop;
-    std::unique_ptr<ProgramProcess> process;
     ShownWindow main;
     std::vector<juce::Rectangle<int>> tiles;
     juce::Rectangle<int> nameBox, okButton, cancelButton;
@@ -302,8 +266,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
     ASSERT_TRUE (waitFor ("the scan to place the tiles", [&] { return process->hasThreadStartingWith ({ "Reader6460S" })
                                                                      && ! process->hasThreadStartingWith (probeReaders); }))
         << (process->hasEnded() ? "it ended" : "threads " + process->threadNames().joinIntoString (" "));
-    ASSERT_TRUE (waitFor ("the main window", [&] { return (main = windowTitled ("VeskRecall")).id != 0; }))
-        << "; shown:" << shownWindows();
+    ASSERT_TRUE (waitFor ("the main window", [&] { return (main = windowTitled ("VeskRecall")).id != 0; }));
 
     // both named tiles drawn, apart; the one to rename as it stands before
     keepThePointerOffTheTiles();
@@ -322,8 +285,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
 
         // typed the moment the window manager has given the dialog the focus
         ASSERT_TRUE (waitFor ("the dialog with the focus", [&] { return (dialog = windowTitled ("Unit Rename")).id != 0
-                                                                        && desktop->hasFocus (dialog.id); }))
-            << "; shown:" << shownWindows();
+                                                                        && desktop->hasFocus (dialog.id); }));
 
         // off the dialog's buttons, whose frames tell it is drawn; only now: a
         // menu follows the pointer, and one that left it before the menu saw
@@ -362,8 +324,7 @@ TEST_P (RenameOnADesktop, KeysTypedAtOnceReachTheNameBox)
         }
     }
 
-    ASSERT_TRUE (waitFor ("the dialog to close", [&] { return windowTitled ("Unit Rename").id == 0; }))
-        << "; shown:" << shownWindows();
+    ASSERT_TRUE (waitFor ("the dialog to close", [&] { return windowTitled ("Unit Rename").id == 0; }));
 
     if (c.renamed)
     {
